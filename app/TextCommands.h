@@ -1,0 +1,47 @@
+#pragma once
+// The two text commands of the main window ("加密" and "解密") and the pieces they
+// share with the file commands: the status caption, the key-byte rule, the grouped
+// hexadecimal form of ciphertext, and the guarded write into the data box.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainWindowPort.h"
+#include "cipher/cRijndael.h"
+
+extern const char16_t AppTitle[];  // u"Zelvora"
+
+// Caption "Zelvora" for an empty status, else "Zelvora - " + status.
+void Status(MainWindowPort& window, const std::u16string& TheStatus);
+
+// Upper-case digit pairs, two spaces before every group-th byte after the first.
+std::u16string BytesToHex(const std::vector<uint8_t>& bytes, int32_t count, int32_t group);
+// Reads digit pairs, judging each code unit by its low byte and skipping all else;
+// a lone last digit is dropped. Returns the number of bytes put into bytes.
+int32_t HexToBytes(const std::u16string& text, std::vector<uint8_t>& bytes);
+
+// Refuses (with the 64k message) a text of 65536 characters or more, NULs counted;
+// otherwise the box gets the text up to its first NUL.
+void SetTextBoxText(MainWindowPort& window, const std::u16string& text);
+
+// Owns the main window's one cipher object, made on first use, and runs the
+// commands against the window.
+class ZelvoraCommands {
+public:
+    explicit ZelvoraCommands(MainWindowPort& window);
+
+    // Hex mode: the key text's digits when they give exactly KeyBits/8 bytes;
+    // otherwise the key text's ANSI bytes cut or zero-filled to 32.
+    std::vector<uint8_t> GetKeyBytes() const;
+
+    void cmdEncrypt_Click();
+    void cmdDecrypt_Click();
+
+    cRijndael& Cipher();
+
+private:
+    MainWindowPort& window_;
+    std::unique_ptr<cRijndael> cipher_;
+};

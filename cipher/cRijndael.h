@@ -1,0 +1,67 @@
+#pragma once
+// cRijndael: AES (Rijndael with 128-bit blocks) for 128-, 192- and 256-bit keys,
+// with the tables built once per instance. The block operations give exactly the
+// bytes of FIPS-197; the buffer operations add Zelvora's zero-padded layout with an
+// optional trailing length byte, which stored ciphertext depends on.
+//
+// Words hold bytes least significant first: word c of a block is column c of the
+// AES state, byte r of the word is row r. Key bytes are packed the same way.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class cRijndael {
+public:
+    // The engine's own user-facing messages (bad ciphertext length, bad length
+    // field) go through this; the program shows them in a message box, the default
+    // writes them to stderr. The operation goes on once the call returns.
+    using Notifier = std::function<void(const std::string& message)>;
+
+    cRijndael();
+
+    void SetNotifier(Notifier notifier);
+
+    // Keys with the first KeyBits/8 bytes of pass. KeyBits must be 128, 192 or 256.
+    // A failed call throws ZelvoraError and leaves the previous key in force.
+    int32_t SetCipherKey(const std::vector<uint8_t>& pass, int32_t KeyBits);
+    // The phrase in the ANSI code page, cut or zero-filled to 32 bytes; no hashing.
+    int32_t SetCipherKeyString(const std::u16string& PassPhrase, int32_t KeyBits);
+
+    // Encrypts plaintext[p..p+15] into ciphertext[q..q+15]. Both may be the same
+    // vector, also with p == q: all input bytes are read before any is written.
+    void BlockEncrypt(const std::vector<uint8_t>& plaintext, std::vector<uint8_t>& ciphertext,
+                      int32_t p, int32_t q);
+    // Decrypts ciphertext[q..q+15] into plaintext[p..p+15]; destination first.
+    void BlockDecrypt(std::vector<uint8_t>& plaintext, const std::vector<uint8_t>& ciphertext,
+                      int32_t p, int32_t q);
+
+    // Zero-pads to whole blocks; with appendsize != 0 one more block ends in the
+    // length mod 16. Always returns 0.
+    int32_t ArrayEncrypt(const std::vector<uint8_t>& plaintext, std::vector<uint8_t>& ciphertext,
+                         int32_t appendsize);
+    // 0: decrypted (cut to the recorded length when appendsize != 0);
+    // -1: length not a multiple of 16, plaintext untouched;
+    // 1: length byte above 15, plaintext holds every decrypted byte.
+    int32_t ArrayDecrypt(std::vector<uint8_t>& plaintext, const std::vector<uint8_t>& ciphertext,
+                         int32_t appendsize);
+
+private:
+    // Tests read the round keys through this to compare them with FIPS-197 Appendix A.
+    friend class cRijndaelInspector;
+
+    void InvertKeySchedule(int32_t n);
+    void Notify(const std::string& message) const;
+
+    uint32_t EncTable0[256], EncTable1[256], EncTable2[256], EncTable3[256];
+    uint32_t SBoxWords[256];
+    uint32_t DecTable0[256], DecTable1[256], DecTable2[256], DecTable3[256];
+    uint32_t InvSBoxWords[256];
+    uint32_t RoundConstants[10];
+    int32_t Rounds = 0;
+    uint32_t EncKey[60] = {};
+    uint32_t DecKey[60] = {};
+
+    Notifier notifier_;
+};

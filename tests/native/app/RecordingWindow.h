@@ -1,0 +1,107 @@
+#pragma once
+// A MainWindowPort that records what a command does to the window as one ordered
+// list of events (caption changes, message boxes, data-box writes), so that a test
+// states the whole expected sequence as a table and compares it at once, the way
+// Wine's user32 tests check message sequences. Order matters: a status must show
+// before the step it announces, and a message before the status is cleared.
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/MainWindowPort.h"
+
+enum class EventKind { Caption, Message, DataText };
+
+struct WindowEvent {
+    EventKind kind;
+    std::u16string text;
+    MessageIcon icon = MessageIcon::None;  // messages only
+
+    bool operator==(const WindowEvent&) const = default;
+};
+
+inline WindowEvent CaptionEvent(std::u16string text) {
+    return {EventKind::Caption, std::move(text), MessageIcon::None};
+}
+inline WindowEvent MessageEvent(std::u16string text, MessageIcon icon = MessageIcon::None) {
+    return {EventKind::Message, std::move(text), icon};
+}
+inline WindowEvent DataTextEvent(std::u16string text) {
+    return {EventKind::DataText, std::move(text), MessageIcon::None};
+}
+
+// Failure output in readable UTF-8, long texts shortened, NULs made visible.
+inline std::string ToDisplay(const std::u16string& text) {
+    std::string out;
+    const size_t shown = text.size() > 120 ? 100 : text.size();
+    for (size_t i = 0; i < shown; ++i) {
+        const char32_t c = text[i];
+        if (c == 0) {
+            out += "\\0";
+        } else if (c == u'\r') {
+            out += "\\r";
+        } else if (c == u'\n') {
+            out += "\\n";
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            out += '?';
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    if (shown < text.size()) out += "... (" + std::to_string(text.size()) + " characters)";
+    return out;
+}
+
+inline std::ostream& operator<<(std::ostream& os, const WindowEvent& e) {
+    switch (e.kind) {
+        case EventKind::Caption:
+            return os << "caption \"" << ToDisplay(e.text) << "\"";
+        case EventKind::Message:
+            return os << "message \"" << ToDisplay(e.text) << "\""
+                      << (e.icon == MessageIcon::Information ? " [information]" : "");
+        case EventKind::DataText:
+            return os << "data text \"" << ToDisplay(e.text) << "\"";
+    }
+    return os;
+}
+
+class RecordingWindow : public MainWindowPort {
+public:
+    // Inputs, as the controls would hold them: 128-bit keys and blocks, hex mode off.
+    std::u16string dataText;
+    std::u16string keyText;
+    bool hexMode = false;
+    int32_t keyBits = 128;
+    int32_t blockBits = 128;
+
+    std::vector<WindowEvent> events;
+
+    std::u16string DataText() const override { return dataText; }
+    std::u16string KeyText() const override { return keyText; }
+    bool HexMode() const override { return hexMode; }
+    int32_t KeyBits() const override { return keyBits; }
+    int32_t BlockBits() const override { return blockBits; }
+
+    // Stored as handed over, not cut at a NUL: keeping text up to the first NUL is
+    // SetTextBoxText's job, and the tests must see whether it did it.
+    void SetDataText(const std::u16string& text) override {
+        events.push_back(DataTextEvent(text));
+        dataText = text;
+    }
+    void SetCaption(const std::u16string& caption) override {
+        events.push_back(CaptionEvent(caption));
+    }
+    void ShowMessage(const std::u16string& text, MessageIcon icon) override {
+        events.push_back(MessageEvent(text, icon));
+    }
+};

@@ -1,0 +1,70 @@
+// The status caption and the guarded write into the data box, checked as the
+// sequence of what happens to the window.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/TextCommands.h"
+#include "native/app/RecordingWindow.h"
+
+namespace {
+
+using namespace std::string_literals;
+using Events = std::vector<WindowEvent>;
+
+const std::u16string kSizeMessage =
+    u"Can not assign a String larger than 64k \r\n"
+    u"to the Text property of a TextBox control.\r\n"
+    u"If you need to support Strings longer than 64k,\r\n"
+    u"you can use a RichTextBox control instead.";
+
+TEST(Status, SetsTheCaption) {
+    RecordingWindow window;
+    Status(window, u"Encrypting Data");
+    Status(window, u"Converting Text");
+    Status(window, u"");
+    const Events expected = {
+        CaptionEvent(u"Zelvora - Encrypting Data"),
+        CaptionEvent(u"Zelvora - Converting Text"),
+        CaptionEvent(u"Zelvora"),
+    };
+    EXPECT_EQ(window.events, expected);
+}
+
+struct TextBoxCase {
+    const char* name;
+    std::u16string text;
+    Events expected;
+};
+
+class SetTextBoxTextTest : public testing::TestWithParam<TextBoxCase> {};
+
+TEST_P(SetTextBoxTextTest, WritesOrRefuses) {
+    RecordingWindow window;
+    SetTextBoxText(window, GetParam().text);
+    EXPECT_EQ(window.events, GetParam().expected);
+}
+
+const std::u16string k65535(65535, u'x');
+
+// Every character counts against the limit, NULs too; below it the box gets the
+// text up to its first NUL.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetTextBoxTextTest,
+    testing::Values(
+        TextBoxCase{"Plain", u"abc", {DataTextEvent(u"abc")}},
+        TextBoxCase{"Empty", u"", {DataTextEvent(u"")}},
+        TextBoxCase{"CutAtFirstNul", u"ab\0cd\0"s, {DataTextEvent(u"ab")}},
+        TextBoxCase{"LeadingNul", u"\0abc"s, {DataTextEvent(u"")}},
+        TextBoxCase{"JustBelowTheLimit", k65535, {DataTextEvent(k65535)}},
+        TextBoxCase{"AtTheLimit", k65535 + u"x",
+                    {MessageEvent(kSizeMessage, MessageIcon::Information)}},
+        TextBoxCase{"NulsBelowTheLimit", u"a" + std::u16string(65534, u'\0'),
+                    {DataTextEvent(u"a")}},
+        TextBoxCase{"NulsReachTheLimit", u"a" + std::u16string(65535, u'\0'),
+                    {MessageEvent(kSizeMessage, MessageIcon::Information)}}),
+    [](const testing::TestParamInfo<TextBoxCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

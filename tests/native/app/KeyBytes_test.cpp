@@ -59,13 +59,17 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"LongTextIsCut", u"0123456789abcdefghijklmnopqrstuvwxyz", false, 128,
                 AsciiBytes("0123456789abcdefghijklmnopqrstuv")},
         KeyCase{"CutInsideAChineseCharacter", u"0123456789abcdefghijklmnopqrstu中", false, 128,
-                [] { Bytes b = AsciiBytes("0123456789abcdefghijklmnopqrstu"); b.push_back(0xD6); return b; }()},
+                [] {
+                    Bytes b = AsciiBytes("0123456789abcdefghijklmnopqrstu");
+                    b.push_back(0xD6);
+                    return b;
+                }()},
         KeyCase{"HexDigitsAreTextWhenHexModeIsOff", kHex32, false, 128,
                 AsciiBytes("000102030405060708090a0b0c0d0e0f")},
         KeyCase{"Hex32Digits", kHex32, true, 128, Sequence(16)},
         KeyCase{"Hex33DigitsLastDropped", kHex32 + u"F", true, 128, Sequence(16)},
-        KeyCase{"HexWithSeparators", u"00 01 02 03\r\n04 05 06 07 08 09 0A 0B 0C 0D 0E 0F", true, 128,
-                Sequence(16)},
+        KeyCase{"HexWithSeparators", u"00 01 02 03\r\n04 05 06 07 08 09 0A 0B 0C 0D 0E 0F", true,
+                128, Sequence(16)},
         KeyCase{"Hex31DigitsIsText", kHex32.substr(0, 31), true, 128,
                 ZeroFilled(AsciiBytes("000102030405060708090a0b0c0d0e0"))},
         KeyCase{"Hex34DigitsIsText", kHex32 + u"10", true, 128,

@@ -115,14 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"KeyOfTwoChineseCharacters", Command::Encrypt, kText16, u"中文", false, 128,
                 u"CD6AA0BA47C1FFF1C33854C7E24ACE7E"},
         // Only the first 16 key bytes count at 128 bits.
-        RunCase{"KeyBeyond16BytesIgnored", Command::Encrypt, kText16, u"abc" + std::u16string(13, u'\0') + u"tail",
-                false, 128, kCipher16},
+        RunCase{"KeyBeyond16BytesIgnored", Command::Encrypt, kText16,
+                u"abc" + std::u16string(13, u'\0') + u"tail", false, 128, kCipher16},
         // Hex mode reads the data as hex; FIPS-197 C.1 to C.3 then hold exactly,
         // which shows the key bits reach the engine.
         RunCase{"HexModeFips128", Command::Encrypt, kFipsPlain, kFipsKey128, true, 128,
                 u"69C4E0D86A7B0430D8CDB78070B4C55A"},
-        RunCase{"HexModeFips192", Command::Encrypt, kFipsPlain,
-                kFipsKey128 + u"1011121314151617", true, 192, u"DDA97CA4864CDFE06EAF70A0EC0D7191"},
+        RunCase{"HexModeFips192", Command::Encrypt, kFipsPlain, kFipsKey128 + u"1011121314151617",
+                true, 192, u"DDA97CA4864CDFE06EAF70A0EC0D7191"},
         RunCase{"HexModeFips256", Command::Encrypt, kFipsPlain,
                 kFipsKey128 + u"101112131415161718191a1b1c1d1e1f", true, 256,
                 u"8EA2B7CA516745BFEAFC49904B496089"},
@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RunCase{"OneGroup", Command::Decrypt, kCipher16, u"abc", false, 128, kText16},
         // The fifteen zero bytes of padding do not show.
-        RunCase{"TwoGroupsPaddingDropped", Command::Decrypt, kCipher17, u"abc", false, 128, kText17},
+        RunCase{"TwoGroupsPaddingDropped", Command::Decrypt, kCipher17, u"abc", false, 128,
+                kText17},
         RunCase{"ChineseThreeGroups", Command::Decrypt, kCipherChinese20, u"abc", false, 128,
                 kChinese20},
         RunCase{"LowerCaseWithLineBreaks", Command::Decrypt,
@@ -165,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Round trips ----
 
-class RoundTripTest : public TextCommandsTest, public testing::WithParamInterface<std::u16string> {};
+class RoundTripTest : public TextCommandsTest,
+                      public testing::WithParamInterface<std::u16string> {};
 
 TEST_P(RoundTripTest, DecryptShowsTheTextAgain) {
     const std::u16string text = GetParam();
@@ -216,13 +218,33 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StopTest,
     testing::Values(
         // Empty inputs: the message alone; the status is not touched.
-        StopCase{"EncryptNoData", Command::Encrypt, u"", u"abc", false, {MessageEvent(u"请输入要加密数据")}},
-        StopCase{"DecryptNoData", Command::Decrypt, u"", u"abc", false, {MessageEvent(u"请输入要解密数据")}},
-        StopCase{"EncryptNoKey", Command::Encrypt, u"text", u"", false, {MessageEvent(u"请输入密码")}},
-        StopCase{"DecryptNoKey", Command::Decrypt, kCipher16, u"", false, {MessageEvent(u"请输入密码")}},
-        StopCase{"EncryptNeitherDataFirst", Command::Encrypt, u"", u"", false,
+        StopCase{"EncryptNoData",
+                 Command::Encrypt,
+                 u"",
+                 u"abc",
+                 false,
                  {MessageEvent(u"请输入要加密数据")}},
-        StopCase{"DecryptNeitherDataFirst", Command::Decrypt, u"", u"", true,
+        StopCase{"DecryptNoData",
+                 Command::Decrypt,
+                 u"",
+                 u"abc",
+                 false,
+                 {MessageEvent(u"请输入要解密数据")}},
+        StopCase{
+            "EncryptNoKey", Command::Encrypt, u"text", u"", false, {MessageEvent(u"请输入密码")}},
+        StopCase{
+            "DecryptNoKey", Command::Decrypt, kCipher16, u"", false, {MessageEvent(u"请输入密码")}},
+        StopCase{"EncryptNeitherDataFirst",
+                 Command::Encrypt,
+                 u"",
+                 u"",
+                 false,
+                 {MessageEvent(u"请输入要加密数据")}},
+        StopCase{"DecryptNeitherDataFirst",
+                 Command::Decrypt,
+                 u"",
+                 u"",
+                 true,
                  {MessageEvent(u"请输入要解密数据")}},
         // No byte from the hex reading.
         StopCase{"DecryptNoDigit", Command::Decrypt, u"xyz 中文", u"abc", false, kNotHexEvents},

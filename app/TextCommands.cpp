@@ -210,11 +210,14 @@ cRijndael& ZelvoraCommands::Cipher() {
         cipher_ = std::make_unique<cRijndael>();
         // The engine's messages are plain ASCII, so widening each byte gives the
         // text; they appear in a box without an icon, like every input problem.
-        cipher_->SetNotifier([this](const std::string& message) {
+        // The window is captured, not this, which stays right if the commands
+        // object is moved.
+        MainWindowPort* const window = &window_;
+        cipher_->SetNotifier([window](const std::string& message) {
             std::u16string text;
             text.reserve(message.size());
             for (char c : message) text.push_back(static_cast<unsigned char>(c));
-            window_.ShowMessage(text, MessageIcon::None);
+            window->ShowMessage(text, MessageIcon::None);
         });
     }
     return *cipher_;

@@ -52,7 +52,15 @@ private:
     friend class cRijndaelInspector;
 
     void InvertKeySchedule(int32_t n);
+    // Without a notifier the message goes to stderr, so a tool never loses it.
     void Notify(const std::string& message) const;
+
+    // The rounds on 16 bytes whose place has already been checked. Every input
+    // byte is read before any output byte is written, so in and out may be the
+    // same bytes or overlap. The buffer operations call these directly: their blocks always lie
+    // inside the buffer, and buffers may outgrow an int32_t index.
+    void EncryptBlock(const uint8_t* in, uint8_t* out) const;
+    void DecryptBlock(const uint8_t* in, uint8_t* out) const;
 
     uint32_t EncTable0[256], EncTable1[256], EncTable2[256], EncTable3[256];
     uint32_t SBoxWords[256];

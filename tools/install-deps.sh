@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs, with apt, only what this machine lacks to build, test and run Zelvora,
+# and generates the zh_CN.UTF-8 locale that gives Wine the ANSI code page 936.
+set -euo pipefail
+
+packages=(
+    cmake make g++ clang libclang-rt-14-dev     # native build, sanitizers, libFuzzer
+    googletest libgtest-dev libgmock-dev        # tests: the package natively, sources for mingw
+    g++-mingw-w64-x86-64-posix                  # Zelvora.exe
+    wine wine64                                 # runs it and its tests
+    xvfb xauth                                  # a display for Wine where there is none
+    fonts-wqy-microhei                          # the Chinese captions
+    locales
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
+    echo "Generating the zh_CN.UTF-8 locale"
+    if grep -q '^# *zh_CN.UTF-8 UTF-8' /etc/locale.gen; then
+        as_root sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    elif ! grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen; then
+        echo 'zh_CN.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+    fi
+    as_root locale-gen >/dev/null
+fi

@@ -8,7 +8,15 @@ exe=build/windows/app/Zelvora.exe
 
 zelvora_wine_prefix
 
+wine_pid=
 xvfb_pid=
+cleanup() {
+    [ -n "$wine_pid" ] && kill "$wine_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
 if [ -z "${DISPLAY:-}" ]; then
     for n in $(seq 90 130); do
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
@@ -19,7 +27,11 @@ if [ -z "${DISPLAY:-}" ]; then
     sleep 1
     echo "No display found: Zelvora runs on the virtual display $DISPLAY (Xvfb)."
     echo "See it with: DISPLAY=$DISPLAY import -window root zelvora.png ; stop it with Ctrl+C."
-    trap 'kill $xvfb_pid 2>/dev/null' EXIT
 fi
 
-wine "$exe"
+wine "$exe" &
+wine_pid=$!
+wait "$wine_pid"
+status=$?
+wine_pid=
+exit $status

@@ -5,6 +5,7 @@
 // user is told) is the same code in the program and in the tests.
 
 #include <cstddef>
+#include <optional>
 
 #include "common/AnsiText.h"
 
@@ -122,19 +123,30 @@ std::vector<uint8_t> ZelvoraCommands::GetKeyBytes() const {
     return key;
 }
 
-void ZelvoraCommands::cmdEncrypt_Click() {
-    const std::u16string data = window_.DataText();
-    if (data.empty()) {
-        window_.ShowMessage(kNoDataToEncrypt, MessageIcon::None);
-        return;
+std::optional<ZelvoraCommands::TextRun> ZelvoraCommands::StartTextRun(
+    const std::u16string& noDataMessage) const {
+    // Both emptiness tests come before anything else, and end the run without
+    // touching the status.
+    TextRun run;
+    run.data = window_.DataText();
+    if (run.data.empty()) {
+        window_.ShowMessage(noDataMessage, MessageIcon::None);
+        return std::nullopt;
     }
     if (window_.KeyText().empty()) {
         window_.ShowMessage(kNoKey, MessageIcon::None);
-        return;
+        return std::nullopt;
     }
-    const int32_t keyBits = window_.KeyBits();
-    const int32_t groupBytes = window_.BlockBits() / 8;
-    const std::vector<uint8_t> key = GetKeyBytes();
+    run.keyBits = window_.KeyBits();
+    run.groupBytes = window_.BlockBits() / 8;
+    run.key = GetKeyBytes();
+    return run;
+}
+
+void ZelvoraCommands::cmdEncrypt_Click() {
+    const std::optional<TextRun> run = StartTextRun(kNoDataToEncrypt);
+    if (!run) return;
+    const auto& [data, key, keyBits, groupBytes] = *run;
 
     Status(window_, kConvertingText);
     std::vector<uint8_t> plaintext;
@@ -162,18 +174,9 @@ void ZelvoraCommands::cmdEncrypt_Click() {
 }
 
 void ZelvoraCommands::cmdDecrypt_Click() {
-    const std::u16string data = window_.DataText();
-    if (data.empty()) {
-        window_.ShowMessage(kNoDataToDecrypt, MessageIcon::None);
-        return;
-    }
-    if (window_.KeyText().empty()) {
-        window_.ShowMessage(kNoKey, MessageIcon::None);
-        return;
-    }
-    const int32_t keyBits = window_.KeyBits();
-    const int32_t groupBytes = window_.BlockBits() / 8;
-    const std::vector<uint8_t> key = GetKeyBytes();
+    const std::optional<TextRun> run = StartTextRun(kNoDataToDecrypt);
+    if (!run) return;
+    const auto& [data, key, keyBits, groupBytes] = *run;
 
     // Ciphertext is always hexadecimal, whatever the hex mode says.
     Status(window_, kConvertingText);

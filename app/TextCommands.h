@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,17 @@ public:
     cRijndael& Cipher();
 
 private:
+    // What a text command reads before its first status.
+    struct TextRun {
+        std::u16string data;
+        std::vector<uint8_t> key;
+        int32_t keyBits = 0;
+        int32_t groupBytes = 0;
+    };
+    // Shows the matching message and gives nothing when the data box or the key
+    // box is empty.
+    std::optional<TextRun> StartTextRun(const std::u16string& noDataMessage) const;
+
     MainWindowPort& window_;
     std::unique_ptr<cRijndael> cipher_;
 };

@@ -75,6 +75,13 @@ inline std::ostream& operator<<(std::ostream& os, const WindowEvent& e) {
     return os;
 }
 
+// The data box's refusal of a text of 64k characters or more, word for word.
+inline const std::u16string kSizeMessage =
+    u"Can not assign a String larger than 64k \r\n"
+    u"to the Text property of a TextBox control.\r\n"
+    u"If you need to support Strings longer than 64k,\r\n"
+    u"you can use a RichTextBox control instead.";
+
 class RecordingWindow : public MainWindowPort {
 public:
     // Inputs, as the controls would hold them: 128-bit keys and blocks, hex mode off.

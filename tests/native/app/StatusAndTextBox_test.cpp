@@ -14,12 +14,6 @@ namespace {
 using namespace std::string_literals;
 using Events = std::vector<WindowEvent>;
 
-const std::u16string kSizeMessage =
-    u"Can not assign a String larger than 64k \r\n"
-    u"to the Text property of a TextBox control.\r\n"
-    u"If you need to support Strings longer than 64k,\r\n"
-    u"you can use a RichTextBox control instead.";
-
 TEST(Status, SetsTheCaption) {
     RecordingWindow window;
     Status(window, u"Encrypting Data");

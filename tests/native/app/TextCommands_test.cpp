@@ -18,11 +18,6 @@ namespace {
 using namespace std::string_literals;
 using Events = std::vector<WindowEvent>;
 
-const std::u16string kSizeMessage =
-    u"Can not assign a String larger than 64k \r\n"
-    u"to the Text property of a TextBox control.\r\n"
-    u"If you need to support Strings longer than 64k,\r\n"
-    u"you can use a RichTextBox control instead.";
 const std::u16string kNotMultipleOfBlock = u"ciphertext size not a multiple of block size";
 
 // Key text "abc", hex mode off: key 61 62 63 and thirteen zero bytes.

@@ -8,6 +8,7 @@
 // AES state, byte r of the word is row r. Key bytes are packed the same way.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,6 +47,20 @@ public:
     // 1: length byte above 15, plaintext holds every decrypted byte.
     int32_t ArrayDecrypt(std::vector<uint8_t>& plaintext, const std::vector<uint8_t>& ciphertext,
                          int32_t appendsize);
+
+    // The .dvp file format: the buffer layout with length field over the whole
+    // file, worked through in chunks of 4,000,000 bytes so memory stays bounded.
+    // The plaintext file always comes first. The output is written to a temporary
+    // file beside it and replaces the chosen name only once complete: on any
+    // failure (thrown as FileError) or refusal, an existing file of that name is
+    // left as it was, and the input may itself be the output.
+    // FileEncrypt always returns 0.
+    int32_t FileEncrypt(const std::filesystem::path& PlaintextFileName,
+                        const std::filesystem::path& CiphertextFileName);
+    // 0 when written (also after the length warning); 1 when the encrypted file's
+    // length is 0 or not a multiple of 16, with nothing created.
+    int32_t FileDecrypt(const std::filesystem::path& PlaintextFileName,
+                        const std::filesystem::path& CiphertextFileName);
 
 private:
     // Tests read the round keys through this to compare them with FIPS-197 Appendix A.

@@ -1,0 +1,77 @@
+#pragma once
+// The main window's controls as data: every control with its kind, caption,
+// place and size in twips (1/1440 inch, 15 to a pixel at 96 dpi), in the order of
+// the window's own list. The Win32 window is built from this table, and the
+// native tests check it, so a control cannot move without a test noticing.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+enum class ControlId : int32_t {
+    vbgg1 = 1001,
+    cmdSizeTest,
+    chkTerminal,
+    cmdFileDecrypt,
+    cmdFileEncrypt,
+    Check1,
+    cboKeySize,
+    cboBlockSize,
+    txtPassword,
+    cmdDecrypt,
+    cmdEncrypt,
+    Frame1,
+    Text1,
+    Frame2,
+    Frame3,
+    Label3,
+    Label2,
+    Label1,
+};
+
+enum class ControlKind {
+    LinkPanel,
+    PushButton,
+    CheckBox,
+    DropDownList,
+    PasswordBox,       // one line, characters masked
+    MultiLineTextBox,  // with a vertical scroll bar
+    Frame,
+    Label,
+};
+
+struct ControlSpec {
+    ControlId id;
+    const char* name;
+    ControlKind kind;
+    const char16_t* caption;
+    int32_t left, top, width, height;  // twips, within the container
+    bool shown;
+    ControlId container;  // Frame1 for Text1; otherwise the form itself (ControlId{0})
+};
+
+inline constexpr int32_t kClientWidthTwips = 7995;
+inline constexpr int32_t kClientHeightTwips = 5760;
+
+extern const std::array<ControlSpec, 18> kZelvoraControls;
+
+const ControlSpec& FindControl(ControlId id);
+
+// Twips to pixels at the given dots per inch (15 twips a pixel at 96).
+int32_t TwipsToPixels(int32_t twips, int32_t dpi);
+
+// Focus order with the hidden controls and those that take no focus left out;
+// the link panel's search box follows when the panel is shown.
+inline constexpr std::array<ControlId, 6> kTabOrder = {
+    ControlId::Text1,       ControlId::cmdEncrypt,     ControlId::cmdDecrypt,
+    ControlId::txtPassword, ControlId::cmdFileEncrypt, ControlId::cmdFileDecrypt,
+};
+
+// What the font toggle keeps of the data box's font while "Terminal" is shown.
+struct SavedFontRecord {
+    std::u16string Name;
+    bool Bold = false;
+    int32_t Size = 0;  // whole points, halves rounded to the even neighbour
+};
+
+SavedFontRecord SaveFont(const std::u16string& name, bool bold, double sizePoints);

@@ -1,0 +1,495 @@
+#include "app/Zelvora_win32.h"
+
+#include <commctrl.h>
+
+#include <array>
+#include <exception>
+#include <string>
+
+#include "app/mCommon_win32.h"
+#include "app/resource.h"
+#include "common/Rounding.h"
+#include "common/ZelvoraError.h"
+#include "skin/mSkinner.h"
+
+namespace {
+
+// Class names as the forms runtime named its windows: the skin engine decides
+// how to draw a window by its class, and these are the names it knows. The
+// frame is a class of its own, never "button", so that the skin does not take
+// it for a push button.
+constexpr wchar_t kFormClass[] = L"ThunderRT6FormDC";
+constexpr wchar_t kCommandButtonClass[] = L"ThunderRT6CommandButton";
+constexpr wchar_t kCheckBoxClass[] = L"ThunderRT6CheckBox";
+constexpr wchar_t kComboBoxClass[] = L"ThunderRT6ComboBox";
+constexpr wchar_t kTextBoxClass[] = L"ThunderRT6TextBox";
+constexpr wchar_t kFrameClass[] = L"ThunderRT6Frame";
+
+constexpr COLORREF kLabel1Color = RGB(192, 0, 0);
+
+const wchar_t* W(const std::u16string& text) {
+    return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+const wchar_t* W(const char16_t* text) {
+    return reinterpret_cast<const wchar_t*>(text);
+}
+
+std::u16string WindowText(HWND hwnd) {
+    const int length = GetWindowTextLengthW(hwnd);
+    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+    const int got = GetWindowTextW(hwnd, reinterpret_cast<wchar_t*>(text.data()), length + 1);
+    text.resize(static_cast<size_t>(got > 0 ? got : 0));
+    return text;
+}
+
+// A superclass keeps the standard control's behaviour under our class name.
+void RegisterSuperclass(HINSTANCE instance, const wchar_t* base, const wchar_t* name) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    if (!GetClassInfoExW(nullptr, base, &wc)) return;
+    wc.hInstance = instance;
+    wc.lpszClassName = name;
+    RegisterClassExW(&wc);
+}
+
+// ---- Frame: a captioned etched box that only groups controls visually ----
+
+LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_SETFONT:
+        SetWindowLongPtrW(hwnd, 0, static_cast<LONG_PTR>(wParam));
+        if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT:
+        return GetWindowLongPtrW(hwnd, 0);
+    case WM_SETTEXT: {
+        const LRESULT result = DefWindowProcW(hwnd, msg, wParam, lParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return result;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(GetWindowLongPtrW(hwnd, 0)));
+        TEXTMETRICW tm;
+        GetTextMetricsW(dc, &tm);
+        RECT box = rc;
+        box.top += tm.tmHeight / 2;
+        DrawEdge(dc, &box, EDGE_ETCHED, BF_RECT);
+
+        const std::u16string caption = WindowText(hwnd);
+        if (!caption.empty()) {
+            SIZE size;
+            GetTextExtentPoint32W(dc, W(caption), static_cast<int>(caption.size()), &size);
+            RECT behind = {6, 0, 6 + size.cx + 4, tm.tmHeight};
+            FillRect(dc, &behind, GetSysColorBrush(COLOR_BTNFACE));
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+            TextOutW(dc, 8, 0, W(caption), static_cast<int>(caption.size()));
+        }
+        SelectObject(dc, oldFont);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    // A frame contains Text1: what the data box tells its parent belongs to
+    // the window.
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSCROLLBAR:
+        return SendMessageW(GetParent(hwnd), msg, wParam, lParam);
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// ---- The data box: Tab leaves it, as in every other control of the window ----
+
+WNDPROC g_textBoxProc = nullptr;
+
+LRESULT CALLBACK DataBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = CallWindowProcW(g_textBoxProc, hwnd, msg, wParam, lParam);
+    if (msg == WM_GETDLGCODE) {
+        // A multi-line edit asks for every key; give Tab back to the dialog
+        // navigation and keep Enter, which starts a new line.
+        const MSG* key = reinterpret_cast<const MSG*>(lParam);
+        if (key && key->message == WM_KEYDOWN && key->wParam == VK_TAB)
+            result &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+    }
+    return result;
+}
+
+void RegisterClasses(HINSTANCE instance) {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+
+    RegisterSuperclass(instance, L"BUTTON", kCommandButtonClass);
+    RegisterSuperclass(instance, L"BUTTON", kCheckBoxClass);
+    RegisterSuperclass(instance, L"COMBOBOX", kComboBoxClass);
+    RegisterSuperclass(instance, L"EDIT", kTextBoxClass);
+
+    WNDCLASSEXW frame{};
+    frame.cbSize = sizeof frame;
+    frame.lpfnWndProc = FrameProc;
+    frame.cbWndExtra = sizeof(LONG_PTR);  // the font
+    frame.hInstance = instance;
+    frame.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    frame.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    frame.lpszClassName = kFrameClass;
+    RegisterClassExW(&frame);
+}
+
+// The order the controls are created in: it is the tab order of the focusable
+// ones, and puts the two button frames at the bottom, under their buttons.
+constexpr std::array<ControlId, 18> kCreationOrder = {
+    ControlId::Frame1,      ControlId::Text1,        ControlId::cmdEncrypt,
+    ControlId::cmdDecrypt,  ControlId::txtPassword,  ControlId::cmdFileEncrypt,
+    ControlId::cmdFileDecrypt, ControlId::vbgg1,     ControlId::Label1,
+    ControlId::cmdSizeTest, ControlId::chkTerminal,  ControlId::Check1,
+    ControlId::cboKeySize,  ControlId::cboBlockSize, ControlId::Label3,
+    ControlId::Label2,      ControlId::Frame2,       ControlId::Frame3,
+};
+
+UINT IconFlag(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::None: return 0;
+    case MessageIcon::Information: return MB_ICONINFORMATION;
+    case MessageIcon::Exclamation: return MB_ICONEXCLAMATION;
+    case MessageIcon::Critical: return MB_ICONERROR;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// ---- Start-up ----
+
+Zelvora::Zelvora(HINSTANCE instance) : instance_(instance) {}
+
+std::unique_ptr<Zelvora> Zelvora::Start(HINSTANCE instance, const StartOptions& options) {
+    std::unique_ptr<Zelvora> window(new Zelvora(instance));
+    window->quitOnClose_ = options.quitOnClose;
+    RegisterClasses(instance);
+
+    static bool formRegistered = false;
+    if (!formRegistered) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = WndProc;
+        wc.hInstance = instance;
+        wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_ZELVORA));
+        wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_ZELVORA),
+                                                   IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                   GetSystemMetrics(SM_CYSMICON), 0));
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = kFormClass;
+        formRegistered = RegisterClassExW(&wc) != 0;
+    }
+
+    HDC screen = GetDC(nullptr);
+    window->dpi_ = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+
+    // A fixed dialog border with only a close box; the client area is the
+    // layout's size.
+    const DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+    RECT rc = {0, 0, TwipsToPixels(kClientWidthTwips, window->dpi_),
+               TwipsToPixels(kClientHeightTwips, window->dpi_)};
+    AdjustWindowRectEx(&rc, style, FALSE, exStyle);
+
+    // 1. The window and its controls, not yet shown.
+    HWND hwnd = CreateWindowExW(exStyle, kFormClass, W(AppTitle), style, CW_USEDEFAULT,
+                                CW_USEDEFAULT, rc.right - rc.left, rc.bottom - rc.top, nullptr,
+                                nullptr, instance, window.get());
+    if (!hwnd || !window->CreateControls()) return nullptr;
+
+    // 2. Load, 3. Initialize, 4. shown with the focus in the data box.
+    window->Load(options);
+    window->Initialize();
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    UpdateWindow(hwnd);
+    SetFocus(window->Control(ControlId::Text1));
+    return window;
+}
+
+Zelvora::~Zelvora() {
+    if (hwnd_) {
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+    if (dataFontHandle_) DeleteObject(dataFontHandle_);
+    if (controlFont_) DeleteObject(controlFont_);
+}
+
+bool Zelvora::CreateControls() {
+    // The controls keep the system's message font, as the forms runtime did.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    controlFont_ = CreateFontIndirectW(&metrics.lfMessageFont);
+
+    for (ControlId id : kCreationOrder) {
+        const ControlSpec& spec = FindControl(id);
+        const HWND parent = spec.container == ControlId::Frame1 ? Control(ControlId::Frame1) : hwnd_;
+        const int x = TwipsToPixels(spec.left, dpi_);
+        const int y = TwipsToPixels(spec.top, dpi_);
+        const int w = TwipsToPixels(spec.width, dpi_);
+        int h = TwipsToPixels(spec.height, dpi_);
+        DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (spec.shown ? WS_VISIBLE : 0);
+        DWORD exStyle = 0;
+        const wchar_t* cls = nullptr;
+
+        switch (spec.kind) {
+        case ControlKind::LinkPanel:
+            panel_ = CreateLinkPanel(x, y, w, h, static_cast<int>(id));
+            continue;
+        case ControlKind::PushButton:
+            cls = kCommandButtonClass;
+            style |= WS_TABSTOP | BS_PUSHBUTTON;
+            break;
+        case ControlKind::CheckBox:
+            cls = kCheckBoxClass;
+            style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+            break;
+        case ControlKind::DropDownList:
+            cls = kComboBoxClass;
+            style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+            h += TwipsToPixels(1500, dpi_);  // room for the list when it drops down
+            break;
+        case ControlKind::PasswordBox:
+            cls = kTextBoxClass;
+            style |= WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL;
+            exStyle = WS_EX_CLIENTEDGE;
+            break;
+        case ControlKind::MultiLineTextBox:
+            cls = kTextBoxClass;
+            style |= WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+            exStyle = WS_EX_CLIENTEDGE;
+            break;
+        case ControlKind::Frame:
+            cls = kFrameClass;
+            // Frame1 holds the data box: Tab must walk into it.
+            if (id == ControlId::Frame1) {
+                style |= WS_CLIPCHILDREN;
+                exStyle = WS_EX_CONTROLPARENT;
+            }
+            break;
+        case ControlKind::Label:
+            cls = L"STATIC";
+            style |= SS_LEFT;
+            break;
+        }
+
+        HWND control = CreateWindowExW(exStyle, cls, W(spec.caption), style, x, y, w, h, parent,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                       instance_, nullptr);
+        if (!control) return false;
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(controlFont_), FALSE);
+    }
+
+    HWND dataBox = Control(ControlId::Text1);
+    // The box holds up to 65535 characters, the most SetTextBoxText lets through.
+    SendMessageW(dataBox, EM_SETLIMITTEXT, 0, 0);
+    g_textBoxProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(dataBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DataBoxProc)));
+
+    LOGFONTW base{};
+    GetObjectW(controlFont_, sizeof base, &base);
+    dataFont_.name = reinterpret_cast<const char16_t*>(base.lfFaceName);
+    dataFont_.bold = base.lfWeight >= FW_BOLD;
+    dataFont_.points = base.lfHeight < 0 ? -base.lfHeight * 72.0 / dpi_ : 9.0;
+    return true;
+}
+
+void Zelvora::Load(const StartOptions& options) {
+    mSkinner::SkinWindow(hwnd_);
+    ApplyPanelDateRule(options);
+}
+
+void Zelvora::Initialize() {
+    HWND blockSize = Control(ControlId::cboBlockSize);
+    HWND keySize = Control(ControlId::cboKeySize);
+    auto add = [](HWND list, const wchar_t* text, int32_t data) {
+        const LRESULT index = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(index), data);
+    };
+    add(blockSize, L"128 Bit", 128);
+    EnableWindow(blockSize, FALSE);
+    add(keySize, L"128 Bit", 128);
+    add(keySize, L"192 Bit", 192);
+    add(keySize, L"256 Bit", 256);
+    SendMessageW(blockSize, CB_SETCURSEL, 0, 0);
+    SendMessageW(keySize, CB_SETCURSEL, 0, 0);
+    SetWindowTextW(Control(ControlId::txtPassword), L"");
+    Status(*this, u"");
+}
+
+// ---- Controls and the port ----
+
+HWND Zelvora::Control(ControlId id) const {
+    if (id == ControlId::vbgg1) return panel_;
+    if (id == ControlId::Text1) return GetDlgItem(GetDlgItem(hwnd_, static_cast<int>(ControlId::Frame1)),
+                                                  static_cast<int>(id));
+    return GetDlgItem(hwnd_, static_cast<int>(id));
+}
+
+bool Zelvora::TranslateDialogMessage(MSG& msg) {
+    return hwnd_ && IsDialogMessageW(hwnd_, &msg);
+}
+
+std::u16string Zelvora::DataText() const {
+    return WindowText(Control(ControlId::Text1));
+}
+
+std::u16string Zelvora::KeyText() const {
+    return WindowText(Control(ControlId::txtPassword));
+}
+
+bool Zelvora::HexMode() const {
+    return SendMessageW(Control(ControlId::Check1), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+namespace {
+int32_t SelectedItemData(HWND list) {
+    const LRESULT index = SendMessageW(list, CB_GETCURSEL, 0, 0);
+    if (index == CB_ERR) return 0;
+    return static_cast<int32_t>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+}
+}  // namespace
+
+int32_t Zelvora::KeyBits() const {
+    return SelectedItemData(Control(ControlId::cboKeySize));
+}
+
+int32_t Zelvora::BlockBits() const {
+    return SelectedItemData(Control(ControlId::cboBlockSize));
+}
+
+void Zelvora::SetDataText(const std::u16string& text) {
+    // SetWindowTextW stops at the first NUL, as the data box always has.
+    SetWindowTextW(Control(ControlId::Text1), W(text));
+}
+
+void Zelvora::SetCaption(const std::u16string& caption) {
+    SetWindowTextW(hwnd_, W(caption));
+    // Paint now: the next step may keep the window busy for a while.
+    RedrawWindow(hwnd_, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void Zelvora::ShowMessage(const std::u16string& text, MessageIcon icon) {
+    MessageBoxW(hwnd_, W(text), W(AppTitle), MB_OK | IconFlag(icon));
+}
+
+std::u16string Zelvora::FileDialog(bool save, const std::u16string& title,
+                                   const std::u16string& filter,
+                                   const std::u16string& initialName) {
+    return mCommon::FileDialog(save, title, filter, initialName, u"", u"");
+}
+
+// ---- Font toggle ----
+
+void Zelvora::SetDataBoxFont(const FontInfo& font) {
+    LOGFONTW lf{};
+    GetObjectW(controlFont_, sizeof lf, &lf);
+    lstrcpynW(lf.lfFaceName, W(font.name), LF_FACESIZE);
+    lf.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
+    lf.lfHeight = -RoundHalfEven(font.points * dpi_ / 72.0);
+    lf.lfCharSet = DEFAULT_CHARSET;
+    HFONT handle = CreateFontIndirectW(&lf);
+    if (!handle) return;
+    SendMessageW(Control(ControlId::Text1), WM_SETFONT, reinterpret_cast<WPARAM>(handle), TRUE);
+    if (dataFontHandle_) DeleteObject(dataFontHandle_);
+    dataFontHandle_ = handle;
+    dataFont_ = font;
+}
+
+void Zelvora::chkTerminal_Click() {
+    if (SendMessageW(Control(ControlId::chkTerminal), BM_GETCHECK, 0, 0) == BST_CHECKED) {
+        savedFont_ = SaveFont(dataFont_.name, dataFont_.bold, dataFont_.points);
+        SetDataBoxFont({u"Terminal", dataFont_.bold, dataFont_.points});
+    } else {
+        SetDataBoxFont({savedFont_.Name, savedFont_.Bold, static_cast<double>(savedFont_.Size)});
+    }
+}
+
+// ---- Messages ----
+
+void Zelvora::OnCommand(int id, int code) {
+    if (code != BN_CLICKED) return;
+    switch (static_cast<ControlId>(id)) {
+    case ControlId::cmdEncrypt: commands_.cmdEncrypt_Click(); break;
+    case ControlId::cmdDecrypt: commands_.cmdDecrypt_Click(); break;
+    case ControlId::cmdFileEncrypt: commands_.cmdFileEncrypt_Click(); break;
+    case ControlId::cmdFileDecrypt: commands_.cmdFileDecrypt_Click(); break;
+    case ControlId::chkTerminal: chkTerminal_Click(); break;
+    default: break;
+    }
+}
+
+LRESULT Zelvora::OnCtlColor(UINT msg, HDC dc, HWND control) {
+    const LRESULT standard = DefWindowProcW(hwnd_, msg, reinterpret_cast<WPARAM>(dc),
+                                            reinterpret_cast<LPARAM>(control));
+    if (control == Control(ControlId::Label1)) SetTextColor(dc, kLabel1Color);
+    return standard;
+}
+
+LRESULT CALLBACK Zelvora::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        auto* self = static_cast<Zelvora*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<Zelvora*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    try {
+        return self->Handle(msg, wParam, lParam);
+    } catch (const ZelvoraError& e) {
+        // Nothing may unwind through the system's frames; the user is told and
+        // the window goes on.
+        const std::string text = "Run-time error " + std::to_string(e.Number()) + ":\r\n\r\n" +
+                                 e.Description();
+        MessageBoxA(hwnd, text.c_str(), "Zelvora", MB_OK | MB_ICONERROR);
+    } catch (const std::exception& e) {
+        MessageBoxA(hwnd, e.what(), "Zelvora", MB_OK | MB_ICONERROR);
+    }
+    return 0;
+}
+
+LRESULT Zelvora::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam), HIWORD(wParam));
+        return 0;
+    case WM_CTLCOLORSTATIC:
+        return OnCtlColor(msg, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_DESTROY:
+        if (quitOnClose_) PostQuitMessage(0);
+        break;
+    case WM_NCDESTROY: {
+        HWND hwnd = hwnd_;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        hwnd_ = nullptr;
+        panel_ = nullptr;
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    }
+    return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+int RunMessageLoop(Zelvora& window) {
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (window.TranslateDialogMessage(msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}

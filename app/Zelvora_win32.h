@@ -1,0 +1,98 @@
+#pragma once
+// Zelvora, the program's one window: the controls of the layout table as real
+// Win32 controls, the four commands behind its buttons, and the start-up order
+// (create hidden, load, initialize, show). It is the MainWindowPort the commands
+// run against in the program and in the end-to-end tests.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/MainWindowPort.h"
+#include "app/TextCommands.h"
+#include "app/ZelvoraLayout.h"
+
+class Zelvora final : public MainWindowPort {
+public:
+    struct StartOptions {
+        // The local date the link panel's date rule looks at, as a date serial
+        // (days since 30 December 1899); today's when empty. Tests pin it.
+        std::optional<int32_t> dateSerial;
+        // Closing the window ends the program; tests that open several windows
+        // in one process turn this off.
+        bool quitOnClose = true;
+    };
+
+    // The whole start-up: every control created hidden, the load steps (skin,
+    // then the panel's date rule), the initialize steps (lists, key box, status),
+    // then shown with the focus in the data box. Null when the window cannot be
+    // created.
+    static std::unique_ptr<Zelvora> Start(HINSTANCE instance, const StartOptions& options = {});
+    ~Zelvora() override;
+
+    Zelvora(const Zelvora&) = delete;
+    Zelvora& operator=(const Zelvora&) = delete;
+
+    HWND Handle() const { return hwnd_; }
+    HWND Control(ControlId id) const;
+    // The link panel's search box; it follows the six controls in the tab order.
+    HWND SearchBox() const;
+    // Tab, Shift+Tab, Enter and the space bar as in a dialog. True when the
+    // message was used up.
+    bool TranslateDialogMessage(MSG& msg);
+
+    // The font toggle's record and the data box's font, in points as the forms
+    // runtime kept it (fractional sizes included).
+    const SavedFontRecord& SavedFont() const { return savedFont_; }
+    struct FontInfo {
+        std::u16string name;
+        bool bold = false;
+        double points = 0;
+    };
+    const FontInfo& DataBoxFont() const { return dataFont_; }
+    void SetDataBoxFont(const FontInfo& font);
+
+    // MainWindowPort
+    std::u16string DataText() const override;
+    std::u16string KeyText() const override;
+    bool HexMode() const override;
+    int32_t KeyBits() const override;
+    int32_t BlockBits() const override;
+    void SetDataText(const std::u16string& text) override;
+    void SetCaption(const std::u16string& caption) override;
+    void ShowMessage(const std::u16string& text, MessageIcon icon) override;
+    std::u16string FileDialog(bool save, const std::u16string& title, const std::u16string& filter,
+                              const std::u16string& initialName) override;
+
+private:
+    explicit Zelvora(HINSTANCE instance);
+
+    bool CreateControls();
+    void Load(const StartOptions& options);
+    void Initialize();
+    HWND CreateLinkPanel(int x, int y, int width, int height, int id);
+    void ApplyPanelDateRule(const StartOptions& options);
+    void OnCommand(int id, int code);
+    void chkTerminal_Click();
+    LRESULT OnCtlColor(UINT msg, HDC dc, HWND control);
+
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    HINSTANCE instance_;
+    HWND hwnd_ = nullptr;
+    HWND panel_ = nullptr;
+    HFONT controlFont_ = nullptr;  // the system's message font, for every control
+    HFONT dataFontHandle_ = nullptr;
+    FontInfo dataFont_;
+    SavedFontRecord savedFont_;
+    int32_t dpi_ = 96;
+    bool quitOnClose_ = true;
+    ZelvoraCommands commands_{*this};
+};
+
+// The program's message loop; returns the exit code of WM_QUIT.
+int RunMessageLoop(Zelvora& window);

@@ -10,6 +10,8 @@
 enum class MessageIcon {
     None,
     Information,
+    Exclamation,  // a warning the user can act on (a file name too long for the dialog)
+    Critical,     // something failed: a file could not be read or written
 };
 
 class MainWindowPort {
@@ -31,4 +33,13 @@ public:
     // A modal box with an OK button, titled with the application title; returns
     // once the user has closed it.
     virtual void ShowMessage(const std::u16string& text, MessageIcon icon) = 0;
+
+    // Asks the user for a file name with the system's open (save false) or save
+    // dialog. filter holds display text and pattern pairs separated by "|";
+    // initialName is the proposed name or empty. Returns the chosen full path, or
+    // empty when the user cancelled or no dialog could be shown. The window runs
+    // this through mCommon::FileDialog.
+    virtual std::u16string FileDialog(bool save, const std::u16string& title,
+                                      const std::u16string& filter,
+                                      const std::u16string& initialName) = 0;
 };

@@ -40,6 +40,12 @@ public:
     void cmdEncrypt_Click();
     void cmdDecrypt_Click();
 
+    // The file commands (FileCommands.cpp): two dialogs, then the engine works
+    // from file to file. A file that cannot be read or written is reported in a
+    // message naming it; the command then ends and the program goes on.
+    void cmdFileEncrypt_Click();
+    void cmdFileDecrypt_Click();
+
     cRijndael& Cipher();
 
 private:

@@ -1,11 +1,12 @@
 #pragma once
 // A MainWindowPort that records what a command does to the window as one ordered
-// list of events (caption changes, message boxes, data-box writes), so that a test
+// list of events (caption changes, message boxes, data-box writes, file dialogs), so that a test
 // states the whole expected sequence as a table and compares it at once, the way
 // Wine's user32 tests check message sequences. Order matters: a status must show
 // before the step it announces, and a message before the status is cleared.
 
 #include <cstdint>
+#include <deque>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -13,24 +14,38 @@
 
 #include "app/MainWindowPort.h"
 
-enum class EventKind { Caption, Message, DataText };
+enum class EventKind { Caption, Message, DataText, Dialog };
 
 struct WindowEvent {
     EventKind kind;
-    std::u16string text;
+    std::u16string text;                   // for a dialog, its title
     MessageIcon icon = MessageIcon::None;  // messages only
+    // Dialogs only.
+    bool save = false;
+    std::u16string filter = {};
+    std::u16string initialName = {};
 
     bool operator==(const WindowEvent&) const = default;
 };
 
 inline WindowEvent CaptionEvent(std::u16string text) {
-    return {EventKind::Caption, std::move(text), MessageIcon::None};
+    return {.kind = EventKind::Caption, .text = std::move(text)};
 }
 inline WindowEvent MessageEvent(std::u16string text, MessageIcon icon = MessageIcon::None) {
-    return {EventKind::Message, std::move(text), icon};
+    return {.kind = EventKind::Message, .text = std::move(text), .icon = icon};
 }
 inline WindowEvent DataTextEvent(std::u16string text) {
-    return {EventKind::DataText, std::move(text), MessageIcon::None};
+    return {.kind = EventKind::DataText, .text = std::move(text)};
+}
+inline WindowEvent OpenDialogEvent(std::u16string title, std::u16string filter,
+                                   std::u16string initialName = u"") {
+    return {.kind = EventKind::Dialog, .text = std::move(title), .save = false,
+            .filter = std::move(filter), .initialName = std::move(initialName)};
+}
+inline WindowEvent SaveDialogEvent(std::u16string title, std::u16string filter,
+                                   std::u16string initialName) {
+    return {.kind = EventKind::Dialog, .text = std::move(title), .save = true,
+            .filter = std::move(filter), .initialName = std::move(initialName)};
 }
 
 // Failure output in readable UTF-8, long texts shortened, NULs made visible.
@@ -66,11 +81,22 @@ inline std::ostream& operator<<(std::ostream& os, const WindowEvent& e) {
     switch (e.kind) {
         case EventKind::Caption:
             return os << "caption \"" << ToDisplay(e.text) << "\"";
-        case EventKind::Message:
-            return os << "message \"" << ToDisplay(e.text) << "\""
-                      << (e.icon == MessageIcon::Information ? " [information]" : "");
+        case EventKind::Message: {
+            os << "message \"" << ToDisplay(e.text) << "\"";
+            switch (e.icon) {
+                case MessageIcon::None: break;
+                case MessageIcon::Information: os << " [information]"; break;
+                case MessageIcon::Exclamation: os << " [exclamation]"; break;
+                case MessageIcon::Critical: os << " [critical]"; break;
+            }
+            return os;
+        }
         case EventKind::DataText:
             return os << "data text \"" << ToDisplay(e.text) << "\"";
+        case EventKind::Dialog:
+            return os << (e.save ? "save" : "open") << " dialog \"" << ToDisplay(e.text)
+                      << "\" filter \"" << ToDisplay(e.filter) << "\" name \""
+                      << ToDisplay(e.initialName) << "\"";
     }
     return os;
 }
@@ -91,6 +117,10 @@ public:
     int32_t keyBits = 128;
     int32_t blockBits = 128;
 
+    // What the user picks in each file dialog, in turn; an empty answer, or none
+    // left, is a cancelled dialog.
+    std::deque<std::u16string> dialogAnswers;
+
     std::vector<WindowEvent> events;
 
     std::u16string DataText() const override { return dataText; }
@@ -110,5 +140,15 @@ public:
     }
     void ShowMessage(const std::u16string& text, MessageIcon icon) override {
         events.push_back(MessageEvent(text, icon));
+    }
+    std::u16string FileDialog(bool save, const std::u16string& title,
+                              const std::u16string& filter,
+                              const std::u16string& initialName) override {
+        events.push_back(save ? SaveDialogEvent(title, filter, initialName)
+                              : OpenDialogEvent(title, filter, initialName));
+        if (dialogAnswers.empty()) return {};
+        std::u16string answer = std::move(dialogAnswers.front());
+        dialogAnswers.pop_front();
+        return answer;
     }
 };

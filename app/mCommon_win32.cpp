@@ -1,0 +1,87 @@
+#include "app/mCommon_win32.h"
+
+#include <windows.h>
+#include <commdlg.h>
+
+namespace mCommon {
+
+namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows text is UTF-16");
+
+const wchar_t* Wide(const std::u16string& text) {
+    return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+wchar_t* Wide(std::u16string& text) { return reinterpret_cast<wchar_t*>(text.data()); }
+
+// The record says "none" with an empty text; the system wants a null pointer.
+const wchar_t* WideOrNull(const std::u16string& text) {
+    return text.empty() ? nullptr : Wide(text);
+}
+
+UINT IconStyle(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::None: return 0;
+        case MessageIcon::Information: return MB_ICONINFORMATION;
+        case MessageIcon::Exclamation: return MB_ICONEXCLAMATION;
+        case MessageIcon::Critical: return MB_ICONERROR;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int32_t SystemFileDialogHost::ShowDialog(DialogRecord& record) {
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    // No owner: the main window stays enabled and keeps painting while the
+    // dialog is open.
+    ofn.hwndOwner = nullptr;
+    ofn.hInstance = GetModuleHandleW(nullptr);
+    ofn.lpstrFilter = WideOrNull(record.filter);
+    ofn.nFilterIndex = 0;
+    ofn.lpstrFile = Wide(record.fileName);
+    ofn.nMaxFile = static_cast<DWORD>(record.fileName.size());
+    ofn.lpstrFileTitle = Wide(record.fileTitle);
+    ofn.nMaxFileTitle = static_cast<DWORD>(record.fileTitle.size());
+    ofn.lpstrInitialDir = WideOrNull(record.initialDirectory);
+    ofn.lpstrTitle = WideOrNull(record.title);
+    ofn.lpstrDefExt = WideOrNull(record.defaultExtension);
+    ofn.Flags = record.flags;
+    const BOOL chosen = record.save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+    return static_cast<int32_t>(chosen);
+}
+
+uint32_t SystemFileDialogHost::TickCount() { return GetTickCount(); }
+
+void SystemFileDialogHost::ShowMessage(const std::u16string& text, const std::u16string& title,
+                                       MessageIcon icon) {
+    MessageBoxW(nullptr, Wide(text), Wide(title), MB_OK | IconStyle(icon));
+}
+
+std::u16string FileDialog(bool save, const std::u16string& title, const std::u16string& filter,
+                          const std::u16string& initialName,
+                          const std::u16string& defaultExtension,
+                          const std::u16string& initialDirectory) {
+    SystemFileDialogHost host;
+    return FileDialog(host, save, title, filter, initialName, defaultExtension,
+                      initialDirectory);
+}
+
+bool FileExists(const std::u16string& path) {
+    if (path.empty()) return false;
+    // A wildcard is no file name: GetFileAttributesW fails on it, so "*.*" can
+    // never make KillFile delete whatever happens to match.
+    const DWORD attributes = GetFileAttributesW(Wide(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool KillFile(const std::u16string& path) {
+    if (!FileExists(path)) return true;
+    // DeleteFileW refuses a read-only file; hidden and system go with it so the
+    // file is plain before it goes.
+    SetFileAttributesW(Wide(path), FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileW(Wide(path)) != 0;
+}
+
+}  // namespace mCommon

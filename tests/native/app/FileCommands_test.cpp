@@ -1,0 +1,443 @@
+// The two file commands driven through the recording window, with real files in
+// a fresh folder per test: the dialogs are scripted, the engine reads and writes
+// for real. Every test compares the whole sequence of window events, then looks
+// at what is on disk: the files the user had must still be there unless a
+// complete new file took their place.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/TextCommands.h"
+#include "app/mCommon.h"
+#include "native/app/FakeDialogHost.h"
+#include "native/app/RecordingWindow.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Events = std::vector<WindowEvent>;
+using Bytes = std::vector<uint8_t>;
+
+enum class Command { Encrypt, Decrypt };
+
+const std::u16string kEncryptTitle = u"File to Encrypt";
+const std::u16string kEncryptSaveTitle = u"Save Encrypted Data As ...";
+const std::u16string kDecryptTitle = u"File to Decrypt";
+const std::u16string kDecryptSaveTitle = u"Save Decrypted Data As ...";
+const std::u16string kAll = u"*.*|*.*";
+const std::u16string kDvp = u"*.dvp|*.dvp|*.*|*.*";
+const std::u16string kBadLength = u"File Size Error - ciphertext file not a multiple of block size";
+
+Events EncryptDialogs(const std::u16string& input) {
+    return {OpenDialogEvent(kEncryptTitle, kAll), SaveDialogEvent(kEncryptSaveTitle, kDvp, input + u".dvp")};
+}
+Events DecryptDialogs(const std::u16string& proposed) {
+    return {OpenDialogEvent(kDecryptTitle, kDvp), SaveDialogEvent(kDecryptSaveTitle, kAll, proposed)};
+}
+Events Then(Events events, const Events& more) {
+    events.insert(events.end(), more.begin(), more.end());
+    return events;
+}
+
+const Events kEncrypting = {CaptionEvent(u"Zelvora - Encrypting File"), CaptionEvent(u"Zelvora")};
+const Events kDecrypting = {CaptionEvent(u"Zelvora - Decrypting File"), CaptionEvent(u"Zelvora")};
+
+// Bytes of every value, so a stray text-mode translation or sign slip shows.
+Bytes Pattern(size_t size) {
+    Bytes bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+    return bytes;
+}
+
+// What the engine must write: the buffer layout with its length field, under
+// key bytes stated here rather than derived by the code under test.
+Bytes Encrypted(const Bytes& plain, const Bytes& key, int32_t keyBits) {
+    cRijndael cipher;
+    cipher.SetCipherKey(key, keyBits);
+    Bytes out;
+    cipher.ArrayEncrypt(plain, out, 1);
+    return out;
+}
+
+Bytes Key(std::initializer_list<uint8_t> first) {
+    Bytes key(first);
+    key.resize(32, 0);
+    return key;
+}
+
+class FileCommandsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // A folder of its own: tests run side by side in separate processes.
+        std::random_device random;
+        for (;;) {
+            folder = fs::temp_directory_path() /
+                     ("zelvora-filecmd-" + std::to_string(random()) + std::to_string(random()));
+            if (fs::create_directory(folder)) break;
+        }
+        window.keyText = u"abc";
+        // The data box stays empty in every run: file commands never look at it.
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    fs::path At(const std::u16string& name) const { return folder / fs::path(name); }
+    static std::u16string Name(const fs::path& path) { return path.u16string(); }
+
+    static void Write(const fs::path& path, const Bytes& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(out.good()) << path;
+    }
+    static Bytes Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_TRUE(in.good()) << "cannot read " << path;
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Every entry of the folder, sorted, so a stray temporary file shows.
+    std::vector<std::string> Listing() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            const std::u8string name = fs::relative(entry.path(), folder).generic_u8string();
+            names.emplace_back(name.begin(), name.end());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    Events Run(Command command, std::vector<std::u16string> answers) {
+        window.dialogAnswers.assign(answers.begin(), answers.end());
+        window.events.clear();
+        if (command == Command::Encrypt) {
+            commands.cmdFileEncrypt_Click();
+        } else {
+            commands.cmdFileDecrypt_Click();
+        }
+        return window.events;
+    }
+
+    fs::path folder;
+    RecordingWindow window;
+    ZelvoraCommands commands{window};
+};
+
+// ---- Encrypting, then decrypting back, under keys of every size ----
+
+struct KeyCase {
+    const char* name;
+    std::u16string keyText;
+    bool hexMode;
+    int32_t keyBits;
+    Bytes keyBytes;  // what the engine must be keyed with
+};
+
+class FileRoundTripTest : public FileCommandsTest, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(FileRoundTripTest, EncryptsAndDecryptsBack) {
+    const KeyCase& c = GetParam();
+    window.keyText = c.keyText;
+    window.hexMode = c.hexMode;
+    window.keyBits = c.keyBits;
+    const Bytes plain = Pattern(33);
+    const fs::path input = At(u"报告 report.txt");
+    const fs::path encrypted = At(u"报告 report.txt.dvp");
+    const fs::path back = At(u"back.txt");
+    Write(input, plain);
+
+    EXPECT_EQ(Run(Command::Encrypt, {Name(input), Name(encrypted)}),
+              Then(EncryptDialogs(Name(input)), kEncrypting));
+    EXPECT_EQ(Read(encrypted), Encrypted(plain, c.keyBytes, c.keyBits));
+
+    EXPECT_EQ(Run(Command::Decrypt, {Name(encrypted), Name(back)}),
+              Then(DecryptDialogs(Name(input)), kDecrypting));
+    EXPECT_EQ(Read(back), plain);
+    EXPECT_EQ(Read(input), plain);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"back.txt", "报告 report.txt", "报告 report.txt.dvp"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FileRoundTripTest,
+    testing::Values(
+        KeyCase{"TextKey128", u"abc", false, 128, Key({0x61, 0x62, 0x63})},
+        // 密钥 in GBK; at 256 bits all 32 key bytes count, the zero fill included.
+        KeyCase{"ChineseKey256", u"中文密钥", false, 256,
+                Key({0xD6, 0xD0, 0xCE, 0xC4, 0xC3, 0xDC, 0xD4, 0xBF})},
+        KeyCase{"HexKey192", u"000102030405060708090a0b0c0d0e0f1011121314151617", true, 192,
+                Key({0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B,
+                     0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17})}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+class FileSizeRoundTripTest : public FileCommandsTest, public testing::WithParamInterface<size_t> {};
+
+TEST_P(FileSizeRoundTripTest, EveryByteComesBack) {
+    const Bytes plain = Pattern(GetParam());
+    Write(At(u"in.bin"), plain);
+    Run(Command::Encrypt, {Name(At(u"in.bin")), Name(At(u"in.bin.dvp"))});
+    EXPECT_EQ(Read(At(u"in.bin.dvp")).size(), (GetParam() / 16 + 1) * 16);
+    EXPECT_EQ(Run(Command::Decrypt, {Name(At(u"in.bin.dvp")), Name(At(u"out.bin"))}),
+              Then(DecryptDialogs(Name(At(u"in.bin"))), kDecrypting));
+    EXPECT_EQ(Read(At(u"out.bin")), plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FileSizeRoundTripTest, testing::Values(0, 1, 15, 16, 17, 1000));
+
+// An existing output is replaced, and the input itself may be the output: the
+// new file takes the old one's place only once it is complete.
+TEST_F(FileCommandsTest, ExistingOutputIsReplaced) {
+    const Bytes plain = Pattern(40);
+    Write(At(u"a.txt"), plain);
+    Write(At(u"a.txt.dvp"), Pattern(1000));
+    EXPECT_EQ(Run(Command::Encrypt, {Name(At(u"a.txt")), Name(At(u"a.txt.dvp"))}),
+              Then(EncryptDialogs(Name(At(u"a.txt"))), kEncrypting));
+    EXPECT_EQ(Read(At(u"a.txt.dvp")), Encrypted(plain, Key({0x61, 0x62, 0x63}), 128));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"a.txt", "a.txt.dvp"}));
+}
+
+TEST_F(FileCommandsTest, InputChosenAsOutput) {
+    const Bytes plain = Pattern(40);
+    const std::u16string file = Name(At(u"same.txt"));
+    Write(At(u"same.txt"), plain);
+
+    EXPECT_EQ(Run(Command::Encrypt, {file, file}), Then(EncryptDialogs(file), kEncrypting));
+    EXPECT_EQ(Read(At(u"same.txt")), Encrypted(plain, Key({0x61, 0x62, 0x63}), 128));
+    // No ".dvp" at the end: nothing is proposed.
+    EXPECT_EQ(Run(Command::Decrypt, {file, file}), Then(DecryptDialogs(u""), kDecrypting));
+    EXPECT_EQ(Read(At(u"same.txt")), plain);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"same.txt"}));
+}
+
+// ---- Proposed names (the user then cancels the save dialog) ----
+
+struct NameCase {
+    const char* name;
+    Command command;
+    std::u16string input;
+    std::u16string proposed;
+};
+
+class ProposedNameTest : public FileCommandsTest, public testing::WithParamInterface<NameCase> {};
+
+TEST_P(ProposedNameTest, SaveDialogProposes) {
+    const NameCase& c = GetParam();
+    const Events expected =
+        c.command == Command::Encrypt
+            ? Events{OpenDialogEvent(kEncryptTitle, kAll), SaveDialogEvent(kEncryptSaveTitle, kDvp, c.proposed)}
+            : Events{OpenDialogEvent(kDecryptTitle, kDvp), SaveDialogEvent(kDecryptSaveTitle, kAll, c.proposed)};
+    EXPECT_EQ(Run(c.command, {c.input, u""}), expected);
+}
+
+const std::u16string kDir = u"C:\\data\\";
+const std::u16string kPath256 = kDir + std::u16string(256 - kDir.size(), u'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProposedNameTest,
+    testing::Values(
+        NameCase{"EncryptAddsDvp", Command::Encrypt, u"C:\\data\\report.txt", u"C:\\data\\report.txt.dvp"},
+        NameCase{"EncryptDvpAgain", Command::Encrypt, u"C:\\data\\report.dvp", u"C:\\data\\report.dvp.dvp"},
+        NameCase{"EncryptChinese", Command::Encrypt, u"D:\\资料\\报告.doc", u"D:\\资料\\报告.doc.dvp"},
+        // 256 characters propose 260, which still fit the dialog's buffer; 257 propose 261
+        // (FileDialog turns that down, see FileDialogOverflowTest).
+        NameCase{"Encrypt256", Command::Encrypt, kPath256, kPath256 + u".dvp"},
+        NameCase{"Encrypt257", Command::Encrypt, kPath256 + u"y", kPath256 + u"y.dvp"},
+        NameCase{"DecryptDropsDvp", Command::Decrypt, u"C:\\data\\report.txt.dvp", u"C:\\data\\report.txt"},
+        NameCase{"DecryptDropsOnlyTheLast", Command::Decrypt, u"C:\\a.dvp.dvp", u"C:\\a.dvp"},
+        NameCase{"DecryptUpperCase", Command::Decrypt, u"C:\\data\\report.txt.DVP", u""},
+        NameCase{"DecryptMixedCase", Command::Decrypt, u"C:\\data\\report.txt.Dvp", u""},
+        NameCase{"DecryptNoExtension", Command::Decrypt, u"C:\\data\\report", u""},
+        NameCase{"DecryptDvpInTheMiddle", Command::Decrypt, u"C:\\data\\report.dvp.txt", u""},
+        NameCase{"DecryptDvpInTheFolder", Command::Decrypt, u"C:\\x.dvp\\report", u""},
+        NameCase{"DecryptDvpWithoutDot", Command::Decrypt, u"C:\\data\\reportdvp", u""},
+        NameCase{"DecryptChinese", Command::Decrypt, u"D:\\资料\\报告.doc.dvp", u"D:\\资料\\报告.doc"}),
+    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+
+// The same through mCommon::FileDialog, as the program's window does it: a
+// proposed name of 261 characters gives the overflow box instead of a save
+// dialog, and the command ends as if cancelled.
+class DialogHostWindow : public RecordingWindow {
+public:
+    FakeDialogHost host;
+    std::u16string FileDialog(bool save, const std::u16string& title, const std::u16string& filter,
+                              const std::u16string& initialName) override {
+        RecordingWindow::FileDialog(save, title, filter, initialName);
+        return mCommon::FileDialog(host, save, title, filter, initialName, u"", u"");
+    }
+};
+
+TEST(FileDialogOverflowTest, InputOf256CharactersGetsTheSaveDialog) {
+    DialogHostWindow window;
+    ZelvoraCommands commands(window);
+    window.keyText = u"abc";
+    window.host.script = {{1, kPath256}, {0, u""}};
+    commands.cmdFileEncrypt_Click();
+    EXPECT_EQ(window.events, EncryptDialogs(kPath256));
+    ASSERT_EQ(window.host.calls.size(), 2u);
+    EXPECT_EQ(window.host.calls[1].fileName, kPath256 + u".dvp");
+    EXPECT_TRUE(window.host.boxes.empty());
+}
+
+TEST(FileDialogOverflowTest, InputOf257CharactersEndsWithTheOverflowBox) {
+    DialogHostWindow window;
+    ZelvoraCommands commands(window);
+    window.keyText = u"abc";
+    const std::u16string input = kPath256 + u"y";
+    window.host.script = {{1, input}, {1, u"C:\\never.dvp"}};
+    commands.cmdFileEncrypt_Click();
+    // No status, no message of the window's own: the box is FileDialog's.
+    EXPECT_EQ(window.events, EncryptDialogs(input));
+    EXPECT_EQ(window.host.calls.size(), 1u);
+    EXPECT_EQ(window.host.boxes, (std::vector<BoxCall>{{u"Filename Length Overflow",
+                                                        u"Zelvora - FileDialog Function",
+                                                        MessageIcon::Exclamation}}));
+}
+
+// ---- Runs that end before the engine ----
+
+struct CancelCase {
+    const char* name;
+    Command command;
+    bool atSecond;  // false: the first dialog is cancelled
+};
+
+class CancelTest : public FileCommandsTest, public testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelTest, NothingShownNothingTouched) {
+    const CancelCase& c = GetParam();
+    // What the user would otherwise pick: an input, and an existing file of the
+    // name the save dialog proposes.
+    Write(At(u"in.txt"), Pattern(7));
+    Write(At(u"in.txt.dvp"), Pattern(32));
+    const bool encrypt = c.command == Command::Encrypt;
+    const std::u16string input = Name(At(encrypt ? u"in.txt" : u"in.txt.dvp"));
+
+    Events expected = encrypt ? EncryptDialogs(input) : DecryptDialogs(Name(At(u"in.txt")));
+    if (c.atSecond) {
+        EXPECT_EQ(Run(c.command, {input, u""}), expected);
+    } else {
+        expected.resize(1);
+        EXPECT_EQ(Run(c.command, {u""}), expected);
+    }
+    EXPECT_EQ(Read(At(u"in.txt")), Pattern(7));
+    EXPECT_EQ(Read(At(u"in.txt.dvp")), Pattern(32));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"in.txt", "in.txt.dvp"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CancelTest,
+                         testing::Values(CancelCase{"EncryptFirst", Command::Encrypt, false},
+                                         CancelCase{"EncryptSecond", Command::Encrypt, true},
+                                         CancelCase{"DecryptFirst", Command::Decrypt, false},
+                                         CancelCase{"DecryptSecond", Command::Decrypt, true}),
+                         [](const testing::TestParamInfo<CancelCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(FileCommandsTest, EmptyKeyStopsBeforeAnyDialog) {
+    Write(At(u"in.txt"), Pattern(7));
+    window.keyText = u"";
+    window.dataText = u"data in the box does not help";
+    for (const Command command : {Command::Encrypt, Command::Decrypt}) {
+        EXPECT_EQ(Run(command, {Name(At(u"in.txt")), Name(At(u"out"))}),
+                  (Events{MessageEvent(u"请输入密码")}));
+    }
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"in.txt"}));
+}
+
+// ---- The engine turns the input down ----
+
+struct RefusedCase {
+    const char* name;
+    size_t encryptedSize;
+    bool outputExists;
+};
+
+class RefusedDecryptTest : public FileCommandsTest, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedDecryptTest, ExistingOutputKept) {
+    const RefusedCase& c = GetParam();
+    Write(At(u"bad.dvp"), Pattern(c.encryptedSize));
+    if (c.outputExists) Write(At(u"bad"), Pattern(5));
+
+    EXPECT_EQ(Run(Command::Decrypt, {Name(At(u"bad.dvp")), Name(At(u"bad"))}),
+              Then(DecryptDialogs(Name(At(u"bad"))),
+                   {CaptionEvent(u"Zelvora - Decrypting File"), MessageEvent(kBadLength),
+                    CaptionEvent(u"Zelvora")}));
+    EXPECT_EQ(Read(At(u"bad.dvp")), Pattern(c.encryptedSize));
+    if (c.outputExists) {
+        EXPECT_EQ(Read(At(u"bad")), Pattern(5));
+        EXPECT_EQ(Listing(), (std::vector<std::string>{"bad", "bad.dvp"}));
+    } else {
+        EXPECT_EQ(Listing(), (std::vector<std::string>{"bad.dvp"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedDecryptTest,
+                         testing::Values(RefusedCase{"EmptyOverExisting", 0, true},
+                                         RefusedCase{"SeventeenOverExisting", 17, true},
+                                         RefusedCase{"SeventeenNoOutput", 17, false}),
+                         [](const testing::TestParamInfo<RefusedCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- Files that cannot be read or written ----
+
+struct FailureCase {
+    const char* name;
+    Command command;
+    bool inputExists;
+    bool outputFolderExists;
+    bool readFailure;  // else a write failure
+};
+
+class FileFailureTest : public FileCommandsTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FileFailureTest, UserToldWhichFileAndWhy) {
+    const FailureCase& c = GetParam();
+    const fs::path input = At(c.command == Command::Encrypt ? u"in.txt" : u"in.txt.dvp");
+    // Real ciphertext, so a decryption gets as far as writing.
+    if (c.inputExists) Write(input, Encrypted(Pattern(20), Key({0x61, 0x62, 0x63}), 128));
+    const fs::path output = c.outputFolderExists ? At(u"out") : At(u"missing") / "out";
+    const std::vector<std::string> before = Listing();
+
+    Events events = Run(c.command, {Name(input), Name(output)});
+
+    // The reason is the system's own text; what matters is that it names the file.
+    const std::u16string expectedStart =
+        (c.readFailure ? u"无法读取文件：\r\n" + Name(input) : u"无法写入文件：\r\n" + Name(output)) +
+        u"\r\n\r\n原因：";
+    ASSERT_EQ(events.size(), 5u) << testing::PrintToString(events);
+    EXPECT_EQ(ToDisplay(events[3].text.substr(0, expectedStart.size())), ToDisplay(expectedStart));
+    EXPECT_GT(events[3].text.size(), expectedStart.size()) << "no reason given";
+    events[3].text.clear();
+    const Events dialogs =
+        c.command == Command::Encrypt ? EncryptDialogs(Name(input)) : DecryptDialogs(Name(At(u"in.txt")));
+    const std::u16string status = c.command == Command::Encrypt ? u"Encrypting File" : u"Decrypting File";
+    EXPECT_EQ(events, Then(dialogs, {CaptionEvent(u"Zelvora - " + status),
+                                      MessageEvent(u"", MessageIcon::Critical),
+                                      CaptionEvent(u"Zelvora")}));
+    // Nothing partial left anywhere.
+    EXPECT_EQ(Listing(), before);
+
+    // The program goes on: the next command works.
+    Write(At(u"next.txt"), Pattern(3));
+    EXPECT_EQ(Run(Command::Encrypt, {Name(At(u"next.txt")), Name(At(u"next.txt.dvp"))}),
+              Then(EncryptDialogs(Name(At(u"next.txt"))), kEncrypting));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileFailureTest,
+    testing::Values(FailureCase{"EncryptInputMissing", Command::Encrypt, false, true, true},
+                    FailureCase{"DecryptInputMissing", Command::Decrypt, false, true, true},
+                    FailureCase{"EncryptOutputFolderMissing", Command::Encrypt, true, false, false},
+                    FailureCase{"DecryptOutputFolderMissing", Command::Decrypt, true, false, false}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,457 @@
+#include "linkpanel/vbgg_win32.h"
+
+#include <windowsx.h>
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "linkpanel/LinkUrls.h"
+#include "linkpanel/OpenUrl.h"
+#include "linkpanel/PanelDate.h"
+
+namespace vbgg {
+
+namespace {
+
+constexpr COLORREF kLinkBlue = RGB(0, 0, 192);
+constexpr COLORREF kLinkRed = RGB(255, 0, 0);
+constexpr COLORREF kSearchLabelBack = RGB(192, 192, 255);
+constexpr COLORREF kSearchLabelText = RGB(0, 0, 0);
+
+constexpr wchar_t kSearchText[] = L"减肥";
+constexpr wchar_t kSearchLabelCaption[] = L"淘宝+更多搜索";
+constexpr std::array<const wchar_t*, kLinkCount> kLinkCaptions = {
+    L"淘宝特卖", L"商城导航", L"淘宝排行", L"皇冠店铺", L"实惠抢购"};
+constexpr wchar_t kLabelFace[] = L"宋体";
+
+// The layout as it was designed, in twips (1/1440 inch; 15 to a pixel at 96 DPI).
+struct TwipRect {
+    int left, top, width, height;
+};
+constexpr TwipRect kSearchBoxTwips = {120, 120, 2415, 270};
+constexpr TwipRect kSearchLabelTwips = {2640, 120, 1575, 270};
+constexpr std::array<TwipRect, kLinkCount> kLinkTwips = {{
+    {120, 480, 735, 255},
+    {960, 480, 735, 255},
+    {1800, 480, 735, 255},
+    {2640, 480, 735, 255},
+    {3480, 480, 735, 255},
+}};
+
+constexpr int kSearchBoxId = 1;
+
+// What lies under a point of the panel. The labels have no windows of their own, so
+// the panel answers for them; the search box is a real child window.
+enum Spot : int {
+    kNowhere = -3,     // outside the panel
+    kSearchBox = -2,
+    kBareSurface = -1,
+    // 0 .. kLinkCount - 1: the link labels
+    kSearchLabel = kLinkCount,
+};
+
+bool IsLabel(int spot) { return spot >= 0 && spot <= kSearchLabel; }
+
+struct Panel {
+    HWND window = nullptr;
+    HWND searchBox = nullptr;
+    HFONT searchLabelFont = nullptr;
+    HFONT linkFont = nullptr;
+    RECT searchLabel{};
+    std::array<RECT, kLinkCount> links{};
+    std::array<bool, kLinkCount> red{};
+    int pressed = kNowhere;  // the label a left press started on, until its release
+};
+
+// ---------------------------------------------------------------------------------
+// The hand cursor. '#' black, 'o' white, '.' transparent; the fingertip is at (6, 0).
+
+constexpr char kHandArt[32][33] = {
+    "......##........................",
+    ".....#oo#.......................",
+    ".....#oo#.......................",
+    ".....#oo#.......................",
+    ".....#oo#.......................",
+    ".....#oo###.....................",
+    ".....#oo#oo###..................",
+    ".....#oo#oo#oo##................",
+    ".....#oo#oo#oo#o#...............",
+    ".###.#oo#oo#oo#oo#..............",
+    ".#oo##ooooooooooo#..............",
+    ".#ooo#ooooooooooo#..............",
+    "..#oooooooooooooo#..............",
+    "...#ooooooooooooo#..............",
+    "...#ooooooooooooo#..............",
+    "....#oooooooooooo#..............",
+    "....#ooooooooooo#...............",
+    ".....#oooooooooo#...............",
+    ".....#oooooooooo#...............",
+    "......#oooooooo#................",
+    "......#oooooooo#................",
+    "......##########................",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+};
+constexpr int kHandHotX = 6;
+constexpr int kHandHotY = 0;
+
+// A monochrome cursor is two 1-bit masks, rows of 4 bytes, leftmost pixel in the high
+// bit: AND 1 / XOR 0 leaves the screen alone, AND 0 / XOR 0 is black, AND 0 / XOR 1
+// is white.
+struct CursorMasks {
+    std::array<BYTE, 32 * 4> andBits{};
+    std::array<BYTE, 32 * 4> xorBits{};
+};
+
+constexpr CursorMasks MasksFromArt() {
+    CursorMasks masks;
+    for (int y = 0; y < 32; ++y) {
+        if (kHandArt[y][32] != '\0') throw "every row of the hand is 32 pixels wide";
+        for (int x = 0; x < 32; ++x) {
+            const BYTE bit = static_cast<BYTE>(0x80 >> (x % 8));
+            const int at = y * 4 + x / 8;
+            switch (kHandArt[y][x]) {
+            case '.': masks.andBits[at] |= bit; break;
+            case 'o': masks.xorBits[at] |= bit; break;
+            case '#': break;
+            default: throw "the hand is drawn in '.', '#' and 'o' only";
+            }
+        }
+    }
+    return masks;
+}
+constexpr CursorMasks kHandMasks = MasksFromArt();
+static_assert(kHandArt[kHandHotY][kHandHotX] == '#', "the hot spot is on the fingertip");
+
+// ---------------------------------------------------------------------------------
+
+ATOM g_panelClass = 0;
+
+// The state of a panel; nullptr for any window that is not one.
+Panel* PanelOf(HWND window) {
+    if (!window || !g_panelClass ||
+        GetClassLongPtrW(window, GCW_ATOM) != static_cast<ULONG_PTR>(g_panelClass)) {
+        return nullptr;
+    }
+    return reinterpret_cast<Panel*>(GetWindowLongPtrW(window, 0));
+}
+
+struct Dpi {
+    int x = 96;
+    int y = 96;
+};
+
+Dpi SystemDpi() {
+    Dpi dpi;
+    if (HDC screen = GetDC(nullptr)) {
+        dpi.x = GetDeviceCaps(screen, LOGPIXELSX);
+        dpi.y = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+    }
+    return dpi;
+}
+
+RECT ToPixels(const TwipRect& twips, const Dpi& dpi) {
+    const int left = MulDiv(twips.left, dpi.x, 1440);
+    const int top = MulDiv(twips.top, dpi.y, 1440);
+    return RECT{left, top, left + MulDiv(twips.width, dpi.x, 1440),
+                top + MulDiv(twips.height, dpi.y, 1440)};
+}
+
+// tenthsOfPoint: 105 for 10.5 pt. The face is asked for by its Chinese name with the
+// GB2312 character set, so a system without it still picks a Chinese font.
+HFONT MakeLabelFont(int tenthsOfPoint, bool underline, const Dpi& dpi) {
+    LOGFONTW font{};
+    font.lfHeight = -MulDiv(tenthsOfPoint, dpi.y, 720);
+    font.lfWeight = FW_NORMAL;
+    font.lfUnderline = underline ? TRUE : FALSE;
+    font.lfCharSet = GB2312_CHARSET;
+    font.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    font.lfQuality = DEFAULT_QUALITY;
+    font.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+    lstrcpynW(font.lfFaceName, kLabelFace, LF_FACESIZE);
+    return CreateFontIndirectW(&font);
+}
+
+std::u16string Keyword(HWND searchBox) {
+    const int length = GetWindowTextLengthW(searchBox);
+    if (length <= 0) return {};
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(searchBox, text.data(), length + 1)));
+    return std::u16string(text.begin(), text.end());
+}
+
+// Two pages, the guide site's first. The keyword is read again for the second
+// address, and nothing of the panel is touched after the first page has been asked
+// for: an opener is free to pump messages.
+void Search(HWND searchBox) {
+    OpenUrl(GuideSearchUrl(Keyword(searchBox)));
+    OpenUrl(ShopSearchUrl(Keyword(searchBox)));
+}
+
+int SpotAt(const Panel& panel, POINT at) {
+    RECT client;
+    GetClientRect(panel.window, &client);
+    if (!PtInRect(&client, at)) return kNowhere;
+    for (int i = 0; i < kLinkCount; ++i) {
+        if (PtInRect(&panel.links[i], at)) return i;
+    }
+    if (PtInRect(&panel.searchLabel, at)) return kSearchLabel;
+    RECT box;
+    GetWindowRect(panel.searchBox, &box);
+    MapWindowPoints(HWND_DESKTOP, panel.window, reinterpret_cast<POINT*>(&box), 2);
+    if (PtInRect(&box, at)) return kSearchBox;
+    return kBareSurface;
+}
+
+void SetLinkRed(Panel& panel, int index, bool red) {
+    if (panel.red[index] == red) return;
+    panel.red[index] = red;
+    InvalidateRect(panel.window, &panel.links[index], FALSE);
+}
+
+// A label turns red when the mouse moves over it and stays red until the mouse moves
+// over the bare surface, which turns all five blue again. The search box and the
+// search label leave the colours alone, and so does a move outside the panel (seen
+// while the panel holds the capture).
+void OnMouseMove(Panel& panel, POINT at) {
+    const int spot = SpotAt(panel, at);
+    if (spot >= 0 && spot < kLinkCount) {
+        SetLinkRed(panel, spot, true);
+    } else if (spot == kBareSurface) {
+        for (int i = 0; i < kLinkCount; ++i) SetLinkRed(panel, i, false);
+    }
+}
+
+// A click is a press and a release on the same label, as the old labels had it.
+// Only the first press of a double-click counts: its second half arrives as
+// WM_LBUTTONDBLCLK, which starts nothing, so a double-click opens one page.
+void OnButtonUp(Panel& panel, POINT at) {
+    const int pressed = std::exchange(panel.pressed, kNowhere);
+    if (GetCapture() == panel.window) ReleaseCapture();
+    if (!IsLabel(pressed) || SpotAt(panel, at) != pressed) return;
+    if (pressed == kSearchLabel) {
+        Search(panel.searchBox);
+    } else {
+        OpenUrl(LinkUrl(pressed));
+    }
+}
+
+void Paint(const Panel& panel, HDC dc) {
+    RECT client;
+    GetClientRect(panel.window, &client);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+
+    const int savedDc = SaveDC(dc);
+    SetBkMode(dc, TRANSPARENT);
+
+    // The search label: centred black text on light blue in a one-pixel black frame.
+    RECT label = panel.searchLabel;
+    if (HBRUSH back = CreateSolidBrush(kSearchLabelBack)) {
+        FillRect(dc, &label, back);
+        DeleteObject(back);
+    }
+    FrameRect(dc, &label, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    InflateRect(&label, -1, -1);
+    if (panel.searchLabelFont) SelectObject(dc, panel.searchLabelFont);
+    SetTextColor(dc, kSearchLabelText);
+    DrawTextW(dc, kSearchLabelCaption, -1, &label,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+
+    // The links, left and top aligned like the labels they were. Not clipped to their
+    // boxes: a font a shade wider than the designer's must not lose its last stroke.
+    if (panel.linkFont) SelectObject(dc, panel.linkFont);
+    for (int i = 0; i < kLinkCount; ++i) {
+        RECT box = panel.links[i];
+        SetTextColor(dc, panel.red[i] ? kLinkRed : kLinkBlue);
+        DrawTextW(dc, kLinkCaptions[i], -1, &box,
+                  DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+    }
+    RestoreDC(dc, savedDc);
+}
+
+// The search box keeps its own behaviour except for three things: Enter searches
+// (and must not reach the box as a character: a one-line box has no use for it and
+// beeps), a double-click searches after selecting as usual, and the box asks for the
+// Enter key itself, so a dialog-style message loop does not turn it into "OK".
+WNDPROC g_editProc = nullptr;
+
+LRESULT CALLBACK SearchBoxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_GETDLGCODE: {
+        LRESULT code = CallWindowProcW(g_editProc, box, msg, wParam, lParam);
+        const MSG* pending = reinterpret_cast<const MSG*>(lParam);
+        if (pending && (pending->message == WM_KEYDOWN || pending->message == WM_CHAR) &&
+            pending->wParam == VK_RETURN) {
+            code |= DLGC_WANTMESSAGE;
+        }
+        return code;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_RETURN) {
+            Search(box);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        // '\r' from Enter, '\n' from Ctrl+Enter.
+        if (wParam == L'\r' || wParam == L'\n') return 0;
+        break;
+    case WM_LBUTTONDBLCLK: {
+        const LRESULT result = CallWindowProcW(g_editProc, box, msg, wParam, lParam);
+        Search(box);
+        return result;
+    }
+    }
+    return CallWindowProcW(g_editProc, box, msg, wParam, lParam);
+}
+
+bool OnCreate(HWND window) {
+    auto* panel = new Panel;
+    panel->window = window;
+    SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(panel));
+
+    const Dpi dpi = SystemDpi();
+    panel->searchLabel = ToPixels(kSearchLabelTwips, dpi);
+    for (int i = 0; i < kLinkCount; ++i) panel->links[i] = ToPixels(kLinkTwips[i], dpi);
+    panel->searchLabelFont = MakeLabelFont(105, false, dpi);
+    panel->linkFont = MakeLabelFont(90, true, dpi);
+
+    const RECT box = ToPixels(kSearchBoxTwips, dpi);
+    panel->searchBox = CreateWindowExW(
+        WS_EX_CLIENTEDGE, L"EDIT", kSearchText,
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, box.left, box.top,
+        box.right - box.left, box.bottom - box.top, window,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSearchBoxId)),
+        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)), nullptr);
+    if (!panel->searchBox) return false;
+    // The box keeps the system's own GUI font.
+    SendMessageW(panel->searchBox, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    const auto previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        panel->searchBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SearchBoxProc)));
+    if (!g_editProc) g_editProc = previous;
+    return true;
+}
+
+void OnNcDestroy(HWND window) {
+    Panel* panel = PanelOf(window);
+    SetWindowLongPtrW(window, 0, 0);
+    if (!panel) return;
+    if (panel->searchLabelFont) DeleteObject(panel->searchLabelFont);
+    if (panel->linkFont) DeleteObject(panel->linkFont);
+    delete panel;
+}
+
+LRESULT CALLBACK PanelProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CREATE) return OnCreate(window) ? 0 : -1;
+    Panel* panel = PanelOf(window);
+    if (!panel) return DefWindowProcW(window, msg, wParam, lParam);
+
+    switch (msg) {
+    case WM_NCDESTROY:
+        OnNcDestroy(window);
+        return DefWindowProcW(window, msg, wParam, lParam);
+    case WM_ERASEBKGND:
+        return 1;  // Paint fills the whole surface
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        Paint(*panel, dc);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        Paint(*panel, reinterpret_cast<HDC>(wParam));
+        return 0;
+    case WM_SETFOCUS:
+        // Focus given to the panel belongs to its only control.
+        SetFocus(panel->searchBox);
+        return 0;
+    case WM_MOUSEMOVE:
+        OnMouseMove(*panel, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    case WM_LBUTTONDOWN:
+        panel->pressed = SpotAt(*panel, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        if (IsLabel(panel->pressed)) SetCapture(window);
+        return 0;
+    case WM_LBUTTONUP:
+        OnButtonUp(*panel, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    case WM_CAPTURECHANGED:
+        // Capture taken away mid-click (a message box, another window): no click.
+        if (reinterpret_cast<HWND>(lParam) != window) panel->pressed = kNowhere;
+        return 0;
+    case WM_SETCURSOR:
+        if (reinterpret_cast<HWND>(wParam) == window && LOWORD(lParam) == HTCLIENT) {
+            POINT at;
+            GetCursorPos(&at);
+            ScreenToClient(window, &at);
+            if (IsLabel(SpotAt(*panel, at))) {
+                SetCursor(HandCursor());
+                return TRUE;
+            }
+        }
+        break;
+    }
+    return DefWindowProcW(window, msg, wParam, lParam);
+}
+
+ATOM RegisterPanelClass() {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = PanelProc;
+    wc.cbWndExtra = sizeof(Panel*);
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kClassName;
+    return RegisterClassExW(&wc);
+}
+
+}  // namespace
+
+HCURSOR HandCursor() {
+    static const HCURSOR hand =
+        CreateCursor(GetModuleHandleW(nullptr), kHandHotX, kHandHotY, 32, 32,
+                     kHandMasks.andBits.data(), kHandMasks.xorBits.data());
+    return hand;
+}
+
+HWND Create(HWND parent, int x, int y, int width, int height, int id) {
+    if (!g_panelClass) g_panelClass = RegisterPanelClass();
+    if (!g_panelClass) return nullptr;
+    return CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, L"", WS_CHILD | WS_CLIPCHILDREN, x,
+                           y, width, height, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+void ApplyDateRule(HWND panel, int32_t todaySerial) {
+    ShowWindow(panel, PanelShownOn(todaySerial) ? SW_SHOWNA : SW_HIDE);
+}
+
+void ApplyDateRule(HWND panel) { ApplyDateRule(panel, TodayLocalSerial()); }
+
+HWND SearchBox(HWND panel) {
+    const Panel* state = PanelOf(panel);
+    return state ? state->searchBox : nullptr;
+}
+
+COLORREF LinkColor(HWND panel, int index) {
+    const Panel* state = PanelOf(panel);
+    if (!state || index < 0 || index >= kLinkCount) return CLR_INVALID;
+    return state->red[index] ? kLinkRed : kLinkBlue;
+}
+
+}  // namespace vbgg

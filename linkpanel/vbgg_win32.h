@@ -1,0 +1,45 @@
+#pragma once
+// The link panel "vbgg" as a Win32 child control: a search box, the search label
+// "淘宝+更多搜索" and five link labels that open shopping pages through OpenUrl.
+//
+// The main window creates it hidden and runs the date rule once at start:
+//
+//     HWND panel = vbgg::Create(mainWindow, x, y, width, height, id);
+//     ...
+//     vbgg::ApplyDateRule(panel);   // in the load steps, after the skin
+//
+// The panel carries WS_EX_CONTROLPARENT, so dialog navigation (IsDialogMessage in
+// the message loop) tabs into its search box once it is shown; its place in the tab
+// order is its place in the parent's z-order. Enter in the search box searches even
+// when the loop uses IsDialogMessage: the box asks for that key itself.
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace vbgg {
+
+inline constexpr wchar_t kClassName[] = L"vbgg";
+
+// Registers the class on first use and creates the panel, hidden, at (x, y) with the
+// given size in pixels. Its contents are laid out from their sizes in twips at the
+// system DPI.
+HWND Create(HWND parent, int x, int y, int width, int height, int id);
+
+// Shows the panel from PanelShowDate on, hides it before. The second form reads
+// today's local date; it is meant to run once, at start.
+void ApplyDateRule(HWND panel, int32_t todaySerial);
+void ApplyDateRule(HWND panel);
+
+// The search box (a one-line EDIT), for the tab order and for tests.
+HWND SearchBox(HWND panel);
+
+// The colour link label `index` (0..4) is drawn in now: RGB(0, 0, 192), or
+// RGB(255, 0, 0) once the mouse has moved over it.
+COLORREF LinkColor(HWND panel, int index);
+
+// The pointing hand shown over the six labels: 32 x 32 monochrome, hot spot (6, 0).
+// Made once and shared; never destroy it.
+HCURSOR HandCursor();
+
+}  // namespace vbgg

@@ -1,49 +1,23 @@
-// Zelvora.exe. Until the main window is built, the program opens a small window
-// that says so, so that `make run` always shows something and never fails.
+// Zelvora.exe: the window is the program. It starts, runs its message loop, and
+// the program ends when the window is closed.
 
 #include <windows.h>
 
-namespace {
-LRESULT CALLBACK PlaceholderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        RECT rc;
-        GetClientRect(hwnd, &rc);
-        SetBkMode(dc, TRANSPARENT);
-        DrawTextW(dc, L"Zelvora\n\n主窗口尚未完成 (the main window is not built yet).", -1, &rc,
-                  DT_CENTER | DT_VCENTER | DT_WORDBREAK);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-}  // namespace
+#include <commctrl.h>
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = PlaceholderProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = L"ZelvoraPlaceholder";
-    RegisterClassW(&wc);
+#include "app/Zelvora_win32.h"
 
-    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"Zelvora", WS_CAPTION | WS_SYSMENU,
-                                CW_USEDEFAULT, CW_USEDEFAULT, 420, 200, nullptr, nullptr,
-                                instance, nullptr);
-    ShowWindow(hwnd, show);
-    UpdateWindow(hwnd);
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    // Version 6 of the common controls where a manifest asks for it; harmless
+    // where it does not.
+    INITCOMMONCONTROLSEX init{sizeof init, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&init);
 
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+    std::unique_ptr<Zelvora> window = Zelvora::Start(instance);
+    if (!window) {
+        MessageBoxW(nullptr, L"The main window could not be created.", L"Zelvora",
+                    MB_OK | MB_ICONERROR);
+        return 1;
     }
-    return static_cast<int>(msg.wParam);
+    return RunMessageLoop(*window);
 }

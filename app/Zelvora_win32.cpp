@@ -10,6 +10,7 @@
 #include "app/resource.h"
 #include "common/Rounding.h"
 #include "common/ZelvoraError.h"
+#include "linkpanel/vbgg_win32.h"
 #include "skin/mSkinner.h"
 
 namespace {
@@ -219,6 +220,10 @@ std::unique_ptr<Zelvora> Zelvora::Start(HINSTANCE instance, const StartOptions& 
     return window;
 }
 
+std::unique_ptr<Zelvora> Zelvora::Start(HINSTANCE instance) {
+    return Start(instance, StartOptions{});
+}
+
 Zelvora::~Zelvora() {
     if (hwnd_) {
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
@@ -313,6 +318,19 @@ void Zelvora::Load(const StartOptions& options) {
     ApplyPanelDateRule(options);
 }
 
+HWND Zelvora::CreateLinkPanel(int x, int y, int width, int height, int id) {
+    return vbgg::Create(hwnd_, x, y, width, height, id);
+}
+
+void Zelvora::ApplyPanelDateRule(const StartOptions& options) {
+    // The date is read here, once: a run that starts before the date keeps the
+    // panel hidden even past midnight.
+    if (options.dateSerial)
+        vbgg::ApplyDateRule(panel_, *options.dateSerial);
+    else
+        vbgg::ApplyDateRule(panel_);
+}
+
 void Zelvora::Initialize() {
     HWND blockSize = Control(ControlId::cboBlockSize);
     HWND keySize = Control(ControlId::cboKeySize);
@@ -338,6 +356,10 @@ HWND Zelvora::Control(ControlId id) const {
     if (id == ControlId::Text1) return GetDlgItem(GetDlgItem(hwnd_, static_cast<int>(ControlId::Frame1)),
                                                   static_cast<int>(id));
     return GetDlgItem(hwnd_, static_cast<int>(id));
+}
+
+HWND Zelvora::SearchBox() const {
+    return vbgg::SearchBox(panel_);
 }
 
 bool Zelvora::TranslateDialogMessage(MSG& msg) {

@@ -30,7 +30,8 @@ public:
     // then the panel's date rule), the initialize steps (lists, key box, status),
     // then shown with the focus in the data box. Null when the window cannot be
     // created.
-    static std::unique_ptr<Zelvora> Start(HINSTANCE instance, const StartOptions& options = {});
+    static std::unique_ptr<Zelvora> Start(HINSTANCE instance, const StartOptions& options);
+    static std::unique_ptr<Zelvora> Start(HINSTANCE instance);
     ~Zelvora() override;
 
     Zelvora(const Zelvora&) = delete;

@@ -2,9 +2,18 @@
 # Runs the Windows tests under Wine. Called inside xvfb-run by `make test`.
 # One wineserver is kept alive for the whole run, so each test process starts fast.
 set -uo pipefail
+# The tests have a prefix of their own, set to run every window inside one
+# virtual desktop: without a window manager, closing a top-level window (every
+# message box) otherwise costs Wine about two seconds.
+export ZELVORA_WINEPREFIX="$(cd "$(dirname "$0")/.." && pwd)/build/wineprefix-tests"
 source "$(dirname "$0")/wine-env.sh"
 cd "$ZELVORA_ROOT"
-zelvora_wine_prefix
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    zelvora_wine_prefix
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1
+    wineserver -w
+fi
 wineserver -p
 # Start Wine's own background services now, detached from our output: started
 # by the first test instead, they would inherit ctest's pipe and ctest would wait

@@ -4,7 +4,7 @@
 ZELVORA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export LANG=zh_CN.UTF-8
 export LC_ALL=zh_CN.UTF-8
-export WINEPREFIX="$ZELVORA_ROOT/build/wineprefix"
+export WINEPREFIX="${ZELVORA_WINEPREFIX:-$ZELVORA_ROOT/build/wineprefix}"
 export WINEARCH=win64
 export WINEDEBUG=-all
 # No Mono or Gecko installers: the program needs neither, and they would ask.

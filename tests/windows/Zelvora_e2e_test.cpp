@@ -1,0 +1,364 @@
+// The real main window, created in this process and driven the way a user
+// drives it: texts typed into its boxes, buttons clicked through their own
+// window procedures, message boxes read and answered, focus moved with Tab.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Zelvora_win32.h"
+#include "tests/windows/DialogAnswerer.h"
+
+namespace {
+
+constexpr int32_t kBeforePanelDate = 41018;  // 19 April 2012
+constexpr int32_t kPanelDate = 41019;        // 20 April 2012
+
+std::wstring Text(HWND hwnd) {
+    const int length = GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), length + 1)));
+    return text;
+}
+
+// Every caption the main window is given, in order, as the user would have
+// seen it flash by.
+class CaptionRecorder {
+public:
+    explicit CaptionRecorder(HWND window) {
+        window_ = window;
+        captions_ = &captions;
+        hook_ = SetWindowsHookExW(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId());
+    }
+    ~CaptionRecorder() {
+        UnhookWindowsHookEx(hook_);
+        captions_ = nullptr;
+    }
+    std::vector<std::wstring> captions;
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && captions_ && call->hwnd == window_ && call->message == WM_SETTEXT)
+            captions_->push_back(reinterpret_cast<const wchar_t*>(call->lParam));
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline HWND window_ = nullptr;
+    static inline std::vector<std::wstring>* captions_ = nullptr;
+    HHOOK hook_ = nullptr;
+};
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// One window serves the whole suite: closing a top-level window costs Wine
+// seconds without a window manager. Each test starts from empty boxes and the
+// focus in the data box; the tests that need another start date open their own.
+class ZelvoraWindowTest : public testing::Test {
+protected:
+    static std::unique_ptr<Zelvora> Open(int32_t dateSerial) {
+        Zelvora::StartOptions options;
+        options.dateSerial = dateSerial;
+        options.quitOnClose = false;
+        std::unique_ptr<Zelvora> opened = Zelvora::Start(GetModuleHandleW(nullptr), options);
+        Pump();
+        return opened;
+    }
+    static void SetUpTestSuite() { shared_ = Open(kBeforePanelDate); }
+    static void TearDownTestSuite() { shared_.reset(); }
+
+    void SetUp() override {
+        ASSERT_NE(shared_, nullptr);
+        window = shared_.get();
+        Type(ControlId::Text1, L"");
+        Type(ControlId::txtPassword, L"");
+        SetFocus(Control(ControlId::Text1));
+        Pump();
+    }
+
+    HWND Control(ControlId id) const { return window->Control(id); }
+
+    void Type(ControlId id, const wchar_t* text) {
+        SetWindowTextW(Control(id), text);
+    }
+    // A click through the button's own procedure: it sees the mouse go down
+    // and up on itself and tells the window, as for a real click.
+    void Click(ControlId id) {
+        SendMessageW(Control(id), BM_CLICK, 0, 0);
+        Pump();
+    }
+    // Tab (or Shift+Tab) as the message loop hands it to the dialog navigation.
+    void PressTab(bool shift = false) {
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        MSG msg{GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+        window->TranslateDialogMessage(msg);
+        keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
+        Pump();
+    }
+
+    static inline std::unique_ptr<Zelvora> shared_;
+    Zelvora* window = nullptr;
+};
+
+// ---- Start-up ----
+
+TEST_F(ZelvoraWindowTest, StartsEmptyWithTheFocusInTheDataBox) {
+    EXPECT_EQ(Text(window->Handle()), L"Zelvora");
+    EXPECT_EQ(Text(Control(ControlId::Text1)), L"");
+    EXPECT_EQ(Text(Control(ControlId::txtPassword)), L"");
+    EXPECT_EQ(GetFocus(), Control(ControlId::Text1));
+    EXPECT_TRUE(IsWindowVisible(window->Handle()));
+    EXPECT_EQ(window->KeyBits(), 128);
+    EXPECT_EQ(window->BlockBits(), 128);
+    EXPECT_FALSE(window->HexMode());
+
+    HWND keySize = Control(ControlId::cboKeySize);
+    ASSERT_EQ(SendMessageW(keySize, CB_GETCOUNT, 0, 0), 3);
+    const int32_t bits[] = {128, 192, 256};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(SendMessageW(keySize, CB_GETITEMDATA, i, 0), bits[i]);
+    EXPECT_FALSE(IsWindowEnabled(Control(ControlId::cboBlockSize)));
+    EXPECT_TRUE(IsWindowEnabled(keySize));
+}
+
+TEST_F(ZelvoraWindowTest, FixedDialogFrameWithTheLayoutsClientArea) {
+    RECT client;
+    GetClientRect(window->Handle(), &client);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(client.right, TwipsToPixels(kClientWidthTwips, dpi));
+    EXPECT_EQ(client.bottom, TwipsToPixels(kClientHeightTwips, dpi));
+
+    const LONG style = GetWindowLongW(window->Handle(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    // Its own 32 x 32 icon, from the program's resources.
+    HICON icon = reinterpret_cast<HICON>(GetClassLongPtrW(window->Handle(), GCLP_HICON));
+    ASSERT_NE(icon, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP colour{};
+    GetObjectW(info.hbmColor, sizeof colour, &colour);
+    EXPECT_EQ(colour.bmWidth, 32);
+    EXPECT_EQ(colour.bmHeight, 32);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+
+    // The key box masks what is typed; the data box scrolls vertically.
+    EXPECT_NE(SendMessageW(Control(ControlId::txtPassword), EM_GETPASSWORDCHAR, 0, 0), 0);
+    EXPECT_TRUE(GetWindowLongW(Control(ControlId::Text1), GWL_STYLE) & WS_VSCROLL);
+    EXPECT_EQ(GetParent(Control(ControlId::Text1)), Control(ControlId::Frame1));
+}
+
+TEST_F(ZelvoraWindowTest, ClassesTheSkinRecognises) {
+    auto cls = [](HWND hwnd) {
+        wchar_t name[64] = {};
+        GetClassNameW(hwnd, name, 64);
+        return std::wstring(name);
+    };
+    EXPECT_EQ(cls(window->Handle()), L"ThunderRT6FormDC");
+    EXPECT_EQ(cls(Control(ControlId::cmdEncrypt)), L"ThunderRT6CommandButton");
+    EXPECT_EQ(cls(Control(ControlId::chkTerminal)), L"ThunderRT6CheckBox");
+    EXPECT_EQ(cls(Control(ControlId::cboKeySize)), L"ThunderRT6ComboBox");
+    // A frame taken for a "button" would be painted as a push button.
+    for (ControlId frame : {ControlId::Frame1, ControlId::Frame2, ControlId::Frame3})
+        EXPECT_NE(_wcsicmp(cls(Control(frame)).c_str(), L"button"), 0);
+}
+
+TEST_F(ZelvoraWindowTest, VisibilityFollowsTheLayout) {
+    for (const ControlSpec& spec : kZelvoraControls) {
+        if (spec.id == ControlId::vbgg1) continue;
+        SCOPED_TRACE(spec.name);
+        HWND control = Control(spec.id);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(IsWindowVisible(control) != FALSE, spec.shown);
+        wchar_t caption[64] = {};
+        GetWindowTextW(control, caption, 64);
+        if (spec.kind != ControlKind::DropDownList) {
+            EXPECT_EQ(std::wstring(caption), reinterpret_cast<const wchar_t*>(spec.caption));
+        }
+    }
+}
+
+TEST_F(ZelvoraWindowTest, KeyLabelIsDarkRed) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    SendMessageW(window->Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                 reinterpret_cast<LPARAM>(Control(ControlId::Label1)));
+    EXPECT_EQ(GetTextColor(dc), RGB(192, 0, 0));
+    DeleteDC(dc);
+}
+
+// ---- The text commands, clicked ----
+
+TEST_F(ZelvoraWindowTest, EncryptThenDecryptShowsTheTextAgain) {
+    const wchar_t* plain = L"第一行 Zelvora\r\nsecond line";  // 27 GBK bytes: two blocks
+    Type(ControlId::Text1, plain);
+    Type(ControlId::txtPassword, L"密钥abc");
+    {
+        CaptionRecorder recorder(window->Handle());
+        Click(ControlId::cmdEncrypt);
+        const std::vector<std::wstring> expected = {
+            L"Zelvora - Converting Text", L"Zelvora - Encrypting Data",
+            L"Zelvora - Converting Text", L"Zelvora"};
+        EXPECT_EQ(recorder.captions, expected);
+    }
+    const std::wstring hex = Text(Control(ControlId::Text1));
+    ASSERT_EQ(hex.size(), 32u + 2 + 32) << "two groups of 16 bytes";
+    EXPECT_EQ(hex.substr(32, 2), L"  ");
+    EXPECT_EQ(hex.find_first_not_of(L"0123456789ABCDEF "), std::wstring::npos);
+
+    {
+        CaptionRecorder recorder(window->Handle());
+        Click(ControlId::cmdDecrypt);
+        const std::vector<std::wstring> expected = {
+            L"Zelvora - Converting Text", L"Zelvora - Decrypting Data",
+            L"Zelvora - Converting Text", L"Zelvora"};
+        EXPECT_EQ(recorder.captions, expected);
+    }
+    EXPECT_EQ(Text(Control(ControlId::Text1)), plain);
+}
+
+TEST_F(ZelvoraWindowTest, EmptyBoxesAreRefusedWithTheirMessages) {
+    struct Case {
+        const wchar_t* data;
+        const wchar_t* key;
+        ControlId button;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {L"", L"key", ControlId::cmdEncrypt, L"请输入要加密数据"},
+        {L"", L"key", ControlId::cmdDecrypt, L"请输入要解密数据"},
+        {L"text", L"", ControlId::cmdEncrypt, L"请输入密码"},
+        {L"00", L"", ControlId::cmdDecrypt, L"请输入密码"},
+        {L"", L"", ControlId::cmdFileEncrypt, L"请输入密码"},
+        {L"xyz, no digits", L"key", ControlId::cmdDecrypt, L"Text not Hex data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Type(ControlId::Text1, c.data);
+        Type(ControlId::txtPassword, c.key);
+        DialogAnswerer answerer;
+        Click(c.button);
+        const std::vector<SeenBox> expected = {{L"Zelvora", c.message}};
+        EXPECT_EQ(answerer.Seen(), expected);
+        EXPECT_EQ(Text(Control(ControlId::Text1)), c.data) << "the data box keeps its text";
+        EXPECT_EQ(Text(window->Handle()), L"Zelvora");
+    }
+}
+
+TEST_F(ZelvoraWindowTest, MessageBoxesBelongToTheWindow) {
+    Type(ControlId::txtPassword, L"key");  // the data box is empty: one message
+    DialogAnswerer answerer;
+    Click(ControlId::cmdEncrypt);
+    ASSERT_EQ(answerer.Owners().size(), 1u);
+    EXPECT_EQ(answerer.Owners()[0], window->Handle());
+}
+
+// ---- Keyboard ----
+
+TEST_F(ZelvoraWindowTest, TabWalksTheControlsInOrder) {
+    SetFocus(Control(ControlId::Text1));
+    const ControlId order[] = {ControlId::cmdEncrypt, ControlId::cmdDecrypt,
+                               ControlId::txtPassword, ControlId::cmdFileEncrypt,
+                               ControlId::cmdFileDecrypt, ControlId::Text1};
+    for (ControlId next : order) {
+        PressTab();
+        EXPECT_EQ(GetFocus(), Control(next)) << FindControl(next).name;
+    }
+    PressTab(true);
+    EXPECT_EQ(GetFocus(), Control(ControlId::cmdFileDecrypt)) << "Shift+Tab goes back";
+}
+
+TEST_F(ZelvoraWindowTest, TabReachesThePanelsSearchBoxWhenShown) {
+    std::unique_ptr<Zelvora> withPanel = Open(kPanelDate);
+    ASSERT_NE(withPanel, nullptr);
+    window = withPanel.get();
+    ASSERT_TRUE(IsWindowVisible(Control(ControlId::vbgg1)));
+    SetFocus(Control(ControlId::cmdFileDecrypt));
+    PressTab();
+    EXPECT_EQ(GetFocus(), window->SearchBox());
+    PressTab();
+    EXPECT_EQ(GetFocus(), Control(ControlId::Text1));
+}
+
+TEST_F(ZelvoraWindowTest, SpaceBarPressesTheFocusedButton) {
+    Type(ControlId::txtPassword, L"key");  // the data box stays empty
+    SetFocus(Control(ControlId::cmdEncrypt));
+    DialogAnswerer answerer;
+    HWND button = Control(ControlId::cmdEncrypt);
+    MSG down{button, WM_KEYDOWN, VK_SPACE, 0x00390001, 0, {}};
+    if (!window->TranslateDialogMessage(down)) DispatchMessageW(&down);
+    MSG up{button, WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0390001), 0, {}};
+    if (!window->TranslateDialogMessage(up)) DispatchMessageW(&up);
+    Pump();
+    const std::vector<SeenBox> expected = {{L"Zelvora", L"请输入要加密数据"}};
+    EXPECT_EQ(answerer.Seen(), expected);
+}
+
+TEST_F(ZelvoraWindowTest, EnterInTheDataBoxStartsANewLine) {
+    SetFocus(Control(ControlId::Text1));
+    MSG enter{Control(ControlId::Text1), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    EXPECT_EQ(SendMessageW(Control(ControlId::Text1), WM_GETDLGCODE, VK_RETURN,
+                           reinterpret_cast<LPARAM>(&enter)) &
+                  DLGC_WANTALLKEYS,
+              DLGC_WANTALLKEYS)
+        << "Enter belongs to the data box, not to the dialog navigation";
+}
+
+// ---- The panel's date rule ----
+
+TEST_F(ZelvoraWindowTest, PanelShownFromItsDateOn) {
+    const struct {
+        int32_t serial;
+        bool shown;
+    } cases[] = {{kBeforePanelDate, false}, {kPanelDate, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serial);
+        std::unique_ptr<Zelvora> opened = Open(c.serial);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(IsWindowVisible(opened->Control(ControlId::vbgg1)) != FALSE, c.shown);
+    }
+}
+
+// ---- Font toggle of the hidden check box ----
+
+TEST_F(ZelvoraWindowTest, TerminalFontToggleKeepsTheSizeRoundedHalfToEven) {
+    const struct {
+        double points;
+        int32_t saved;
+    } cases[] = {{10.5, 10}, {11.5, 12}, {9, 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points);
+        window->SetDataBoxFont({u"Tahoma", true, c.points});
+        Click(ControlId::chkTerminal);
+        ASSERT_EQ(SendMessageW(Control(ControlId::chkTerminal), BM_GETCHECK, 0, 0), BST_CHECKED);
+        EXPECT_EQ(window->DataBoxFont().name, u"Terminal");
+        EXPECT_EQ(window->DataBoxFont().points, c.points) << "the size is left alone";
+        EXPECT_EQ(window->SavedFont().Size, c.saved);
+
+        Click(ControlId::chkTerminal);
+        EXPECT_EQ(window->DataBoxFont().name, u"Tahoma");
+        EXPECT_TRUE(window->DataBoxFont().bold);
+        EXPECT_EQ(window->DataBoxFont().points, c.saved);
+
+        LOGFONTW lf{};
+        HFONT font = reinterpret_cast<HFONT>(SendMessageW(Control(ControlId::Text1), WM_GETFONT, 0, 0));
+        ASSERT_TRUE(GetObjectW(font, sizeof lf, &lf));
+        EXPECT_STREQ(lf.lfFaceName, L"Tahoma");
+    }
+}
+
+}  // namespace

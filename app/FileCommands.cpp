@@ -27,9 +27,8 @@ const std::u16string kExtension = u".dvp";
 // What the user reads when a file cannot be used: which file, and the system's
 // own reason, so they know whether to look at the name, the folder or the disk.
 std::u16string FileFailureText(const FileError& error) {
-    std::u16string text = error.GetAction() == FileError::Action::Read
-                              ? u"无法读取文件：\r\n"
-                              : u"无法写入文件：\r\n";
+    std::u16string text = error.GetAction() == FileError::Action::Read ? u"无法读取文件：\r\n"
+                                                                       : u"无法写入文件：\r\n";
     text += error.Path().u16string();
     if (!error.Reason().empty()) text += u"\r\n\r\n原因：" + error.Reason();
     return text;

@@ -29,11 +29,11 @@ constexpr uint32_t kQuickReturnMs = 20;
 // Everything one dialog call is given. The host points the system's record at
 // these buffers, so the dialog writes the chosen name straight into fileName.
 struct DialogRecord {
-    bool save = false;                // save dialog, else open dialog
+    bool save = false;  // save dialog, else open dialog
     std::u16string title;
-    std::u16string filter;            // display text and pattern, NUL-separated, two NULs at the end
-    std::u16string fileName;          // kFileNameBuffer units: the proposed name, then NULs
-    std::u16string fileTitle;         // kFileNameBuffer units; the dialog fills it, nobody reads it
+    std::u16string filter;     // display text and pattern, NUL-separated, two NULs at the end
+    std::u16string fileName;   // kFileNameBuffer units: the proposed name, then NULs
+    std::u16string fileTitle;  // kFileNameBuffer units; the dialog fills it, nobody reads it
     std::u16string defaultExtension;  // empty: none
     std::u16string initialDirectory;  // empty: none
     uint32_t flags = 0;

@@ -1,6 +1,7 @@
 #include "app/mCommon_win32.h"
 
 #include <windows.h>
+// After windows.h, whose types it uses.
 #include <commdlg.h>
 
 namespace mCommon {
@@ -60,12 +61,10 @@ void SystemFileDialogHost::ShowMessage(const std::u16string& text, const std::u1
 }
 
 std::u16string FileDialog(bool save, const std::u16string& title, const std::u16string& filter,
-                          const std::u16string& initialName,
-                          const std::u16string& defaultExtension,
+                          const std::u16string& initialName, const std::u16string& defaultExtension,
                           const std::u16string& initialDirectory) {
     SystemFileDialogHost host;
-    return FileDialog(host, save, title, filter, initialName, defaultExtension,
-                      initialDirectory);
+    return FileDialog(host, save, title, filter, initialName, defaultExtension, initialDirectory);
 }
 
 bool FileExists(const std::u16string& path) {

@@ -21,8 +21,7 @@ public:
 
 // FileDialog on the system's dialogs.
 std::u16string FileDialog(bool save, const std::u16string& title, const std::u16string& filter,
-                          const std::u16string& initialName,
-                          const std::u16string& defaultExtension,
+                          const std::u16string& initialName, const std::u16string& defaultExtension,
                           const std::u16string& initialDirectory);
 
 // True when path names an existing file, whatever its read-only, hidden, system

@@ -37,10 +37,12 @@ const std::u16string kDvp = u"*.dvp|*.dvp|*.*|*.*";
 const std::u16string kBadLength = u"File Size Error - ciphertext file not a multiple of block size";
 
 Events EncryptDialogs(const std::u16string& input) {
-    return {OpenDialogEvent(kEncryptTitle, kAll), SaveDialogEvent(kEncryptSaveTitle, kDvp, input + u".dvp")};
+    return {OpenDialogEvent(kEncryptTitle, kAll),
+            SaveDialogEvent(kEncryptSaveTitle, kDvp, input + u".dvp")};
 }
 Events DecryptDialogs(const std::u16string& proposed) {
-    return {OpenDialogEvent(kDecryptTitle, kDvp), SaveDialogEvent(kDecryptSaveTitle, kAll, proposed)};
+    return {OpenDialogEvent(kDecryptTitle, kDvp),
+            SaveDialogEvent(kDecryptSaveTitle, kAll, proposed)};
 }
 Events Then(Events events, const Events& more) {
     events.insert(events.end(), more.begin(), more.end());
@@ -96,7 +98,8 @@ protected:
 
     static void Write(const fs::path& path, const Bytes& bytes) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         ASSERT_TRUE(out.good()) << path;
     }
     static Bytes Read(const fs::path& path) {
@@ -162,22 +165,24 @@ TEST_P(FileRoundTripTest, EncryptsAndDecryptsBack) {
               Then(DecryptDialogs(Name(input)), kDecrypting));
     EXPECT_EQ(Read(back), plain);
     EXPECT_EQ(Read(input), plain);
-    EXPECT_EQ(Listing(), (std::vector<std::string>{"back.txt", "报告 report.txt", "报告 report.txt.dvp"}));
+    EXPECT_EQ(Listing(),
+              (std::vector<std::string>{"back.txt", "报告 report.txt", "报告 report.txt.dvp"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, FileRoundTripTest,
-    testing::Values(
-        KeyCase{"TextKey128", u"abc", false, 128, Key({0x61, 0x62, 0x63})},
-        // 密钥 in GBK; at 256 bits all 32 key bytes count, the zero fill included.
-        KeyCase{"ChineseKey256", u"中文密钥", false, 256,
-                Key({0xD6, 0xD0, 0xCE, 0xC4, 0xC3, 0xDC, 0xD4, 0xBF})},
-        KeyCase{"HexKey192", u"000102030405060708090a0b0c0d0e0f1011121314151617", true, 192,
-                Key({0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B,
-                     0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17})}),
+    testing::Values(KeyCase{"TextKey128", u"abc", false, 128, Key({0x61, 0x62, 0x63})},
+                    // 密钥 in GBK; at 256 bits all 32 key bytes count, the zero fill included.
+                    KeyCase{"ChineseKey256", u"中文密钥", false, 256,
+                            Key({0xD6, 0xD0, 0xCE, 0xC4, 0xC3, 0xDC, 0xD4, 0xBF})},
+                    KeyCase{"HexKey192", u"000102030405060708090a0b0c0d0e0f1011121314151617", true,
+                            192, Key({0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
+                                      0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F,
+                                      0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17})}),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
-class FileSizeRoundTripTest : public FileCommandsTest, public testing::WithParamInterface<size_t> {};
+class FileSizeRoundTripTest : public FileCommandsTest,
+                              public testing::WithParamInterface<size_t> {};
 
 TEST_P(FileSizeRoundTripTest, EveryByteComesBack) {
     const Bytes plain = Pattern(GetParam());
@@ -229,10 +234,11 @@ class ProposedNameTest : public FileCommandsTest, public testing::WithParamInter
 
 TEST_P(ProposedNameTest, SaveDialogProposes) {
     const NameCase& c = GetParam();
-    const Events expected =
-        c.command == Command::Encrypt
-            ? Events{OpenDialogEvent(kEncryptTitle, kAll), SaveDialogEvent(kEncryptSaveTitle, kDvp, c.proposed)}
-            : Events{OpenDialogEvent(kDecryptTitle, kDvp), SaveDialogEvent(kDecryptSaveTitle, kAll, c.proposed)};
+    const Events expected = c.command == Command::Encrypt
+                                ? Events{OpenDialogEvent(kEncryptTitle, kAll),
+                                         SaveDialogEvent(kEncryptSaveTitle, kDvp, c.proposed)}
+                                : Events{OpenDialogEvent(kDecryptTitle, kDvp),
+                                         SaveDialogEvent(kDecryptSaveTitle, kAll, c.proposed)};
     EXPECT_EQ(Run(c.command, {c.input, u""}), expected);
 }
 
@@ -242,14 +248,18 @@ const std::u16string kPath256 = kDir + std::u16string(256 - kDir.size(), u'x');
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProposedNameTest,
     testing::Values(
-        NameCase{"EncryptAddsDvp", Command::Encrypt, u"C:\\data\\report.txt", u"C:\\data\\report.txt.dvp"},
-        NameCase{"EncryptDvpAgain", Command::Encrypt, u"C:\\data\\report.dvp", u"C:\\data\\report.dvp.dvp"},
-        NameCase{"EncryptChinese", Command::Encrypt, u"D:\\资料\\报告.doc", u"D:\\资料\\报告.doc.dvp"},
+        NameCase{"EncryptAddsDvp", Command::Encrypt, u"C:\\data\\report.txt",
+                 u"C:\\data\\report.txt.dvp"},
+        NameCase{"EncryptDvpAgain", Command::Encrypt, u"C:\\data\\report.dvp",
+                 u"C:\\data\\report.dvp.dvp"},
+        NameCase{"EncryptChinese", Command::Encrypt, u"D:\\资料\\报告.doc",
+                 u"D:\\资料\\报告.doc.dvp"},
         // 256 characters propose 260, which still fit the dialog's buffer; 257 propose 261
         // (FileDialog turns that down, see FileDialogOverflowTest).
         NameCase{"Encrypt256", Command::Encrypt, kPath256, kPath256 + u".dvp"},
         NameCase{"Encrypt257", Command::Encrypt, kPath256 + u"y", kPath256 + u"y.dvp"},
-        NameCase{"DecryptDropsDvp", Command::Decrypt, u"C:\\data\\report.txt.dvp", u"C:\\data\\report.txt"},
+        NameCase{"DecryptDropsDvp", Command::Decrypt, u"C:\\data\\report.txt.dvp",
+                 u"C:\\data\\report.txt"},
         NameCase{"DecryptDropsOnlyTheLast", Command::Decrypt, u"C:\\a.dvp.dvp", u"C:\\a.dvp"},
         NameCase{"DecryptUpperCase", Command::Decrypt, u"C:\\data\\report.txt.DVP", u""},
         NameCase{"DecryptMixedCase", Command::Decrypt, u"C:\\data\\report.txt.Dvp", u""},
@@ -257,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"DecryptDvpInTheMiddle", Command::Decrypt, u"C:\\data\\report.dvp.txt", u""},
         NameCase{"DecryptDvpInTheFolder", Command::Decrypt, u"C:\\x.dvp\\report", u""},
         NameCase{"DecryptDvpWithoutDot", Command::Decrypt, u"C:\\data\\reportdvp", u""},
-        NameCase{"DecryptChinese", Command::Decrypt, u"D:\\资料\\报告.doc.dvp", u"D:\\资料\\报告.doc"}),
+        NameCase{"DecryptChinese", Command::Decrypt, u"D:\\资料\\报告.doc.dvp",
+                 u"D:\\资料\\报告.doc"}),
     [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
 // The same through mCommon::FileDialog, as the program's window does it: a
@@ -295,9 +306,9 @@ TEST(FileDialogOverflowTest, InputOf257CharactersEndsWithTheOverflowBox) {
     // No status, no message of the window's own: the box is FileDialog's.
     EXPECT_EQ(window.events, EncryptDialogs(input));
     EXPECT_EQ(window.host.calls.size(), 1u);
-    EXPECT_EQ(window.host.boxes, (std::vector<BoxCall>{{u"Filename Length Overflow",
-                                                        u"Zelvora - FileDialog Function",
-                                                        MessageIcon::Exclamation}}));
+    EXPECT_EQ(window.host.boxes,
+              (std::vector<BoxCall>{{u"Filename Length Overflow", u"Zelvora - FileDialog Function",
+                                     MessageIcon::Exclamation}}));
 }
 
 // ---- Runs that end before the engine ----
@@ -359,7 +370,8 @@ struct RefusedCase {
     bool outputExists;
 };
 
-class RefusedDecryptTest : public FileCommandsTest, public testing::WithParamInterface<RefusedCase> {};
+class RefusedDecryptTest : public FileCommandsTest,
+                           public testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(RefusedDecryptTest, ExistingOutputKept) {
     const RefusedCase& c = GetParam();
@@ -410,19 +422,20 @@ TEST_P(FileFailureTest, UserToldWhichFileAndWhy) {
     Events events = Run(c.command, {Name(input), Name(output)});
 
     // The reason is the system's own text; what matters is that it names the file.
-    const std::u16string expectedStart =
-        (c.readFailure ? u"无法读取文件：\r\n" + Name(input) : u"无法写入文件：\r\n" + Name(output)) +
-        u"\r\n\r\n原因：";
+    const std::u16string expectedStart = (c.readFailure ? u"无法读取文件：\r\n" + Name(input)
+                                                        : u"无法写入文件：\r\n" + Name(output)) +
+                                         u"\r\n\r\n原因：";
     ASSERT_EQ(events.size(), 5u) << testing::PrintToString(events);
     EXPECT_EQ(ToDisplay(events[3].text.substr(0, expectedStart.size())), ToDisplay(expectedStart));
     EXPECT_GT(events[3].text.size(), expectedStart.size()) << "no reason given";
     events[3].text.clear();
-    const Events dialogs =
-        c.command == Command::Encrypt ? EncryptDialogs(Name(input)) : DecryptDialogs(Name(At(u"in.txt")));
-    const std::u16string status = c.command == Command::Encrypt ? u"Encrypting File" : u"Decrypting File";
-    EXPECT_EQ(events, Then(dialogs, {CaptionEvent(u"Zelvora - " + status),
-                                      MessageEvent(u"", MessageIcon::Critical),
-                                      CaptionEvent(u"Zelvora")}));
+    const Events dialogs = c.command == Command::Encrypt ? EncryptDialogs(Name(input))
+                                                         : DecryptDialogs(Name(At(u"in.txt")));
+    const std::u16string status =
+        c.command == Command::Encrypt ? u"Encrypting File" : u"Decrypting File";
+    EXPECT_EQ(events,
+              Then(dialogs, {CaptionEvent(u"Zelvora - " + status),
+                             MessageEvent(u"", MessageIcon::Critical), CaptionEvent(u"Zelvora")}));
     // Nothing partial left anywhere.
     EXPECT_EQ(Listing(), before);
 
@@ -437,7 +450,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FailureCase{"EncryptInputMissing", Command::Encrypt, false, true, true},
                     FailureCase{"DecryptInputMissing", Command::Decrypt, false, true, true},
                     FailureCase{"EncryptOutputFolderMissing", Command::Encrypt, true, false, false},
-                    FailureCase{"DecryptOutputFolderMissing", Command::Decrypt, true, false, false}),
+                    FailureCase{"DecryptOutputFolderMissing", Command::Decrypt, true, false,
+                                false}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

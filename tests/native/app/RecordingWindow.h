@@ -39,13 +39,19 @@ inline WindowEvent DataTextEvent(std::u16string text) {
 }
 inline WindowEvent OpenDialogEvent(std::u16string title, std::u16string filter,
                                    std::u16string initialName = u"") {
-    return {.kind = EventKind::Dialog, .text = std::move(title), .save = false,
-            .filter = std::move(filter), .initialName = std::move(initialName)};
+    return {.kind = EventKind::Dialog,
+            .text = std::move(title),
+            .save = false,
+            .filter = std::move(filter),
+            .initialName = std::move(initialName)};
 }
 inline WindowEvent SaveDialogEvent(std::u16string title, std::u16string filter,
                                    std::u16string initialName) {
-    return {.kind = EventKind::Dialog, .text = std::move(title), .save = true,
-            .filter = std::move(filter), .initialName = std::move(initialName)};
+    return {.kind = EventKind::Dialog,
+            .text = std::move(title),
+            .save = true,
+            .filter = std::move(filter),
+            .initialName = std::move(initialName)};
 }
 
 // Failure output in readable UTF-8, long texts shortened, NULs made visible.
@@ -141,8 +147,7 @@ public:
     void ShowMessage(const std::u16string& text, MessageIcon icon) override {
         events.push_back(MessageEvent(text, icon));
     }
-    std::u16string FileDialog(bool save, const std::u16string& title,
-                              const std::u16string& filter,
+    std::u16string FileDialog(bool save, const std::u16string& title, const std::u16string& filter,
                               const std::u16string& initialName) override {
         events.push_back(save ? SaveDialogEvent(title, filter, initialName)
                               : OpenDialogEvent(title, filter, initialName));

@@ -61,8 +61,7 @@ TEST_P(FileDialogRecordTest, DialogGetsTheRecord) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileDialogRecordTest,
     testing::Values(
-        RecordCase{"OpenAllFiles", false, u"File to Encrypt", u"*.*|*.*", u"",
-                   u"*.*\0*.*\0\0"s},
+        RecordCase{"OpenAllFiles", false, u"File to Encrypt", u"*.*|*.*", u"", u"*.*\0*.*\0\0"s},
         RecordCase{"SaveEncrypted", true, u"Save Encrypted Data As ...", u"*.dvp|*.dvp|*.*|*.*",
                    u"C:\\data\\report.txt.dvp", u"*.dvp\0*.dvp\0*.*\0*.*\0\0"s},
         RecordCase{"ChineseName", true, u"Save Decrypted Data As ...", u"*.*|*.*",
@@ -104,8 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FileDialogResultTest,
     testing::Values(
         ResultCase{"Chosen", u"", 1, u"C:\\data\\a.txt", u"C:\\data\\a.txt"},
-        ResultCase{"ProposedNameAccepted", u"C:\\data\\a.txt.dvp", 1, u"",
-                   u"C:\\data\\a.txt.dvp"},
+        ResultCase{"ProposedNameAccepted", u"C:\\data\\a.txt.dvp", 1, u"", u"C:\\data\\a.txt.dvp"},
         // The tail of a longer proposed name is still in the buffer after the NUL.
         ResultCase{"ShorterThanProposed", u"C:\\data\\report.txt.dvp", 1, u"C:\\r.dvp",
                    u"C:\\r.dvp"},
@@ -179,16 +177,13 @@ INSTANTIATE_TEST_SUITE_P(
         QuickCase{"NineteenMsIsNot", 5000, {{0, u"", 19}, {1, u"C:\\b", 3000}}, 2, u"C:\\b"},
         QuickCase{"ZeroMs", 5000, {{0, u"", 0}, {1, u"C:\\b", 3000}}, 2, u"C:\\b"},
         // The second outcome replaces the first, whatever the first was.
-        QuickCase{"QuickChoiceReplacedByCancel", 5000, {{1, u"C:\\a", 5}, {0, u"", 3000}}, 2,
-                  u""},
+        QuickCase{"QuickChoiceReplacedByCancel", 5000, {{1, u"C:\\a", 5}, {0, u"", 3000}}, 2, u""},
         // A second quick return is final: no third dialog.
-        QuickCase{"SecondQuickReturnIsFinal", 5000, {{0, u"", 1}, {1, u"C:\\b", 1}}, 2,
-                  u"C:\\b"},
+        QuickCase{"SecondQuickReturnIsFinal", 5000, {{0, u"", 1}, {1, u"C:\\b", 1}}, 2, u"C:\\b"},
         QuickCase{"SecondQuickCancelIsFinal", 5000, {{0, u"", 1}, {0, u"", 1}}, 2, u""},
         // The tick count wraps after 49.7 days; the time open is still right.
         QuickCase{"AcrossWrapSeen", 0xFFFFFFF0u, {{1, u"C:\\a", 21}}, 1, u"C:\\a"},
-        QuickCase{"AcrossWrapQuick", 0xFFFFFFFAu, {{0, u"", 8}, {1, u"C:\\b", 3000}}, 2,
-                  u"C:\\b"}),
+        QuickCase{"AcrossWrapQuick", 0xFFFFFFFAu, {{0, u"", 8}, {1, u"C:\\b", 3000}}, 2, u"C:\\b"}),
     [](const testing::TestParamInfo<QuickCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

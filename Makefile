@@ -18,5 +18,21 @@ test: deps
 run: build
 	@tools/run.sh
 
+# Figures for FileEncrypt/FileDecrypt on a 256 MB file: MB/s and peak memory.
+.PHONY: bench
+bench: deps
+	cmake --preset native >/dev/null
+	cmake --build --preset native --target file_bench
+	mkdir -p build/bench
+	build/native/bench/file_bench 256 build/bench
+
+# The file test above 4 GiB (ctest label "large"), in a build of its own so that
+# `make test` never picks it up.
+.PHONY: test-large
+test-large: deps
+	cmake --preset native -B build/large -DZELVORA_LARGE_TESTS=ON >/dev/null
+	cmake --build build/large --target cipher_large_tests -j2
+	ctest --test-dir build/large -L large --output-on-failure
+
 clean:
 	rm -rf build

@@ -53,12 +53,14 @@ public:
     // The plaintext file always comes first. The output is written to a temporary
     // file beside it and replaces the chosen name only once complete: on any
     // failure (thrown as FileError) or refusal, an existing file of that name is
-    // left as it was, and the input may itself be the output.
+    // left as it was, and the input may itself be the output. Lengths are 64-bit:
+    // files above 2 or 4 GiB go through like any other.
     // FileEncrypt always returns 0.
     int32_t FileEncrypt(const std::filesystem::path& PlaintextFileName,
                         const std::filesystem::path& CiphertextFileName);
-    // 0 when written (also after the length warning); 1 when the encrypted file's
-    // length is 0 or not a multiple of 16, with nothing created.
+    // 0 when written (also after the length warning, which comes once the file is
+    // in place); 1 when the encrypted file's length is 0 or not a multiple of 16,
+    // with nothing opened or created.
     int32_t FileDecrypt(const std::filesystem::path& PlaintextFileName,
                         const std::filesystem::path& CiphertextFileName);
 

@@ -1,0 +1,206 @@
+// Whole files: the .dvp layout across chunk boundaries, what FileDecrypt refuses
+// or warns about, and the failures that must leave every file as it was.
+
+#include "FileTestSupport.h"
+
+namespace {
+
+const std::string SizeError = "File Size Error - ciphertext file not a multiple of block size";
+const std::string LengthWarning =
+    "warning - incorrect length field in decrypted file.\r\nWrong key or keysize?";
+
+
+struct SizeCase {
+    size_t plain;
+    size_t encrypted;
+};
+
+std::ostream& operator<<(std::ostream& os, const SizeCase& c)
+{
+    return os << c.plain << " bytes -> " << c.encrypted;
+}
+
+class FileLayout : public FileCipher, public ::testing::WithParamInterface<SizeCase> {};
+
+// The file is ArrayEncrypt with the length field of its bytes, whatever the
+// chunking, and comes back exactly; an empty file comes back as an empty file.
+TEST_P(FileLayout, EncryptsLikeArrayEncryptAndDecryptsBackExactly)
+{
+    const auto [n, size] = GetParam();
+    const Bytes plain = Noise(n, static_cast<uint32_t>(n));
+    WriteBytes(dir / "plain", plain);
+
+    EXPECT_EQ(cipher.FileEncrypt(dir / "plain", dir / "plain.dvp"), 0);
+    const Bytes encrypted = ReadBytes(dir / "plain.dvp");
+    EXPECT_EQ(encrypted.size(), size);
+    Bytes expected;
+    cipher.ArrayEncrypt(plain, expected, 1);
+    EXPECT_TRUE(encrypted == expected);
+
+    EXPECT_EQ(cipher.FileDecrypt(dir / "back", dir / "plain.dvp"), 0);
+    const Bytes back = ReadBytes(dir / "back");
+    EXPECT_EQ(back.size(), n);
+    EXPECT_TRUE(back == plain);
+
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Names(), (std::set<std::string>{"plain", "plain.dvp", "back"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FileLayout,
+    ::testing::Values(SizeCase{0, 16}, SizeCase{1, 16}, SizeCase{15, 16}, SizeCase{16, 32},
+                      SizeCase{17, 32},
+                      SizeCase{3'999'999, 4'000'000},  // one chunk, exactly full
+                      SizeCase{4'000'000, 4'000'016},  // a full chunk, then a block of zeros
+                      SizeCase{8'000'005, 8'000'016})); // the last chunk reuses a used buffer
+
+class RefusedLength : public FileCipher, public ::testing::WithParamInterface<size_t> {};
+
+// Refused before anything is opened: no output appears, and an old file of that
+// name keeps its contents.
+TEST_P(RefusedLength, ShowsTheMessageAndTouchesNoOutput)
+{
+    WriteBytes(dir / "in.dvp", Noise(GetParam(), 3));
+
+    EXPECT_EQ(cipher.FileDecrypt(dir / "out", dir / "in.dvp"), 1);
+    EXPECT_EQ(messages, std::vector<std::string>{SizeError});
+    EXPECT_EQ(Names(), std::set<std::string>{"in.dvp"});
+
+    const Bytes old = Counting(40);
+    WriteBytes(dir / "out", old);
+    EXPECT_EQ(cipher.FileDecrypt(dir / "out", dir / "in.dvp"), 1);
+    EXPECT_EQ(messages, (std::vector<std::string>{SizeError, SizeError}));
+    EXPECT_EQ(ReadBytes(dir / "out"), old);
+    EXPECT_EQ(Names(), (std::set<std::string>{"in.dvp", "out"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, RefusedLength, ::testing::Values(0, 17, 4'000'008));
+
+// A wrong key usually turns the length byte into something above 15: the user is
+// warned, and gets every decrypted byte, the last chunk's padding included.
+TEST_F(FileCipher, WrongKeyWithImpossibleLengthWarnsAndKeepsEveryByte)
+{
+    const Bytes plain = Noise(4'000'005, 11); // two chunks: 4,000,000 and 16 bytes
+    Bytes encrypted;
+    cipher.ArrayEncrypt(plain, encrypted, 1);
+    WriteBytes(dir / "in.dvp", encrypted);
+
+    // Try keys until one turns the last byte into an impossible length.
+    const Bytes lastBlock(encrypted.end() - 16, encrypted.end());
+    Bytes decrypted(16);
+    uint8_t start = 1;
+    for (;; ++start) {
+        ASSERT_LT(start, 200) << "no key gives a length byte above 15";
+        cipher.SetCipherKey(Counting(16, start), 128);
+        cipher.BlockDecrypt(decrypted, lastBlock, 0, 0);
+        if (decrypted[15] > 15)
+            break;
+    }
+
+    EXPECT_EQ(cipher.FileDecrypt(dir / "out", dir / "in.dvp"), 0);
+    EXPECT_EQ(messages, std::vector<std::string>{LengthWarning});
+    Bytes expected;
+    cipher.ArrayDecrypt(expected, encrypted, 0); // every block, nothing cut
+    const Bytes out = ReadBytes(dir / "out");
+    EXPECT_EQ(out.size(), encrypted.size());
+    EXPECT_TRUE(out == expected);
+}
+
+// No salt, no nonce: the same file and key always give the same bytes.
+TEST_F(FileCipher, SameFileTwiceGivesIdenticalOutputs)
+{
+    WriteBytes(dir / "plain", Noise(1000, 5));
+    cipher.FileEncrypt(dir / "plain", dir / "a.dvp");
+    cipher.FileEncrypt(dir / "plain", dir / "b.dvp");
+    EXPECT_EQ(ReadBytes(dir / "a.dvp"), ReadBytes(dir / "b.dvp"));
+}
+
+// The input is a good file for the operation, and the output an old file that
+// must survive every failure.
+class FileFault : public FileCipher, public ::testing::WithParamInterface<Operation> {
+protected:
+    FileFault()
+    {
+        cipher.ArrayEncrypt(plain, encrypted, 1);
+        WriteBytes(input, GetParam().encrypt ? plain : encrypted);
+        WriteBytes(output, old);
+    }
+
+    int32_t Run(const fs::path& from, const fs::path& to)
+    {
+        return GetParam().encrypt ? cipher.FileEncrypt(from, to) : cipher.FileDecrypt(to, from);
+    }
+
+    // What a successful run writes.
+    const Bytes& Result() const { return GetParam().encrypt ? encrypted : plain; }
+
+    const Bytes plain = Noise(1005, 7);
+    Bytes encrypted;
+    const Bytes old = Counting(20'000, 9); // longer than either result
+    const fs::path input = dir / "input";
+    const fs::path output = dir / "output";
+};
+
+TEST_P(FileFault, MissingInputIsAReadErrorNamingIt)
+{
+    const FileError e = CatchFileError([&] { Run(dir / "missing", output); });
+    EXPECT_EQ(e.GetAction(), FileError::Action::Read);
+    EXPECT_EQ(e.Path(), dir / "missing");
+    EXPECT_FALSE(e.Reason().empty());
+    EXPECT_EQ(ReadBytes(output), old);
+    EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
+}
+
+TEST_P(FileFault, FolderAsInputIsAReadErrorNamingIt)
+{
+    fs::create_directory(dir / "folder");
+    const FileError e = CatchFileError([&] { Run(dir / "folder", output); });
+    EXPECT_EQ(e.GetAction(), FileError::Action::Read);
+    EXPECT_EQ(e.Path(), dir / "folder");
+    EXPECT_FALSE(e.Reason().empty());
+    EXPECT_EQ(ReadBytes(output), old);
+    EXPECT_EQ(Names(), (std::set<std::string>{"input", "output", "folder"}));
+}
+
+TEST_P(FileFault, OutputInMissingFolderIsAWriteErrorNamingIt)
+{
+    const fs::path chosen = dir / "no such folder" / "output";
+    const FileError e = CatchFileError([&] { Run(input, chosen); });
+    EXPECT_EQ(e.GetAction(), FileError::Action::Write);
+    EXPECT_EQ(e.Path(), chosen);
+    EXPECT_FALSE(e.Reason().empty());
+    EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
+}
+
+// The old file is replaced as a whole: nothing of its longer tail survives, and
+// being read-only does not stop the replace (the commands would have deleted it).
+TEST_P(FileFault, OldOutputIsReplacedWhole)
+{
+    fs::permissions(output, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_EQ(Run(input, output), 0);
+    EXPECT_TRUE(ReadBytes(output) == Result());
+    EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
+}
+
+// The input is replaced by its result only once that is complete, and back again.
+TEST_F(FileCipher, EncryptedInPlaceThenDecryptedInPlaceIsTheOriginal)
+{
+    const Bytes plain = Noise(4'000'003, 13);
+    WriteBytes(dir / "file", plain);
+    EXPECT_EQ(cipher.FileEncrypt(dir / "file", dir / "file"), 0);
+    Bytes encrypted;
+    cipher.ArrayEncrypt(plain, encrypted, 1);
+    EXPECT_TRUE(ReadBytes(dir / "file") == encrypted);
+    EXPECT_EQ(cipher.FileDecrypt(dir / "file", dir / "file"), 0);
+    EXPECT_TRUE(ReadBytes(dir / "file") == plain);
+    EXPECT_EQ(Names(), std::set<std::string>{"file"});
+    EXPECT_TRUE(messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, FileFault,
+                         ::testing::Values(Operation{"FileEncrypt", true},
+                                           Operation{"FileDecrypt", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

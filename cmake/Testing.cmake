@@ -24,6 +24,9 @@ function(zelvora_add_test)
     target_compile_definitions(${T_NAME} PRIVATE
         ZELVORA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
     if(WIN32)
+        # GCC 12 warns about std::u16string::insert in release builds where no
+        # overlap can happen (its bug 105329); the warning says nothing here.
+        target_compile_options(${T_NAME} PRIVATE -Wno-restrict)
         add_test(NAME ${T_NAME} COMMAND ${T_NAME})
         set_tests_properties(${T_NAME} PROPERTIES LABELS "windows;${T_LABELS}" TIMEOUT 600)
     else()

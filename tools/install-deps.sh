@@ -7,11 +7,13 @@ packages=(
     cmake make g++ clang libclang-rt-14-dev     # native build, sanitizers, libFuzzer
     googletest libgtest-dev libgmock-dev        # tests: the package natively, sources for mingw
     g++-mingw-w64-x86-64-posix                  # Zelvora.exe
-    wine wine64                                 # runs it and its tests
+    wine wine64 fonts-wine                      # runs it and its tests (fonts-wine: the caption glyphs)
     xvfb xauth                                  # a display for Wine where there is none
     fonts-wqy-microhei                          # the Chinese captions
     locales
 )
+# Extra packages a particular tool needs (tools/screenshot.sh asks for imagemagick).
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -542,6 +542,18 @@ TEST_F(PanelTest, CursorIsTheHandOverTheSixLabelsOnly) {
         POINT screen = spot.at;
         ClientToScreen(panel, &screen);
         ASSERT_TRUE(SetCursorPos(screen.x, screen.y));
+        // Inside Wine's virtual desktop the new position reaches GetCursorPos
+        // only once the display has answered.
+        POINT now{};
+        for (int tries = 0; tries < 100; ++tries) {
+            GetCursorPos(&now);
+            if (now.x == screen.x && now.y == screen.y) break;
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            Sleep(10);
+        }
+        ASSERT_EQ(now.x, screen.x);
+        ASSERT_EQ(now.y, screen.y);
         SetCursor(nullptr);
         SendMessageW(panel, WM_SETCURSOR, reinterpret_cast<WPARAM>(panel),
                      MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));

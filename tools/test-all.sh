@@ -30,7 +30,7 @@ run_family windows
 
 # ctest prints "NN% tests passed, F tests failed out of T" for each family.
 read -r passed failed < <(awk '/tests passed, [0-9]+ tests failed out of/ {
-        t += $NF; f += $(NF-4) } END { print t - f, f + 0 }' "$log")
+        t += $NF; f += $(NF-5) } END { print t - f, f + 0 }' "$log")
 echo
 echo "all: $passed passed, $failed failed"
 if [ ${#failed_steps[@]} -gt 0 ]; then

@@ -11,9 +11,14 @@
 #include <vector>
 
 #include "app/Zelvora_win32.h"
-#include "tests/windows/DialogAnswerer.h"
+#include "linkpanel/LinkUrls.h"
+#include "linkpanel/OpenUrl.h"
+#include "windows/DialogDriver.h"
 
 namespace {
+
+using dialog_driver::Act;
+using dialog_driver::Driver;
 
 constexpr int32_t kBeforePanelDate = 41018;  // 19 April 2012
 constexpr int32_t kPanelDate = 41019;        // 20 April 2012
@@ -250,10 +255,12 @@ TEST_F(ZelvoraWindowTest, EmptyBoxesAreRefusedWithTheirMessages) {
         SCOPED_TRACE(c.message);
         Type(ControlId::Text1, c.data);
         Type(ControlId::txtPassword, c.key);
-        DialogAnswerer answerer;
+        Driver driver({{Act::Ok}});
         Click(c.button);
-        const std::vector<SeenBox> expected = {{L"Zelvora", c.message}};
-        EXPECT_EQ(answerer.Seen(), expected);
+        ASSERT_EQ(driver.SeenWindows().size(), 1u);
+        EXPECT_EQ(driver.SeenWindows()[0].title, L"Zelvora");
+        EXPECT_EQ(driver.SeenWindows()[0].shown, c.message);
+        EXPECT_EQ(driver.SeenWindows()[0].icon, nullptr) << "no icon on input problems";
         EXPECT_EQ(Text(Control(ControlId::Text1)), c.data) << "the data box keeps its text";
         EXPECT_EQ(Text(window->Handle()), L"Zelvora");
     }
@@ -261,10 +268,18 @@ TEST_F(ZelvoraWindowTest, EmptyBoxesAreRefusedWithTheirMessages) {
 
 TEST_F(ZelvoraWindowTest, MessageBoxesBelongToTheWindow) {
     Type(ControlId::txtPassword, L"key");  // the data box is empty: one message
-    DialogAnswerer answerer;
+    // Read the owner from inside the box's own loop, while it is still open.
+    static HWND owner;
+    owner = nullptr;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (HWND box = GetActiveWindow(); box && !owner) owner = GetWindow(box, GW_OWNER);
+    });
+    Driver driver({{Act::Ok}});
     Click(ControlId::cmdEncrypt);
-    ASSERT_EQ(answerer.Owners().size(), 1u);
-    EXPECT_EQ(answerer.Owners()[0], window->Handle());
+    KillTimer(nullptr, timer);
+    ASSERT_EQ(driver.SeenWindows().size(), 1u);
+    EXPECT_TRUE(driver.SeenWindows()[0].owned);
+    EXPECT_EQ(owner, window->Handle());
 }
 
 // ---- Keyboard ----
@@ -297,15 +312,15 @@ TEST_F(ZelvoraWindowTest, TabReachesThePanelsSearchBoxWhenShown) {
 TEST_F(ZelvoraWindowTest, SpaceBarPressesTheFocusedButton) {
     Type(ControlId::txtPassword, L"key");  // the data box stays empty
     SetFocus(Control(ControlId::cmdEncrypt));
-    DialogAnswerer answerer;
+    Driver driver({{Act::Ok}});
     HWND button = Control(ControlId::cmdEncrypt);
     MSG down{button, WM_KEYDOWN, VK_SPACE, 0x00390001, 0, {}};
     if (!window->TranslateDialogMessage(down)) DispatchMessageW(&down);
     MSG up{button, WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0390001), 0, {}};
     if (!window->TranslateDialogMessage(up)) DispatchMessageW(&up);
     Pump();
-    const std::vector<SeenBox> expected = {{L"Zelvora", L"请输入要加密数据"}};
-    EXPECT_EQ(answerer.Seen(), expected);
+    ASSERT_EQ(driver.SeenWindows().size(), 1u);
+    EXPECT_EQ(driver.SeenWindows()[0].shown, L"请输入要加密数据");
 }
 
 TEST_F(ZelvoraWindowTest, EnterInTheDataBoxStartsANewLine) {
@@ -331,6 +346,27 @@ TEST_F(ZelvoraWindowTest, PanelShownFromItsDateOn) {
         ASSERT_NE(opened, nullptr);
         EXPECT_EQ(IsWindowVisible(opened->Control(ControlId::vbgg1)) != FALSE, c.shown);
     }
+}
+
+TEST_F(ZelvoraWindowTest, PanelLinksOpenTheirAddresses) {
+    std::unique_ptr<Zelvora> withPanel = Open(kPanelDate);
+    ASSERT_NE(withPanel, nullptr);
+    static std::vector<std::u16string> opened;
+    opened.clear();
+    const auto previous = vbgg::SetUrlOpener([](const std::u16string& url) { opened.push_back(url); });
+
+    // Enter in the search box searches both sites with its keyword.
+    HWND search = withPanel->SearchBox();
+    SetWindowTextW(search, L"减肥 & more");
+    SetFocus(search);
+    MSG enter{search, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    if (!withPanel->TranslateDialogMessage(enter)) DispatchMessageW(&enter);
+    Pump();
+    vbgg::SetUrlOpener(previous);
+
+    const std::vector<std::u16string> expected = {vbgg::GuideSearchUrl(u"减肥 & more"),
+                                                  vbgg::ShopSearchUrl(u"减肥 & more")};
+    EXPECT_EQ(opened, expected);
 }
 
 // ---- Font toggle of the hidden check box ----

@@ -18,6 +18,11 @@ test: deps
 run: build
 	@tools/run.sh
 
+# The main window on a virtual display, as build/screenshots/main.png.
+.PHONY: screenshot
+screenshot: deps
+	@tools/screenshot.sh
+
 # Figures for FileEncrypt/FileDecrypt on a 256 MB file: MB/s and peak memory.
 .PHONY: bench
 bench: deps

@@ -7,10 +7,14 @@
 
 #include "cipher/cRijndael.h"
 
+#include "cipher/AesInstructions.h"
 #include "common/AnsiText.h"
 #include "common/ZelvoraError.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <utility>
@@ -73,7 +77,77 @@ void CheckBlockIndex(const std::vector<uint8_t>& array, int32_t index)
         throw ZelvoraError(ZelvoraError::SubscriptOutOfRangeNumber, "Subscript out of range");
 }
 
+// The widest path the processor and system allow, asked once.
+cRijndael::AesPath WidestPresent()
+{
+    static const cRijndael::AesPath present = aes_instructions::VaesPresent()
+                                                  ? cRijndael::AesPath::Vaes
+                                              : aes_instructions::AesniPresent()
+                                                  ? cRijndael::AesPath::Aesni
+                                                  : cRijndael::AesPath::Table;
+    return present;
+}
+
+cRijndael::AesPath LimitFromEnvironment()
+{
+    const char* value = std::getenv("ZELVORA_AES");
+    if (value != nullptr && std::strcmp(value, "table") == 0)
+        return cRijndael::AesPath::Table;
+    if (value != nullptr && std::strcmp(value, "aesni") == 0)
+        return cRijndael::AesPath::Aesni;
+    return cRijndael::AesPath::Vaes;
+}
+
+// Shared by every instance and thread; read on every bulk call, so kept cheap.
+std::atomic<cRijndael::AesPath>& PathLimit()
+{
+    static std::atomic<cRijndael::AesPath> limit{LimitFromEnvironment()};
+    return limit;
+}
+
 } // namespace
+
+cRijndael::AesPath cRijndael::ActivePath()
+{
+    return std::min(WidestPresent(), PathLimit().load(std::memory_order_relaxed));
+}
+
+void cRijndael::SetWidestPath(AesPath widest)
+{
+    PathLimit().store(widest, std::memory_order_relaxed);
+}
+
+void cRijndael::EncryptBlocks(const uint8_t* in, uint8_t* out, size_t count) const
+{
+    switch (ActivePath()) {
+    case AesPath::Vaes:
+        aes_instructions::VaesEncrypt(EncKey, Rounds, in, out, count);
+        break;
+    case AesPath::Aesni:
+        aes_instructions::AesniEncrypt(EncKey, Rounds, in, out, count);
+        break;
+    case AesPath::Table:
+        for (size_t i = 0; i < count; ++i)
+            EncryptBlock(in + 16 * i, out + 16 * i);
+        break;
+    }
+}
+
+void cRijndael::DecryptBlocks(const uint8_t* in, uint8_t* out, size_t count) const
+{
+    switch (ActivePath()) {
+    case AesPath::Vaes:
+        aes_instructions::VaesDecrypt(DecKey, Rounds, in, out, count);
+        break;
+    case AesPath::Aesni:
+        aes_instructions::AesniDecrypt(DecKey, Rounds, in, out, count);
+        break;
+    case AesPath::Table:
+        for (size_t i = 0; i < count; ++i)
+            DecryptBlock(in + 16 * i, out + 16 * i);
+        break;
+    }
+}
 
 cRijndael::cRijndael()
 {
@@ -226,7 +300,7 @@ void cRijndael::BlockEncrypt(const std::vector<uint8_t>& plaintext,
 {
     CheckBlockIndex(plaintext, p);
     CheckBlockIndex(ciphertext, q);
-    EncryptBlock(plaintext.data() + p, ciphertext.data() + q);
+    EncryptBlocks(plaintext.data() + p, ciphertext.data() + q, 1);
 }
 
 void cRijndael::BlockDecrypt(std::vector<uint8_t>& plaintext,
@@ -234,7 +308,7 @@ void cRijndael::BlockDecrypt(std::vector<uint8_t>& plaintext,
 {
     CheckBlockIndex(plaintext, p);
     CheckBlockIndex(ciphertext, q);
-    DecryptBlock(ciphertext.data() + q, plaintext.data() + p);
+    DecryptBlocks(ciphertext.data() + q, plaintext.data() + p, 1);
 }
 
 void cRijndael::EncryptBlock(const uint8_t* in, uint8_t* out) const

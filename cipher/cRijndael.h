@@ -7,6 +7,7 @@
 // Words hold bytes least significant first: word c of a block is column c of the
 // AES state, byte r of the word is row r. Key bytes are packed the same way.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,19 @@ public:
     using Notifier = std::function<void(const std::string& message)>;
 
     cRijndael();
+
+    // Which code does the rounds of the buffer and file operations (and of the
+    // single blocks). All give the same bytes; the table code is the reference.
+    // The widest the processor has is taken, found at run time through CPUID:
+    // the same program runs on processors with and without the AES instructions.
+    enum class AesPath { Table, Aesni, Vaes };
+
+    // The path in use now: the widest the processor has, within the limit below.
+    static AesPath ActivePath();
+    // Limits every instance to paths up to widest (Table: tables only), for tests
+    // and benchmarks that compare the paths. The limit starts from the environment,
+    // read once: ZELVORA_AES=table or ZELVORA_AES=aesni; otherwise no limit.
+    static void SetWidestPath(AesPath widest);
 
     void SetNotifier(Notifier notifier);
 
@@ -78,6 +92,10 @@ private:
     // inside the buffer, and buffers may outgrow an int32_t index.
     void EncryptBlock(const uint8_t* in, uint8_t* out) const;
     void DecryptBlock(const uint8_t* in, uint8_t* out) const;
+    // count whole blocks through the active path; the same promise about in and
+    // out as above for each block, and in == out for the whole run.
+    void EncryptBlocks(const uint8_t* in, uint8_t* out, size_t count) const;
+    void DecryptBlocks(const uint8_t* in, uint8_t* out, size_t count) const;
 
     uint32_t EncTable0[256], EncTable1[256], EncTable2[256], EncTable3[256];
     uint32_t SBoxWords[256];

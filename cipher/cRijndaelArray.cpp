@@ -4,14 +4,17 @@
 // zero bytes up to a whole block, and with appendsize != 0 one more block whose
 // last byte is the plaintext length mod 16.
 //
-// Each operation builds its result in a local buffer, allocated once at its final
-// size, and moves it into the output only at the end: the caller may pass one
-// vector as both input and output, and a refused input leaves the output alone.
+// Each operation writes straight into the output vector, resized to the result's
+// length: a caller that keeps its output vector between calls pays for no new
+// allocation and no fresh pages, which at these speeds cost more than the
+// encryption itself. Blocks are independent, so the caller may also pass one
+// vector as both input and output. A refused input is refused before anything is
+// written, and leaves the output alone.
 
 #include "cipher/cRijndael.h"
 
 #include <algorithm>
-#include <utility>
+#include <cstring>
 
 namespace {
 constexpr size_t BlockSize = 16;
@@ -30,20 +33,21 @@ int32_t cRijndael::ArrayEncrypt(const std::vector<uint8_t>& plaintext,
     else if (r > 0)
         size = whole + BlockSize;
 
-    std::vector<uint8_t> out(size, 0);
+    // The last, padded block is put together apart: the tail in front of the
+    // zeros, and r <= 15 keeps it off the length byte. Taken before the resize,
+    // which may move the plaintext when both are one vector.
+    uint8_t last[BlockSize] = {};
+    if (r > 0)
+        std::memcpy(last, plaintext.data() + whole, r);
     if (appendsize != 0)
-        out[size - 1] = static_cast<uint8_t>(r);
+        last[BlockSize - 1] = static_cast<uint8_t>(r);
 
-    for (size_t i = 0; i < whole; i += BlockSize)
-        EncryptBlock(plaintext.data() + i, out.data() + i);
-
-    // The tail goes in front of the zeros; r <= 15 keeps it off the length byte.
-    std::copy(plaintext.begin() + static_cast<std::ptrdiff_t>(whole), plaintext.end(),
-              out.begin() + static_cast<std::ptrdiff_t>(whole));
+    ciphertext.resize(size);
+    // With one vector for both, the resize kept the plaintext bytes in place.
+    const uint8_t* in = &ciphertext == &plaintext ? ciphertext.data() : plaintext.data();
+    EncryptBlocks(in, ciphertext.data(), whole / BlockSize);
     if (size != whole)
-        EncryptBlock(out.data() + whole, out.data() + whole);
-
-    ciphertext = std::move(out);
+        EncryptBlocks(last, ciphertext.data() + whole, 1);
     return 0;
 }
 
@@ -56,27 +60,23 @@ int32_t cRijndael::ArrayDecrypt(std::vector<uint8_t>& plaintext,
         return -1;
     }
 
-    std::vector<uint8_t> out(m);
-    for (size_t i = 0; i < m; i += BlockSize)
-        DecryptBlock(ciphertext.data() + i, out.data() + i);
+    if (&plaintext != &ciphertext)
+        plaintext.resize(m);
+    DecryptBlocks(ciphertext.data(), plaintext.data(), m / BlockSize);
 
-    if (appendsize == 0 || m == 0) {
-        plaintext = std::move(out);
+    if (appendsize == 0 || m == 0)
         return 0;
-    }
 
     // The length byte is the only sign of a wrong key: above 15 it cannot be a
     // length, and the caller gets every decrypted byte to judge for itself.
-    const uint8_t length = out[m - 1];
+    const uint8_t length = plaintext[m - 1];
     if (length > 15) {
-        plaintext = std::move(out);
         Notify("warning - incorrect length field");
         return 1;
     }
 
     // A single block recording length 0 is the encryption of an empty buffer,
     // and comes back empty.
-    out.resize(m - BlockSize + length);
-    plaintext = std::move(out);
+    plaintext.resize(m - BlockSize + length);
     return 0;
 }

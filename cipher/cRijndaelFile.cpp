@@ -41,8 +41,7 @@ int32_t cRijndael::FileEncrypt(const std::filesystem::path& PlaintextFileName,
     // Only while a full chunk of plaintext remains, so every read here is full.
     while (remaining > ChunkSize) {
         input.Read(chunk.data(), ChunkSize);
-        for (size_t i = 0; i < ChunkSize; i += BlockSize)
-            EncryptBlock(chunk.data() + i, chunk.data() + i);
+        EncryptBlocks(chunk.data(), chunk.data(), ChunkSize / BlockSize);
         output.Write(chunk.data(), ChunkSize);
         remaining -= ChunkSize;
     }
@@ -54,8 +53,7 @@ int32_t cRijndael::FileEncrypt(const std::filesystem::path& PlaintextFileName,
     std::fill(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(last), uint8_t{0});
     input.Read(chunk.data(), tail);
     chunk[tail + (BlockSize - 1 - r)] = static_cast<uint8_t>(r);
-    for (size_t i = 0; i < last; i += BlockSize)
-        EncryptBlock(chunk.data() + i, chunk.data() + i);
+    EncryptBlocks(chunk.data(), chunk.data(), last / BlockSize);
     output.Write(chunk.data(), last);
 
     // The input may be the very file being replaced.
@@ -82,16 +80,14 @@ int32_t cRijndael::FileDecrypt(const std::filesystem::path& PlaintextFileName,
 
     while (remaining > ChunkSize) {
         input.Read(chunk.data(), ChunkSize);
-        for (size_t i = 0; i < ChunkSize; i += BlockSize)
-            DecryptBlock(chunk.data() + i, chunk.data() + i);
+        DecryptBlocks(chunk.data(), chunk.data(), ChunkSize / BlockSize);
         output.Write(chunk.data(), ChunkSize);
         remaining -= ChunkSize;
     }
 
     const size_t last = static_cast<size_t>(remaining);
     input.Read(chunk.data(), last);
-    for (size_t i = 0; i < last; i += BlockSize)
-        DecryptBlock(chunk.data() + i, chunk.data() + i);
+    DecryptBlocks(chunk.data(), chunk.data(), last / BlockSize);
 
     // The length byte is the only test of the key. Above 15 it cannot be a
     // length: the whole chunk is kept, padding included, for the user to judge.

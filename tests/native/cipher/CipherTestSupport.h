@@ -99,3 +99,36 @@ protected:
     cRijndael cipher;
     std::vector<std::string> messages;
 };
+
+// Limits cRijndael to paths up to one (Table: tables only) while it lives, and
+// lifts the limit again afterwards, so one test's choice never leaks into others.
+class AesPathLimit {
+public:
+    explicit AesPathLimit(cRijndael::AesPath widest) { cRijndael::SetWidestPath(widest); }
+    ~AesPathLimit() { cRijndael::SetWidestPath(cRijndael::AesPath::Vaes); }
+    AesPathLimit(const AesPathLimit&) = delete;
+    AesPathLimit& operator=(const AesPathLimit&) = delete;
+};
+
+inline const char* PathName(cRijndael::AesPath path)
+{
+    switch (path) {
+    case cRijndael::AesPath::Table: return "table";
+    case cRijndael::AesPath::Aesni: return "AES-NI";
+    case cRijndael::AesPath::Vaes: return "VAES";
+    }
+    return "?";
+}
+
+// The instruction paths this processor (and this build) can take; empty without
+// AES instructions, where the table path is all there is to test.
+inline std::vector<cRijndael::AesPath> HardwarePaths()
+{
+    std::vector<cRijndael::AesPath> paths;
+    for (auto path : {cRijndael::AesPath::Aesni, cRijndael::AesPath::Vaes}) {
+        AesPathLimit limit(path);
+        if (cRijndael::ActivePath() == path)
+            paths.push_back(path);
+    }
+    return paths;
+}

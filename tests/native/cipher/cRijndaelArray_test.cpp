@@ -251,6 +251,31 @@ TEST_F(Buffers, SameVectorInBothRolesEqualsTwoVectors)
     EXPECT_EQ(odd, Counting(17));
 }
 
+// Output vectors are reused in place (no fresh allocation per call): whatever
+// an output vector held before, longer or shorter, must not show in the result.
+TEST_F(Buffers, OutputVectorsHoldingOtherBytesGiveTheSameResult)
+{
+    for (const size_t n : {0u, 7u, 16u, 40u, 300u}) {
+        for (const int32_t appendsize : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << "n " << n << ", appendsize " << appendsize);
+            const Bytes plain = Counting(n, 9);
+            Bytes expected;
+            cipher.ArrayEncrypt(plain, expected, appendsize);
+            Bytes expectedBack;
+            cipher.ArrayDecrypt(expectedBack, expected, appendsize);
+
+            for (const size_t before : {size_t{3}, n + 40, size_t{1000}}) {
+                Bytes out(before, 0xEE);
+                cipher.ArrayEncrypt(plain, out, appendsize);
+                EXPECT_EQ(out, expected) << before << " bytes before";
+                Bytes back(before, 0xEE);
+                cipher.ArrayDecrypt(back, expected, appendsize);
+                EXPECT_EQ(back, expectedBack) << before << " bytes before";
+            }
+        }
+    }
+}
+
 TEST(DefaultNotifier, WritesTheMessageAndANewlineToStderr)
 {
     cRijndael c;

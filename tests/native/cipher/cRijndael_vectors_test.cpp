@@ -139,3 +139,44 @@ TEST(Fips197, ExpandedKeyIsAppendixA)
         }
     }
 }
+
+// Every path through the bulk operations: each vector's plaintext repeated over
+// enough blocks that the wide groups and the leftover single blocks both run.
+TEST(Fips197, EveryPathGivesAppendixCForWholeBuffers)
+{
+    const auto& vectors = Section("Block");
+    ExpectAllKeySizes(vectors);
+
+    std::vector<cRijndael::AesPath> paths = HardwarePaths();
+    paths.insert(paths.begin(), cRijndael::AesPath::Table);
+    for (cRijndael::AesPath path : paths) {
+        AesPathLimit limit(path);
+        for (const Vector& v : vectors) {
+            SCOPED_TRACE(std::string(PathName(path)) + ", Key = " + v.at("Key"));
+            const Bytes key = FromHex(v.at("Key"));
+            const Bytes plain = FromHex(v.at("Plaintext"));
+            const Bytes cipherText = FromHex(v.at("Ciphertext"));
+
+            constexpr size_t blocks = 16 + 8 + 3;
+            Bytes plainRun, cipherRun;
+            for (size_t i = 0; i < blocks; ++i) {
+                plainRun.insert(plainRun.end(), plain.begin(), plain.end());
+                cipherRun.insert(cipherRun.end(), cipherText.begin(), cipherText.end());
+            }
+
+            cRijndael c;
+            c.SetCipherKey(key, KeyBitsOf(key));
+            Bytes out;
+            c.ArrayEncrypt(plainRun, out, 0);
+            EXPECT_EQ(out, cipherRun);
+            EXPECT_EQ(c.ArrayDecrypt(out, cipherRun, 0), 0);
+            EXPECT_EQ(out, plainRun);
+
+            Bytes block(16);
+            c.BlockEncrypt(plain, block, 0, 0);
+            EXPECT_EQ(block, cipherText);
+            c.BlockDecrypt(block, cipherText, 0, 0);
+            EXPECT_EQ(block, plain);
+        }
+    }
+}

@@ -109,9 +109,13 @@ void SetTextBoxText(MainWindowPort& window, const std::u16string& text) {
 ZelvoraCommands::ZelvoraCommands(MainWindowPort& window) : window_(window) {}
 
 std::vector<uint8_t> ZelvoraCommands::GetKeyBytes() const {
-    const std::u16string keyText = window_.KeyText();
-    if (window_.HexMode()) {
-        const int32_t keyBytes = window_.KeyBits() / 8;
+    return KeyBytesFromText(window_.KeyText(), window_.HexMode(), window_.KeyBits());
+}
+
+std::vector<uint8_t> KeyBytesFromText(const std::u16string& keyText, bool hexMode,
+                                      int32_t keyBits) {
+    if (hexMode) {
+        const int32_t keyBytes = keyBits / 8;
         std::vector<uint8_t> hexKey;
         if (keyBytes > 0 && HexToBytes(keyText, hexKey) == keyBytes) return hexKey;
     }

@@ -23,6 +23,12 @@ std::u16string BytesToHex(const std::vector<uint8_t>& bytes, int32_t count, int3
 // a lone last digit is dropped. Returns the number of bytes put into bytes.
 int32_t HexToBytes(const std::u16string& text, std::vector<uint8_t>& bytes);
 
+// The key-byte rule, for the window and for zelvora-cli alike. In hex mode: the
+// key text's digits when they give exactly keyBits/8 bytes; otherwise (and
+// always outside hex mode) the key text's ANSI bytes cut or zero-filled to 32.
+std::vector<uint8_t> KeyBytesFromText(const std::u16string& keyText, bool hexMode,
+                                      int32_t keyBits);
+
 // Refuses (with the 64k message) a text of 65536 characters or more, NULs counted;
 // otherwise the box gets the text up to its first NUL.
 void SetTextBoxText(MainWindowPort& window, const std::u16string& text);
@@ -33,8 +39,7 @@ class ZelvoraCommands {
 public:
     explicit ZelvoraCommands(MainWindowPort& window);
 
-    // Hex mode: the key text's digits when they give exactly KeyBits/8 bytes;
-    // otherwise the key text's ANSI bytes cut or zero-filled to 32.
+    // KeyBytesFromText on the key box, the hex mode and the key size.
     std::vector<uint8_t> GetKeyBytes() const;
 
     void cmdEncrypt_Click();

@@ -1,0 +1,317 @@
+// zelvora-cli: the program's formats from a terminal or a script. Files go
+// through the very FileEncrypt/FileDecrypt the program uses, and text through
+// ArrayEncrypt/ArrayDecrypt and the grouped hexadecimal form of the data box,
+// with the key bytes made by the program's own rule: what one side makes, the
+// other opens.
+
+#include "cli/CliMain.h"
+
+#include "app/TextCommands.h"
+#include "cipher/cRijndael.h"
+#include "cli/Terminal.h"
+#include "cli/Utf8.h"
+#include "common/AnsiText.h"
+#include "common/FileError.h"
+#include "common/FileIo.h"
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: zelvora-cli COMMAND [OPTIONS] [IN OUT]\n"
+    "\n"
+    "commands:\n"
+    "  encrypt-file IN OUT   encrypt file IN into OUT (the .dvp format)\n"
+    "  decrypt-file IN OUT   decrypt the .dvp file IN into OUT\n"
+    "  encrypt-text          standard input to grouped hexadecimal on standard output\n"
+    "  decrypt-text          grouped hexadecimal on standard input to text on standard output\n"
+    "\n"
+    "options (before or after the file names):\n"
+    "  --key-bits 128|192|256  key size (default 128)\n"
+    "  --hex-key               the key text is hexadecimal digits; used as bytes when they\n"
+    "                          give exactly key-bits/8 bytes, otherwise as text (as the\n"
+    "                          program's hex mode does)\n"
+    "  --key-file PATH         the key is the first line of PATH (UTF-8, line ending\n"
+    "                          and a leading byte-order mark not counted)\n"
+    "  --help                  this text\n"
+    "\n"
+    "Without --key-file the key is asked for on the terminal, without echo. The key\n"
+    "is never taken from the command line, where other users and the shell history\n"
+    "would see it. Key text becomes code page 936 (GBK) bytes exactly as in the\n"
+    "program, so files and text made by either open in the other.\n"
+    "\n"
+    "Text is UTF-8, taken and given byte for byte: nothing is added or removed at the\n"
+    "end (echo adds a line break; printf '%s' does not). Decrypted text ends at its\n"
+    "last character that is not NUL, dropping the zero padding. OUT is replaced only\n"
+    "once complete; on any failure an existing OUT is left as it was.\n"
+    "\n"
+    "exit codes:\n"
+    "  0  done\n"
+    "  1  unforeseen failure\n"
+    "  2  wrong command line, or no key (no --key-file and no terminal)\n"
+    "  3  refused: empty key, key file not UTF-8, no data, text not hexadecimal,\n"
+    "     ciphertext length not a multiple of 16; nothing written\n"
+    "  4  a file could not be read or written (the message names it and why)\n"
+    "  5  decrypted and written, but the length field is wrong: wrong key or key size?\n";
+
+constexpr const char* Me = "zelvora-cli: ";
+
+struct Options {
+    std::string command;
+    std::vector<std::string> files;
+    int32_t keyBits = 128;
+    bool hexKey = false;
+    std::optional<std::string> keyFile;
+    bool help = false;
+};
+
+// An error for the usage exit, or nothing when the command line is sound.
+std::optional<std::string> Parse(const std::vector<std::string>& args, Options& o)
+{
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string a = args[i];
+        if (!optionsEnded && a.size() > 1 && a[0] == '-') {
+            if (a == "--") {
+                optionsEnded = true;
+                continue;
+            }
+            std::optional<std::string> value;
+            const auto eq = a.find('=');
+            if (a.rfind("--", 0) == 0 && eq != std::string::npos) {
+                value = a.substr(eq + 1);
+                a = a.substr(0, eq);
+            }
+            auto takeValue = [&]() -> std::optional<std::string> {
+                if (value)
+                    return value;
+                if (i + 1 < args.size())
+                    return args[++i];
+                return std::nullopt;
+            };
+            if (a == "--help" || a == "-h") {
+                o.help = true;
+            } else if (a == "--hex-key" && !value) {
+                o.hexKey = true;
+            } else if (a == "--key-bits") {
+                const auto v = takeValue();
+                if (!v)
+                    return "--key-bits needs a value: 128, 192 or 256";
+                if (*v == "128" || *v == "192" || *v == "256")
+                    o.keyBits = std::stoi(*v);
+                else
+                    return "--key-bits must be 128, 192 or 256, not '" + *v + "'";
+            } else if (a == "--key-file") {
+                const auto v = takeValue();
+                if (!v || v->empty())
+                    return "--key-file needs a file name";
+                o.keyFile = *v;
+            } else {
+                return "unknown option '" + args[i] + "'";
+            }
+            continue;
+        }
+        if (o.command.empty())
+            o.command = a;
+        else
+            o.files.push_back(a);
+    }
+    if (o.help)
+        return std::nullopt;
+    if (o.command.empty())
+        return "no command given";
+    const bool fileCommand = o.command == "encrypt-file" || o.command == "decrypt-file";
+    const bool textCommand = o.command == "encrypt-text" || o.command == "decrypt-text";
+    if (!fileCommand && !textCommand)
+        return "unknown command '" + o.command + "'";
+    if (fileCommand && o.files.size() != 2)
+        return o.command + " needs two file names, IN and OUT";
+    if (textCommand && !o.files.empty())
+        return o.command + " reads standard input and takes no file names";
+    return std::nullopt;
+}
+
+struct Failure {
+    int code;
+    std::string message;
+};
+
+std::string ReadAll(std::istream& in)
+{
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The key text: the first line of the key file, or typed on the terminal.
+std::u16string KeyText(const Options& o, CliContext& context)
+{
+    if (!o.keyFile) {
+        const auto typed = context.askKey ? context.askKey() : std::nullopt;
+        if (!typed)
+            throw Failure{CliExit::Usage,
+                          "no key: give --key-file PATH, or run on a terminal to be asked"};
+        if (typed->empty())
+            throw Failure{CliExit::Refused, "the key is empty"};
+        return *typed;
+    }
+
+    const std::filesystem::path path = PathFromArgument(*o.keyFile);
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw Failure{CliExit::FileFailure, "cannot read the key file " + *o.keyFile};
+    std::string line;
+    std::getline(file, line);
+    if (file.bad())
+        throw Failure{CliExit::FileFailure, "cannot read the key file " + *o.keyFile};
+    if (line.rfind("\xEF\xBB\xBF", 0) == 0)
+        line.erase(0, 3);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    const auto text = Utf8ToText(line);
+    if (!text)
+        throw Failure{CliExit::Refused, "the key file's first line is not UTF-8 text"};
+    if (text->empty())
+        throw Failure{CliExit::Refused, "the key file's first line is empty"};
+    return *text;
+}
+
+// The engine's own messages, word for word as the program shows them; the
+// program's "\r\n" line breaks become this terminal's.
+void TellEngineMessages(cRijndael& cipher, std::ostream& err, bool& told)
+{
+    cipher.SetNotifier([&err, &told](const std::string& message) {
+        std::string text;
+        for (char c : message)
+            if (c != '\r')
+                text.push_back(c);
+        err << Me << text << '\n';
+        told = true;
+    });
+}
+
+int FileCommand(const Options& o, cRijndael& cipher, CliContext& context)
+{
+    const bool encrypt = o.command == "encrypt-file";
+    const std::filesystem::path in = PathFromArgument(o.files[0]);
+    const std::filesystem::path out = PathFromArgument(o.files[1]);
+
+    bool told = false;
+    TellEngineMessages(cipher, context.err, told);
+
+    // A coarse progress line: the engine works through the file in one call, so
+    // there is a start and an end to show, for files long enough to wait on.
+    constexpr uint64_t LongFile = 64'000'000;
+    bool showProgress = false;
+    const auto start = std::chrono::steady_clock::now();
+    if (context.progress) {
+        try {
+            const uint64_t size = FileLength(in);
+            if (size >= LongFile) {
+                showProgress = true;
+                context.err << Me << (encrypt ? "encrypting " : "decrypting ") << o.files[0]
+                            << " (" << size / 1'000'000 << " MB) ..." << std::flush;
+            }
+        } catch (const FileError&) {
+            // The engine reports it in a moment, in its own words.
+        }
+    }
+    auto endProgress = [&](const char* how) {
+        if (!showProgress)
+            return;
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::ostringstream line;
+        line.precision(1);
+        line << std::fixed << ' ' << how << " (" << seconds << " s)\n";
+        context.err << line.str() << std::flush;
+        showProgress = false;
+    };
+
+    try {
+        if (encrypt) {
+            cipher.FileEncrypt(in, out);
+        } else if (cipher.FileDecrypt(out, in) != 0) {
+            endProgress("refused");
+            return CliExit::Refused;  // the engine has said why
+        }
+    } catch (const FileError& e) {
+        endProgress("failed");
+        context.err << Me << e.what() << '\n';
+        return CliExit::FileFailure;
+    }
+    endProgress("done");
+    // The only message after a completed decryption is the length warning.
+    return told ? CliExit::LengthWarning : CliExit::Ok;
+}
+
+int TextCommand(const Options& o, cRijndael& cipher, CliContext& context)
+{
+    bool told = false;
+    TellEngineMessages(cipher, context.err, told);
+    constexpr int32_t GroupBytes = 16;
+
+    const std::string input = ReadAll(context.in);
+    const auto text = Utf8ToText(input);
+    if (!text)
+        throw Failure{CliExit::Refused, "standard input is not UTF-8 text"};
+
+    if (o.command == "encrypt-text") {
+        if (text->empty())
+            throw Failure{CliExit::Refused, "no data to encrypt on standard input"};
+        std::vector<uint8_t> ciphertext;
+        cipher.ArrayEncrypt(TextToAnsi(*text), ciphertext, 0);
+        context.out << TextToUtf8(BytesToHex(ciphertext, static_cast<int32_t>(ciphertext.size()),
+                                             GroupBytes))
+                    << '\n';
+        return CliExit::Ok;
+    }
+
+    if (text->empty())
+        throw Failure{CliExit::Refused, "no data to decrypt on standard input"};
+    // Ciphertext is read as the data box reads it: digit pairs, anything else skipped.
+    std::vector<uint8_t> ciphertext;
+    if (HexToBytes(*text, ciphertext) == 0)
+        throw Failure{CliExit::Refused, "Text not Hex data"};
+    std::vector<uint8_t> plaintext;
+    if (cipher.ArrayDecrypt(plaintext, ciphertext, 0) != 0)
+        return CliExit::Refused;  // the engine has said why
+    std::u16string result = AnsiToText(plaintext);
+    while (!result.empty() && result.back() == u'\0')
+        result.pop_back();
+    context.out << TextToUtf8(result);
+    return CliExit::Ok;
+}
+
+} // namespace
+
+int RunZelvoraCli(const std::vector<std::string>& args, CliContext& context)
+{
+    Options o;
+    if (const auto error = Parse(args, o)) {
+        context.err << Me << *error << "\n(zelvora-cli --help tells more)\n";
+        return CliExit::Usage;
+    }
+    if (o.help) {
+        context.out << Usage;
+        return CliExit::Ok;
+    }
+
+    try {
+        const std::vector<uint8_t> key = KeyBytesFromText(KeyText(o, context), o.hexKey, o.keyBits);
+        cRijndael cipher;
+        cipher.SetCipherKey(key, o.keyBits);
+        if (o.command == "encrypt-file" || o.command == "decrypt-file")
+            return FileCommand(o, cipher, context);
+        return TextCommand(o, cipher, context);
+    } catch (const Failure& f) {
+        context.err << Me << f.message << '\n';
+        return f.code;
+    } catch (const std::exception& e) {
+        context.err << Me << e.what() << '\n';
+        return CliExit::Failed;
+    }
+}

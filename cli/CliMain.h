@@ -1,0 +1,32 @@
+#pragma once
+// zelvora-cli's whole behaviour, apart from main: the streams and the terminal
+// come in from outside, so the tests run exactly this with strings for streams.
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Exit codes; --help lists them for scripts.
+namespace CliExit {
+constexpr int Ok = 0;
+constexpr int Failed = 1;          // something unforeseen; the message says what
+constexpr int Usage = 2;           // the command line is wrong, or no key can be had
+constexpr int Refused = 3;         // the input or key cannot be used; nothing written
+constexpr int FileFailure = 4;     // a file could not be read or written
+constexpr int LengthWarning = 5;   // decrypted and written, but the key looks wrong
+} // namespace CliExit
+
+struct CliContext {
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+    // Asks for the key on the terminal; nothing when there is none.
+    std::function<std::optional<std::u16string>()> askKey;
+    // Whether to show the progress line (stderr is a terminal).
+    bool progress = false;
+};
+
+// args without the program's own name.
+int RunZelvoraCli(const std::vector<std::string>& args, CliContext& context);

@@ -1,0 +1,70 @@
+#include "cli/Terminal.h"
+
+#include "cli/Utf8.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+
+std::optional<std::u16string> AskKeyOnTerminal(const char* prompt)
+{
+    // The terminal itself rather than stdin: stdin may carry the text to encrypt.
+    const int fd = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+
+    termios old{};
+    const bool haveMode = tcgetattr(fd, &old) == 0;
+    if (haveMode) {
+        termios quiet = old;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        quiet.c_lflag |= ECHONL;
+        tcsetattr(fd, TCSAFLUSH, &quiet);
+    }
+    if (write(fd, prompt, std::strlen(prompt)) < 0) {
+        // Asking without showing the question still works; carry on.
+    }
+
+    std::string line;
+    bool ended = false;
+    for (;;) {
+        char c = 0;
+        const ssize_t n = read(fd, &c, 1);
+        if (n <= 0) {
+            ended = line.empty();
+            break;
+        }
+        if (c == '\n')
+            break;
+        line.push_back(c);
+    }
+    if (haveMode)
+        tcsetattr(fd, TCSAFLUSH, &old);
+    close(fd);
+
+    if (ended)
+        return std::nullopt;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    // Terminals here speak UTF-8; bytes that are not UTF-8 give no key.
+    return Utf8ToText(line);
+}
+
+bool StderrIsTerminal()
+{
+    return isatty(STDERR_FILENO) == 1;
+}
+
+std::filesystem::path PathFromArgument(const std::string& argument)
+{
+    // POSIX file names are bytes; kept as given.
+    return std::filesystem::path(argument);
+}
+
+void UseBinaryStandardStreams()
+{
+    // POSIX streams never translate line endings.
+}

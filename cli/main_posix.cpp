@@ -1,0 +1,17 @@
+// zelvora-cli's entry point on Linux and other POSIX systems.
+
+#include "cli/CliMain.h"
+#include "cli/Terminal.h"
+
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    UseBinaryStandardStreams();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CliContext context{std::cin, std::cout, std::cerr,
+                       [] { return AskKeyOnTerminal("Key: "); }, StderrIsTerminal()};
+    const int code = RunZelvoraCli(args, context);
+    std::cout.flush();
+    return code;
+}

@@ -1,0 +1,23 @@
+// zelvora-cli's entry point on Windows: the command line is taken wide and
+// handed on as UTF-8, so any file name the system holds can be given.
+
+#include "cli/CliMain.h"
+#include "cli/Terminal.h"
+#include "cli/Utf8.h"
+
+#include <iostream>
+
+int wmain(int argc, wchar_t** argv)
+{
+    UseBinaryStandardStreams();
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        const std::u16string wide(reinterpret_cast<const char16_t*>(argv[i]));
+        args.push_back(TextToUtf8(wide));
+    }
+    CliContext context{std::cin, std::cout, std::cerr,
+                       [] { return AskKeyOnTerminal("Key: "); }, StderrIsTerminal()};
+    const int code = RunZelvoraCli(args, context);
+    std::cout.flush();
+    return code;
+}

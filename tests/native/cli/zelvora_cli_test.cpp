@@ -1,0 +1,284 @@
+// zelvora-cli through RunZelvoraCli, the function its main calls: files and text
+// in the program's formats under the program's key rule, the command line in any
+// order, and each kind of failure with its message and exit code.
+
+#include "app/TextCommands.h"
+#include "cipher/cRijndael.h"
+#include "cli/CliMain.h"
+#include "common/AnsiText.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good());
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+class Cli : public ::testing::Test {
+protected:
+    Cli()
+    {
+        static std::atomic<unsigned> counter{0};
+        const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+        dir = fs::temp_directory_path() / ("zelvora-cli-test-" + std::to_string(ticks % 100000000) +
+                                           "-" + std::to_string(counter++));
+        fs::create_directories(dir);
+        WriteFile(dir / "key.txt", "correct horse\n");
+    }
+    ~Cli() override
+    {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+
+    std::string P(const std::string& name) const { return (dir / name).string(); }
+
+    // typed: what the terminal would give; nothing means there is no terminal.
+    Result Run(std::vector<std::string> args, const std::string& input = "",
+               std::optional<std::u16string> typed = std::nullopt)
+    {
+        std::istringstream in(input);
+        std::ostringstream out, err;
+        CliContext context{in, out, err, [&] { return typed; }, false};
+        const int code = RunZelvoraCli(args, context);
+        return {code, out.str(), err.str()};
+    }
+
+    // The key the program makes of a key text, to check the CLI against the engine.
+    static cRijndael Keyed(const std::u16string& keyText, int32_t keyBits, bool hex = false)
+    {
+        cRijndael c;
+        c.SetCipherKey(KeyBytesFromText(keyText, hex, keyBits), keyBits);
+        return c;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(Cli, FileRoundTripIsTheProgramsFormatWithOptionsAnywhere)
+{
+    std::string data(4'000'000 + 1234, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>((i * 7919) >> 5);
+    WriteFile(dir / "plain.bin", data);
+
+    const Result enc = Run({"--key-bits", "256", "encrypt-file", P("plain.bin"), "--key-file",
+                            P("key.txt"), P("c.dvp")});
+    ASSERT_EQ(enc.code, CliExit::Ok) << enc.err;
+    EXPECT_EQ(enc.err, "");
+
+    // The same bytes as the engine makes under the program's key for that text.
+    cRijndael engine = Keyed(u"correct horse", 256);
+    engine.FileEncrypt(dir / "plain.bin", dir / "engine.dvp");
+    EXPECT_TRUE(ReadFile(dir / "c.dvp") == ReadFile(dir / "engine.dvp"));
+    engine.FileDecrypt(dir / "engine-back.bin", dir / "c.dvp");
+    EXPECT_TRUE(ReadFile(dir / "engine-back.bin") == data);
+
+    const Result dec = Run({"decrypt-file", "--key-file=" + P("key.txt"), P("c.dvp"),
+                            P("back.bin"), "--key-bits=256"});
+    ASSERT_EQ(dec.code, CliExit::Ok) << dec.err;
+    EXPECT_TRUE(ReadFile(dir / "back.bin") == data);
+}
+
+TEST_F(Cli, KeyFileGivesItsFirstLineInTheProgramsCodePage)
+{
+    WriteFile(dir / "plain.txt", "some text to keep safe");
+    cRijndael engine = Keyed(u"密码 key", 128);
+    engine.FileEncrypt(dir / "plain.txt", dir / "expected.dvp");
+    const std::string expected = ReadFile(dir / "expected.dvp");
+
+    // UTF-8 on disk, with and without a byte-order mark, LF or CRLF, more lines after.
+    for (const std::string keyFile : {"\xE5\xAF\x86\xE7\xA0\x81 key\n",
+                                      "\xE5\xAF\x86\xE7\xA0\x81 key\r\nsecond line\n",
+                                      "\xEF\xBB\xBF\xE5\xAF\x86\xE7\xA0\x81 key",
+                                      "\xE5\xAF\x86\xE7\xA0\x81 key\n\n"}) {
+        SCOPED_TRACE(keyFile);
+        WriteFile(dir / "k.txt", keyFile);
+        const Result r = Run({"encrypt-file", P("plain.txt"), P("c.dvp"), "--key-file", P("k.txt")});
+        ASSERT_EQ(r.code, CliExit::Ok) << r.err;
+        EXPECT_TRUE(ReadFile(dir / "c.dvp") == expected);
+    }
+
+    // Typed on the terminal, the same text is the same key.
+    const Result typed = Run({"encrypt-file", P("plain.txt"), P("t.dvp")}, "", u"密码 key");
+    ASSERT_EQ(typed.code, CliExit::Ok) << typed.err;
+    EXPECT_TRUE(ReadFile(dir / "t.dvp") == expected);
+}
+
+TEST_F(Cli, HexKeyIsBytesOnlyWhenItHasTheKeySizesLength)
+{
+    WriteFile(dir / "plain.txt", "hex keyed");
+    const std::u16string digits = u"000102030405060708090a0b0c0d0e0f";
+    WriteFile(dir / "hex.txt", "000102030405060708090a0b0c0d0e0f\n");
+    struct Case {
+        int32_t keyBits;
+    } cases[] = {{128}, {256}};  // 16 bytes: a key for 128 bits, text for 256
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyBits);
+        cRijndael engine = Keyed(digits, c.keyBits, true);
+        engine.FileEncrypt(dir / "plain.txt", dir / "expected.dvp");
+        const Result r = Run({"encrypt-file", "--hex-key", "--key-bits", std::to_string(c.keyBits),
+                              "--key-file", P("hex.txt"), P("plain.txt"), P("c.dvp")});
+        ASSERT_EQ(r.code, CliExit::Ok) << r.err;
+        EXPECT_TRUE(ReadFile(dir / "c.dvp") == ReadFile(dir / "expected.dvp"));
+    }
+    // At 128 bits the digits really are the key bytes, not the text's bytes.
+    cRijndael asText = Keyed(digits, 128, false);
+    asText.FileEncrypt(dir / "plain.txt", dir / "text.dvp");
+    EXPECT_FALSE(ReadFile(dir / "c.dvp") == ReadFile(dir / "text.dvp"));
+}
+
+TEST_F(Cli, TextIsTheDataBoxsGroupedHexAndComesBack)
+{
+    const std::string text = "\xE4\xB8\xAD\xE6\x96\x87 and more than sixteen bytes of text\n";
+    const Result enc = Run({"encrypt-text", "--key-file", P("key.txt")}, text);
+    ASSERT_EQ(enc.code, CliExit::Ok) << enc.err;
+
+    cRijndael engine = Keyed(u"correct horse", 128);
+    Bytes ciphertext;
+    engine.ArrayEncrypt(TextToAnsi(u"中文 and more than sixteen bytes of text\n"), ciphertext, 0);
+    const std::u16string hex = BytesToHex(ciphertext, static_cast<int32_t>(ciphertext.size()), 16);
+    EXPECT_EQ(enc.out, std::string(hex.begin(), hex.end()) + "\n");
+
+    const Result dec = Run({"--key-file", P("key.txt"), "decrypt-text"}, enc.out);
+    ASSERT_EQ(dec.code, CliExit::Ok) << dec.err;
+    EXPECT_EQ(dec.out, text);  // the padding's NULs are gone, nothing added
+}
+
+TEST_F(Cli, UsageErrorsSayWhatIsWrong)
+{
+    WriteFile(dir / "plain.txt", "x");
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{}, "no command"},
+        {{"frobnicate"}, "unknown command 'frobnicate'"},
+        {{"encrypt-file", P("plain.txt")}, "needs two file names"},
+        {{"encrypt-file", "a", "b", "c"}, "needs two file names"},
+        {{"encrypt-text", "a"}, "takes no file names"},
+        {{"encrypt-text", "--key-bits", "100"}, "must be 128, 192 or 256"},
+        {{"encrypt-text", "--key-bits"}, "needs a value"},
+        {{"encrypt-text", "--key"}, "unknown option '--key'"},
+        {{"encrypt-text", "--key-file"}, "needs a file name"},
+        // No key file and no terminal to ask on: a script must say where the key is.
+        {{"encrypt-file", P("plain.txt"), P("c.dvp")}, "no key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        const Result r = Run(c.args, "data");
+        EXPECT_EQ(r.code, CliExit::Usage);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(fs::exists(dir / "c.dvp"));
+
+    const Result help = Run({"encrypt-file", "--help"});
+    EXPECT_EQ(help.code, CliExit::Ok);
+    EXPECT_NE(help.out.find("exit codes"), std::string::npos);
+}
+
+TEST_F(Cli, RefusedInputWritesNothing)
+{
+    WriteFile(dir / "odd.dvp", std::string(17, 'x'));
+    WriteFile(dir / "out.bin", "old contents");
+    WriteFile(dir / "empty-key.txt", "\nsecond line is not the key\n");
+    WriteFile(dir / "latin1-key.txt", "caf\xE9\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        const char* says;
+    } cases[] = {
+        {{"decrypt-file", P("odd.dvp"), P("out.bin")}, "",
+         "File Size Error - ciphertext file not a multiple of block size"},
+        {{"decrypt-text"}, "xyz, qrs!", "Text not Hex data"},
+        {{"decrypt-text"}, "00112233445566778899AABBCCDDEE", "ciphertext size not a multiple of block size"},
+        {{"decrypt-text"}, "", "no data to decrypt"},
+        {{"encrypt-text"}, "", "no data to encrypt"},
+        {{"encrypt-text"}, "\xFF\xFE", "not UTF-8"},
+        {{"encrypt-text", "--key-file", P("empty-key.txt")}, "x", "first line is empty"},
+        {{"encrypt-text", "--key-file", P("latin1-key.txt")}, "x", "not UTF-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        std::vector<std::string> args = c.args;
+        if (args.size() < 3 || args[1] != "--key-file") {
+            args.push_back("--key-file");
+            args.push_back(P("key.txt"));
+        }
+        const Result r = Run(args, c.input);
+        EXPECT_EQ(r.code, CliExit::Refused);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(ReadFile(dir / "out.bin"), "old contents");
+
+    const Result typedEmpty = Run({"encrypt-text"}, "x", u"");
+    EXPECT_EQ(typedEmpty.code, CliExit::Refused);
+    EXPECT_NE(typedEmpty.err.find("the key is empty"), std::string::npos);
+}
+
+TEST_F(Cli, FileFailuresNameTheFileAndKeepTheOldOutput)
+{
+    WriteFile(dir / "out.bin", "old contents");
+    for (const char* command : {"encrypt-file", "decrypt-file"}) {
+        SCOPED_TRACE(command);
+        const Result r = Run({command, P("missing"), P("out.bin"), "--key-file", P("key.txt")});
+        EXPECT_EQ(r.code, CliExit::FileFailure);
+        EXPECT_NE(r.err.find("cannot read " + P("missing")), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFile(dir / "out.bin"), "old contents");
+    }
+    const Result noKeyFile = Run({"encrypt-text", "--key-file", P("no-such-key")}, "x");
+    EXPECT_EQ(noKeyFile.code, CliExit::FileFailure);
+    EXPECT_NE(noKeyFile.err.find("cannot read the key file"), std::string::npos);
+}
+
+TEST_F(Cli, WrongKeyWritesTheFileAndWarnsWithItsOwnCode)
+{
+    WriteFile(dir / "plain.txt", "a text of some length, more than a block");
+    ASSERT_EQ(Run({"encrypt-file", P("plain.txt"), P("c.dvp"), "--key-file", P("key.txt")}).code,
+              CliExit::Ok);
+    // With this key the last byte decrypts above 15 (checked with the engine).
+    cRijndael wrong = Keyed(u"wrong", 128);
+    Bytes last(16), lastPlain(16);
+    const std::string c = ReadFile(dir / "c.dvp");
+    std::copy(c.end() - 16, c.end(), last.begin());
+    wrong.BlockDecrypt(lastPlain, last, 0, 0);
+    ASSERT_GT(lastPlain[15], 15) << "pick another wrong key for this test";
+
+    const Result r = Run({"decrypt-file", P("c.dvp"), P("back.txt")}, "", u"wrong");
+    EXPECT_EQ(r.code, CliExit::LengthWarning);
+    EXPECT_NE(r.err.find("warning - incorrect length field in decrypted file.\nWrong key or keysize?"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadFile(dir / "back.txt").size(), c.size());
+}
+
+} // namespace

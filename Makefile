@@ -23,6 +23,14 @@ run: build
 screenshot: deps
 	@tools/screenshot.sh
 
+# The five skin sprite sheets as PNGs, enlarged 8x without smoothing, from the
+# colour table the program builds them from: build/sprites/ButtonSheet.png, ...
+.PHONY: sprites
+sprites: deps
+	cmake --preset native >/dev/null
+	cmake --build --preset native --target export_sprites
+	build/native/skin/export_sprites build/sprites
+
 # Figures for FileEncrypt/FileDecrypt on a 256 MB file: MB/s and peak memory.
 .PHONY: bench
 bench: deps

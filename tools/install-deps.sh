@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     cmake make g++ clang libclang-rt-14-dev     # native build, sanitizers, libFuzzer
     googletest libgtest-dev libgmock-dev        # tests: the package natively, sources for mingw
+    zlib1g-dev                                  # tests: reading back the sprite PNGs
     g++-mingw-w64-x86-64-posix                  # Zelvora.exe
     wine wine64 fonts-wine                      # runs it and its tests (fonts-wine: the caption glyphs)
     xvfb xauth                                  # a display for Wine where there is none

@@ -1,0 +1,208 @@
+#pragma once
+// Counts the GDI objects and device contexts this test program creates and
+// deletes, by handle, while a GdiTally is alive. Wine's GetGuiResources does not
+// count GDI objects, so the tally watches the calls themselves: it swaps the
+// entries of this executable's import table for the creating and deleting
+// functions with recorders that call the real ones. Every call the program's
+// code makes goes through those entries, so nothing needs to cooperate; what the
+// system DLLs create for themselves is not ours and is not seen.
+
+#include <windows.h>
+
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace gdi_tally {
+
+struct State {
+    bool recording = false;
+    std::map<void*, const char*> live;  // handle -> the call that made it
+    int created = 0;
+    int deleted = 0;
+};
+
+inline State& Tally() {
+    static State state;
+    return state;
+}
+
+inline void Made(void* handle, const char* by) {
+    if (!handle || !Tally().recording) return;
+    Tally().live[handle] = by;
+    ++Tally().created;
+}
+
+inline void Gone(void* handle) {
+    if (!Tally().recording) return;
+    if (Tally().live.erase(handle)) ++Tally().deleted;
+}
+
+// The real functions, filled in when the import entries are swapped.
+struct Real {
+    decltype(&::CreateDCA) CreateDCA = nullptr;
+    decltype(&::CreateCompatibleDC) CreateCompatibleDC = nullptr;
+    decltype(&::CreateCompatibleBitmap) CreateCompatibleBitmap = nullptr;
+    decltype(&::CreateBitmap) CreateBitmap = nullptr;
+    decltype(&::CreateSolidBrush) CreateSolidBrush = nullptr;
+    decltype(&::CreateHalftonePalette) CreateHalftonePalette = nullptr;
+    decltype(&::CreateRoundRectRgn) CreateRoundRectRgn = nullptr;
+    decltype(&::DeleteDC) DeleteDC = nullptr;
+    decltype(&::DeleteObject) DeleteObject = nullptr;
+    decltype(&::GetDC) GetDC = nullptr;
+    decltype(&::GetWindowDC) GetWindowDC = nullptr;
+    decltype(&::ReleaseDC) ReleaseDC = nullptr;
+};
+
+inline Real& Originals() {
+    static Real real;
+    return real;
+}
+
+inline HDC WINAPI MyCreateDCA(LPCSTR driver, LPCSTR device, LPCSTR port, const DEVMODEA* mode) {
+    HDC h = Originals().CreateDCA(driver, device, port, mode);
+    Made(h, "CreateDCA");
+    return h;
+}
+inline HDC WINAPI MyCreateCompatibleDC(HDC dc) {
+    HDC h = Originals().CreateCompatibleDC(dc);
+    Made(h, "CreateCompatibleDC");
+    return h;
+}
+inline HBITMAP WINAPI MyCreateCompatibleBitmap(HDC dc, int w, int h) {
+    HBITMAP b = Originals().CreateCompatibleBitmap(dc, w, h);
+    Made(b, "CreateCompatibleBitmap");
+    return b;
+}
+inline HBITMAP WINAPI MyCreateBitmap(int w, int h, UINT planes, UINT bits, const void* data) {
+    HBITMAP b = Originals().CreateBitmap(w, h, planes, bits, data);
+    Made(b, "CreateBitmap");
+    return b;
+}
+inline HBRUSH WINAPI MyCreateSolidBrush(COLORREF colour) {
+    HBRUSH b = Originals().CreateSolidBrush(colour);
+    Made(b, "CreateSolidBrush");
+    return b;
+}
+inline HPALETTE WINAPI MyCreateHalftonePalette(HDC dc) {
+    HPALETTE p = Originals().CreateHalftonePalette(dc);
+    Made(p, "CreateHalftonePalette");
+    return p;
+}
+inline HRGN WINAPI MyCreateRoundRectRgn(int l, int t, int r, int b, int w, int h) {
+    HRGN g = Originals().CreateRoundRectRgn(l, t, r, b, w, h);
+    Made(g, "CreateRoundRectRgn");
+    return g;
+}
+inline BOOL WINAPI MyDeleteDC(HDC dc) {
+    const BOOL ok = Originals().DeleteDC(dc);
+    if (ok) Gone(dc);
+    return ok;
+}
+inline BOOL WINAPI MyDeleteObject(HGDIOBJ object) {
+    const BOOL ok = Originals().DeleteObject(object);
+    if (ok) Gone(object);
+    return ok;
+}
+inline HDC WINAPI MyGetDC(HWND window) {
+    HDC h = Originals().GetDC(window);
+    Made(h, "GetDC");
+    return h;
+}
+inline HDC WINAPI MyGetWindowDC(HWND window) {
+    HDC h = Originals().GetWindowDC(window);
+    Made(h, "GetWindowDC");
+    return h;
+}
+inline int WINAPI MyReleaseDC(HWND window, HDC dc) {
+    const int released = Originals().ReleaseDC(window, dc);
+    if (released) Gone(dc);
+    return released;
+}
+
+// Points the import entry dll!name of this executable at replacement and returns
+// the address it held, or null when the executable does not import it.
+inline void* SwapImport(const char* dll, const char* name, void* replacement) {
+    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY dir =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (dir.VirtualAddress == 0) return nullptr;
+    for (auto* imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
+         imp->Name; ++imp) {
+        if (_stricmp(reinterpret_cast<char*>(base + imp->Name), dll) != 0) continue;
+        const DWORD namesAt = imp->OriginalFirstThunk ? imp->OriginalFirstThunk : imp->FirstThunk;
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + namesAt);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+            auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<char*>(byName->Name), name) != 0) continue;
+            DWORD old = 0;
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old);
+            void* previous = reinterpret_cast<void*>(slots->u1.Function);
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
+            return previous;
+        }
+    }
+    return nullptr;
+}
+
+template <typename F>
+void Hook(const char* dll, const char* name, F& original, F replacement) {
+    if (original) return;  // swapped already
+    void* previous = SwapImport(dll, name, reinterpret_cast<void*>(replacement));
+    // A function the executable never imports cannot be called by it either; the
+    // direct address keeps the recorder usable should it ever be reached.
+    original = previous ? reinterpret_cast<F>(previous)
+                        : reinterpret_cast<F>(reinterpret_cast<void*>(
+                              GetProcAddress(GetModuleHandleA(dll), name)));
+}
+
+inline void InstallOnce() {
+    Real& r = Originals();
+    Hook("gdi32.dll", "CreateDCA", r.CreateDCA, &MyCreateDCA);
+    Hook("gdi32.dll", "CreateCompatibleDC", r.CreateCompatibleDC, &MyCreateCompatibleDC);
+    Hook("gdi32.dll", "CreateCompatibleBitmap", r.CreateCompatibleBitmap, &MyCreateCompatibleBitmap);
+    Hook("gdi32.dll", "CreateBitmap", r.CreateBitmap, &MyCreateBitmap);
+    Hook("gdi32.dll", "CreateSolidBrush", r.CreateSolidBrush, &MyCreateSolidBrush);
+    Hook("gdi32.dll", "CreateHalftonePalette", r.CreateHalftonePalette, &MyCreateHalftonePalette);
+    Hook("gdi32.dll", "CreateRoundRectRgn", r.CreateRoundRectRgn, &MyCreateRoundRectRgn);
+    Hook("gdi32.dll", "DeleteDC", r.DeleteDC, &MyDeleteDC);
+    Hook("gdi32.dll", "DeleteObject", r.DeleteObject, &MyDeleteObject);
+    Hook("user32.dll", "GetDC", r.GetDC, &MyGetDC);
+    Hook("user32.dll", "GetWindowDC", r.GetWindowDC, &MyGetWindowDC);
+    Hook("user32.dll", "ReleaseDC", r.ReleaseDC, &MyReleaseDC);
+}
+
+}  // namespace gdi_tally
+
+// Records from construction to destruction; one at a time.
+class GdiTally {
+public:
+    GdiTally() {
+        gdi_tally::InstallOnce();
+        gdi_tally::Tally() = {};
+        gdi_tally::Tally().recording = true;
+    }
+    ~GdiTally() { gdi_tally::Tally().recording = false; }
+    GdiTally(const GdiTally&) = delete;
+    GdiTally& operator=(const GdiTally&) = delete;
+
+    int Created() const { return gdi_tally::Tally().created; }
+    int Deleted() const { return gdi_tally::Tally().deleted; }
+    // Objects made since construction and not deleted (or released) yet.
+    size_t Live() const { return gdi_tally::Tally().live.size(); }
+
+    // "CreateSolidBrush x3, GetDC x1" for the objects still alive.
+    std::string Describe() const {
+        std::map<std::string, int> byCall;
+        for (const auto& [handle, by] : gdi_tally::Tally().live) ++byCall[by];
+        std::ostringstream out;
+        for (const auto& [by, n] : byCall) out << (out.tellp() > 0 ? ", " : "") << by << " x" << n;
+        return out.str();
+    }
+};

@@ -1,0 +1,53 @@
+#pragma once
+// Pixel helpers for the skin's tests: colours are written 0xRRGGBB, as designers
+// quote them, and converted at the GDI boundary.
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "skin/SkinDraw.h"
+
+namespace skin_test {
+
+constexpr uint32_t kKey = 0xFF00FF;
+
+constexpr COLORREF ToColorRef(uint32_t rgb) {
+    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+// The pixel as 0xRRGGBB, or 0xFFFFFFFF where GetPixel fails (outside the bitmap).
+inline uint32_t At(HDC dc, int x, int y) {
+    const COLORREF c = GetPixel(dc, x, y);
+    if (c == CLR_INVALID) return 0xFFFFFFFFu;
+    return (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c);
+}
+
+inline double Luminance(uint32_t rgb) {
+    return 0.299 * ((rgb >> 16) & 0xFF) + 0.587 * ((rgb >> 8) & 0xFF) + 0.114 * (rgb & 0xFF);
+}
+
+inline int Channel(uint32_t rgb, int k) {
+    return static_cast<int>((rgb >> (16 - 8 * k)) & 0xFF);
+}
+
+// An offscreen surface filled with one colour, to draw into and read back.
+class Canvas {
+public:
+    Canvas(int w, int h, uint32_t fill) : surface_(w, h), w_(w), h_(h) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) Set(x, y, fill);
+    }
+    HDC dc() const { return surface_.dc(); }
+    int width() const { return w_; }
+    int height() const { return h_; }
+    void Set(int x, int y, uint32_t rgb) { SetPixel(dc(), x, y, ToColorRef(rgb)); }
+    uint32_t At(int x, int y) const { return skin_test::At(dc(), x, y); }
+
+private:
+    mSkinner::MemSurface surface_;
+    int w_;
+    int h_;
+};
+
+}  // namespace skin_test

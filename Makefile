@@ -31,13 +31,17 @@ sprites: deps
 	cmake --build --preset native --target export_sprites
 	build/native/skin/export_sprites build/sprites
 
-# Figures for FileEncrypt/FileDecrypt on a 256 MB file: MB/s and peak memory.
+# Figures for FileEncrypt/FileDecrypt on a 256 MB file: MB/s and peak memory;
+# ArrayEncrypt/ArrayDecrypt in memory per path, key and buffer size (Google
+# Benchmark); then Zelvora against OpenSSL and dd (docs/performance.md).
 .PHONY: bench
 bench: deps
 	cmake --preset native >/dev/null
-	cmake --build --preset native --target file_bench
+	cmake --build --preset native --target file_bench array_bench zelvora-cli
 	mkdir -p build/bench
 	build/native/bench/file_bench 256 build/bench
+	build/native/bench/array_bench --benchmark_min_time=0.5
+	tools/bench-compare.sh build/native 512 5
 
 # The file test above 4 GiB (ctest label "large"), in a build of its own so that
 # `make test` never picks it up.

@@ -32,8 +32,8 @@ const std::array<ControlSpec, 18> kZelvoraControls = {{
 // clang-format on
 
 const ControlSpec& FindControl(ControlId id) {
-    for (const ControlSpec& spec : kZelvoraControls)
-        if (spec.id == id) return spec;
+    for (const ControlSpec& entry : kZelvoraControls)
+        if (entry.id == id) return entry;
     throw std::out_of_range("no such control");
 }
 

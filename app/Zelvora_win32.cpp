@@ -241,17 +241,17 @@ bool Zelvora::CreateControls() {
     controlFont_ = CreateFontIndirectW(&metrics.lfMessageFont);
 
     for (ControlId id : kCreationOrder) {
-        const ControlSpec& spec = FindControl(id);
-        const HWND parent = spec.container == ControlId::Frame1 ? Control(ControlId::Frame1) : hwnd_;
-        const int x = TwipsToPixels(spec.left, dpi_);
-        const int y = TwipsToPixels(spec.top, dpi_);
-        const int w = TwipsToPixels(spec.width, dpi_);
-        int h = TwipsToPixels(spec.height, dpi_);
-        DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (spec.shown ? WS_VISIBLE : 0);
+        const ControlSpec& entry = FindControl(id);
+        const HWND parent = entry.container == ControlId::Frame1 ? Control(ControlId::Frame1) : hwnd_;
+        const int x = TwipsToPixels(entry.left, dpi_);
+        const int y = TwipsToPixels(entry.top, dpi_);
+        const int w = TwipsToPixels(entry.width, dpi_);
+        int h = TwipsToPixels(entry.height, dpi_);
+        DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (entry.shown ? WS_VISIBLE : 0);
         DWORD exStyle = 0;
         const wchar_t* cls = nullptr;
 
-        switch (spec.kind) {
+        switch (entry.kind) {
         case ControlKind::LinkPanel:
             panel_ = CreateLinkPanel(x, y, w, h, static_cast<int>(id));
             continue;
@@ -292,7 +292,7 @@ bool Zelvora::CreateControls() {
             break;
         }
 
-        HWND control = CreateWindowExW(exStyle, cls, W(spec.caption), style, x, y, w, h, parent,
+        HWND control = CreateWindowExW(exStyle, cls, W(entry.caption), style, x, y, w, h, parent,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                        instance_, nullptr);
         if (!control) return false;

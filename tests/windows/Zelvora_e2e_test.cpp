@@ -184,16 +184,16 @@ TEST_F(ZelvoraWindowTest, ClassesTheSkinRecognises) {
 }
 
 TEST_F(ZelvoraWindowTest, VisibilityFollowsTheLayout) {
-    for (const ControlSpec& spec : kZelvoraControls) {
-        if (spec.id == ControlId::vbgg1) continue;
-        SCOPED_TRACE(spec.name);
-        HWND control = Control(spec.id);
+    for (const ControlSpec& entry : kZelvoraControls) {
+        if (entry.id == ControlId::vbgg1) continue;
+        SCOPED_TRACE(entry.name);
+        HWND control = Control(entry.id);
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(IsWindowVisible(control) != FALSE, spec.shown);
+        EXPECT_EQ(IsWindowVisible(control) != FALSE, entry.shown);
         wchar_t caption[64] = {};
         GetWindowTextW(control, caption, 64);
-        if (spec.kind != ControlKind::DropDownList) {
-            EXPECT_EQ(std::wstring(caption), reinterpret_cast<const wchar_t*>(spec.caption));
+        if (entry.kind != ControlKind::DropDownList) {
+            EXPECT_EQ(std::wstring(caption), reinterpret_cast<const wchar_t*>(entry.caption));
         }
     }
 }

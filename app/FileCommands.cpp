@@ -12,7 +12,6 @@
 
 namespace {
 
-const std::u16string kNoKey = u"请输入密码";
 const std::u16string kEncryptingFile = u"Encrypting File";
 const std::u16string kDecryptingFile = u"Decrypting File";
 
@@ -47,7 +46,7 @@ std::u16string DecryptedName(const std::u16string& encryptedPath) {
 void ZelvoraCommands::cmdFileEncrypt_Click() {
     // The data box plays no part in a file command.
     if (window_.KeyText().empty()) {
-        window_.ShowMessage(kNoKey, MessageIcon::None);
+        window_.ShowMessage(NoKeyText, MessageIcon::None);
         return;
     }
     const std::u16string input = window_.FileDialog(false, kEncryptInputTitle, kAllFiles, u"");
@@ -72,7 +71,7 @@ void ZelvoraCommands::cmdFileEncrypt_Click() {
 
 void ZelvoraCommands::cmdFileDecrypt_Click() {
     if (window_.KeyText().empty()) {
-        window_.ShowMessage(kNoKey, MessageIcon::None);
+        window_.ShowMessage(NoKeyText, MessageIcon::None);
         return;
     }
     const std::u16string input =

@@ -10,6 +10,7 @@
 #include "common/AnsiText.h"
 
 const char16_t AppTitle[] = u"Zelvora";
+const char16_t NoKeyText[] = u"请输入密码";
 
 namespace {
 
@@ -19,7 +20,6 @@ const std::u16string kDecryptingData = u"Decrypting Data";
 
 const std::u16string kNoDataToEncrypt = u"请输入要加密数据";
 const std::u16string kNoDataToDecrypt = u"请输入要解密数据";
-const std::u16string kNoKey = u"请输入密码";
 const std::u16string kNotHex = u"Text not Hex data";
 
 // The text box's own refusal, as users have always read it: kept word for word,
@@ -138,7 +138,7 @@ std::optional<ZelvoraCommands::TextRun> ZelvoraCommands::StartTextRun(
         return std::nullopt;
     }
     if (window_.KeyText().empty()) {
-        window_.ShowMessage(kNoKey, MessageIcon::None);
+        window_.ShowMessage(NoKeyText, MessageIcon::None);
         return std::nullopt;
     }
     run.keyBits = window_.KeyBits();

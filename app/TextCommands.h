@@ -13,6 +13,8 @@
 #include "cipher/cRijndael.h"
 
 extern const char16_t AppTitle[];  // u"Zelvora"
+// Every command that needs a key says the same when the key box is empty.
+extern const char16_t NoKeyText[];  // u"请输入密码"
 
 // Caption "Zelvora" for an empty status, else "Zelvora - " + status.
 void Status(MainWindowPort& window, const std::u16string& TheStatus);

@@ -156,16 +156,6 @@ constexpr std::array<ControlId, 18> kCreationOrder = {
     ControlId::Label2,      ControlId::Frame2,       ControlId::Frame3,
 };
 
-UINT IconFlag(MessageIcon icon) {
-    switch (icon) {
-    case MessageIcon::None: return 0;
-    case MessageIcon::Information: return MB_ICONINFORMATION;
-    case MessageIcon::Exclamation: return MB_ICONEXCLAMATION;
-    case MessageIcon::Critical: return MB_ICONERROR;
-    }
-    return 0;
-}
-
 }  // namespace
 
 // ---- Start-up ----
@@ -407,7 +397,7 @@ void Zelvora::SetCaption(const std::u16string& caption) {
 }
 
 void Zelvora::ShowMessage(const std::u16string& text, MessageIcon icon) {
-    MessageBoxW(hwnd_, W(text), W(AppTitle), MB_OK | IconFlag(icon));
+    MessageBoxW(hwnd_, W(text), W(AppTitle), MB_OK | mCommon::MessageBoxIconStyle(icon));
 }
 
 std::u16string Zelvora::FileDialog(bool save, const std::u16string& title,

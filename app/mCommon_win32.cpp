@@ -20,7 +20,9 @@ const wchar_t* WideOrNull(const std::u16string& text) {
     return text.empty() ? nullptr : Wide(text);
 }
 
-UINT IconStyle(MessageIcon icon) {
+}  // namespace
+
+UINT MessageBoxIconStyle(MessageIcon icon) {
     switch (icon) {
         case MessageIcon::None: return 0;
         case MessageIcon::Information: return MB_ICONINFORMATION;
@@ -29,8 +31,6 @@ UINT IconStyle(MessageIcon icon) {
     }
     return 0;
 }
-
-}  // namespace
 
 int32_t SystemFileDialogHost::ShowDialog(DialogRecord& record) {
     OPENFILENAMEW ofn{};
@@ -57,7 +57,7 @@ uint32_t SystemFileDialogHost::TickCount() { return GetTickCount(); }
 
 void SystemFileDialogHost::ShowMessage(const std::u16string& text, const std::u16string& title,
                                        MessageIcon icon) {
-    MessageBoxW(nullptr, Wide(text), Wide(title), MB_OK | IconStyle(icon));
+    MessageBoxW(nullptr, Wide(text), Wide(title), MB_OK | MessageBoxIconStyle(icon));
 }
 
 std::u16string FileDialog(bool save, const std::u16string& title, const std::u16string& filter,

@@ -9,6 +9,9 @@
 
 namespace mCommon {
 
+// The MessageBoxW icon style of a message's icon.
+unsigned int MessageBoxIconStyle(MessageIcon icon);
+
 // GetOpenFileNameW/GetSaveFileNameW on an OPENFILENAMEW without owner,
 // GetTickCount, MessageBoxW without owner.
 class SystemFileDialogHost : public FileDialogHost {

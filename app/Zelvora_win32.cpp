@@ -1,6 +1,5 @@
 #include "app/Zelvora_win32.h"
 
-#include <commctrl.h>
 
 #include <array>
 #include <exception>
@@ -462,7 +461,7 @@ LRESULT CALLBACK Zelvora::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     auto* self = reinterpret_cast<Zelvora*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
     try {
-        return self->Handle(msg, wParam, lParam);
+        return self->HandleMessage(msg, wParam, lParam);
     } catch (const ZelvoraError& e) {
         // Nothing may unwind through the system's frames; the user is told and
         // the window goes on.
@@ -475,7 +474,7 @@ LRESULT CALLBACK Zelvora::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     return 0;
 }
 
-LRESULT Zelvora::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT Zelvora::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_COMMAND:
         OnCommand(LOWORD(wParam), HIWORD(wParam));

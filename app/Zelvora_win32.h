@@ -81,7 +81,7 @@ private:
     LRESULT OnCtlColor(UINT msg, HDC dc, HWND control);
 
     static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
     HINSTANCE instance_;
     HWND hwnd_ = nullptr;

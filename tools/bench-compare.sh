@@ -20,7 +20,8 @@ cd "$(dirname "$0")/.."
 build=${1:-build/native}
 mb=${2:-512}
 runs=${3:-5}
-work=build/bench/compare
+# ZELVORA_BENCH_DIR puts the files elsewhere, e.g. on a tmpfs to take the disk out.
+work=${ZELVORA_BENCH_DIR:-build/bench/compare}
 mkdir -p "$work"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

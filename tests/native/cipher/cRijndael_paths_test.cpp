@@ -43,7 +43,10 @@ PathResult Through(Path path, cRijndael& c, const Bytes& key, int32_t keyBits, c
     return r;
 }
 
-class AesPaths : public NotifiedCipher {
+// A fixture that knows the hardware paths this processor has, and skips the
+// test when there are none to compare with the tables.
+template <typename Base>
+class WithHardwarePaths : public Base {
 protected:
     void SetUp() override
     {
@@ -54,6 +57,8 @@ protected:
 
     std::vector<Path> hardware;
 };
+
+using AesPaths = WithHardwarePaths<NotifiedCipher>;
 
 TEST_F(AesPaths, BuffersComeOutTheSameForEveryKeySizeAndLength)
 {
@@ -109,17 +114,7 @@ TEST_F(AesPaths, SingleBlocksInPlaceAndOverlappingComeOutTheSame)
     }
 }
 
-class AesPathFiles : public FileCipher {
-protected:
-    void SetUp() override
-    {
-        hardware = HardwarePaths();
-        if (hardware.empty())
-            GTEST_SKIP() << "this processor has no AES instructions: the table path is all";
-    }
-
-    std::vector<Path> hardware;
-};
+using AesPathFiles = WithHardwarePaths<FileCipher>;
 
 TEST_F(AesPathFiles, FilesOverSeveralChunksComeOutTheSame)
 {

@@ -1,0 +1,209 @@
+// How a window enters and leaves the skin: classification, the properties of each
+// kind, the push button's image surfaces and region, the subclassing itself, and
+// the module-wide count that decides when the shared sprites go.
+
+#include "skin/SkinDraw.h"
+#include "skin/SkinHandlers.h"
+#include "skin/SkinProps.h"
+#include "skin/SkinSprites.h"
+#include "skin/mSkinner.h"
+
+namespace mSkinner {
+
+namespace {
+
+bool g_skinInitialised = false;
+bool g_hasUserTrackMouseEvent = false;
+int32_t g_skinnedWindowCount = 0;
+
+constexpr int32_t kImageCount = 4;
+constexpr LONG kOwnerDrawButton = 11;  // BS_OWNERDRAW
+constexpr LONG kNotPushButtonBits = 6;  // check box, radio button, group box
+constexpr UINT kRedrawAll = RDW_INVALIDATE | RDW_INTERNALPAINT;
+
+// A window of another process may take the activation from ours (the user switches
+// programs). Its procedure cannot be replaced from here, so it is never touched:
+// no properties, no count, no enumeration of its children.
+bool BelongsToThisProcess(HWND window) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return process == GetCurrentProcessId();
+}
+
+void AttachPushButton(HWND window) {
+    HDC windowDc = GetWindowDC(window);
+    const WindowBounds bounds = GetWindowBounds(window);
+    for (int32_t i = 0; i < kImageCount; ++i) {
+        HDC surface = CreateCompatibleDC(windowDc);
+        HBITMAP bitmap = CreateCompatibleBitmap(windowDc, bounds.width, bounds.height);
+        // The placeholder a new memory context holds is a stock bitmap: nothing to free.
+        if (surface && bitmap) SelectObject(surface, bitmap);
+        SetSkinHandle(window, ImageSurfaceProp(i).c_str(), surface);
+        SetSkinHandle(window, ImageBitmapProp(i).c_str(), bitmap);
+    }
+    RenderButtonImages(window);
+    ReleaseDC(window, windowDc);
+
+    const LONG style = GetWindowLongA(window, GWL_STYLE);
+    // Owner-drawn, the button's own procedure no longer paints a face under ours.
+    if ((style & kNotPushButtonBits) == 0)
+        SendMessageW(window, BM_SETSTYLE, kOwnerDrawButton, TRUE);
+    SetSkinProp(window, kPropOldStyle, style);
+    SetSkinProp(window, kPropMouseFlag, 0);
+    SetSkinProp(window, kPropTimerId, 0);
+    SetSkinProp(window, kPropOldState, IsWindowEnabled(window) ? 0 : 3);
+    SetSkinProp(window, kPropAlphaLevel, 0);
+    SetButtonRegion(window, bounds.width, bounds.height);
+}
+
+void DetachPushButton(HWND window) {
+    for (int32_t i = 0; i < kImageCount; ++i) {
+        const std::string surfaceName = ImageSurfaceProp(i);
+        const std::string bitmapName = ImageBitmapProp(i);
+        HDC surface = GetSkinHandle<HDC>(window, surfaceName.c_str());
+        HBITMAP bitmap = GetSkinHandle<HBITMAP>(window, bitmapName.c_str());
+        // The context first: a bitmap still selected into one cannot be deleted.
+        if (surface) DeleteDC(surface);
+        if (bitmap) DeleteObject(bitmap);
+        RemoveSkinProp(window, surfaceName.c_str());
+        RemoveSkinProp(window, bitmapName.c_str());
+    }
+    StopFadeTimer(window);
+    // The whole word: undoes the owner-draw switch and anything else changed since.
+    SetWindowLongA(window, GWL_STYLE, GetSkinProp(window, kPropOldStyle));
+    for (const char* name : {kPropOldStyle, kPropMouseFlag, kPropTimerId, kPropOldState,
+                             kPropAlphaLevel})
+        RemoveSkinProp(window, name);
+    SetWindowRgn(window, nullptr, TRUE);
+}
+
+}  // namespace
+
+int32_t SkinnedWindowCount() { return g_skinnedWindowCount; }
+bool SkinInitialised() { return g_skinInitialised; }
+bool HasUserTrackMouseEvent() { return g_hasUserTrackMouseEvent; }
+
+bool ExportExists(const char* functionName, const char* libraryName) {
+    HMODULE module = GetModuleHandleA(libraryName);
+    bool loadedHere = false;
+    if (!module) {
+        module = LoadLibraryA(libraryName);
+        if (!module) return false;
+        loadedHere = true;
+    }
+    const bool found = GetProcAddress(module, functionName) != nullptr;
+    if (loadedHere) FreeLibrary(module);
+    return found;
+}
+
+SkinKind ClassifyWindow(HWND window) { return ClassifyClassName(GetWindowClassName(window)); }
+
+int32_t SkinWindow(HWND window) {
+    if (!g_skinInitialised) {
+        g_skinInitialised = true;
+        g_hasUserTrackMouseEvent = ExportExists("TrackMouseEvent", "User32");
+        BuildSkinSprites();
+    }
+    return AttachSkin(window);
+}
+
+BOOL CALLBACK AttachChildCallback(HWND window, LPARAM) {
+    AttachSkin(window);
+    return TRUE;
+}
+
+BOOL CALLBACK DetachChildCallback(HWND window, LPARAM) {
+    DetachSkin(window);
+    return TRUE;
+}
+
+int32_t AttachSkin(HWND window) {
+    if (!window || GetPropA(window, kPropProcAddr)) return 0;
+    if (!BelongsToThisProcess(window)) return 0;
+
+    switch (ClassifyWindow(window)) {
+    case SkinKind::Form:
+        EnumChildWindows(window, AttachChildCallback, 0);
+        break;
+    case SkinKind::PushButton:
+        AttachPushButton(window);
+        break;
+    case SkinKind::ComboBox:
+    case SkinKind::DriveList:
+    case SkinKind::CheckBox:
+    case SkinKind::OptionButton:
+        SetSkinProp(window, kPropMouseFlag, 0);
+        SetSkinProp(window, kPropOldState, 0);
+        break;
+    case SkinKind::Header:
+        SetSkinProp(window, kPropMouseFlag, 0);
+        SetSkinProp(window, kPropHdIndex, -1);
+        SetSkinProp(window, kPropHmIndex, -1);
+        break;
+    case SkinKind::ProgressBar:
+    case SkinKind::DataList:
+    case SkinKind::DropList:
+    case SkinKind::Grid:
+    case SkinKind::Other:
+        break;
+    }
+
+    ++g_skinnedWindowCount;
+    const auto previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SkinWndProc)));
+    SetSkinHandle(window, kPropProcAddr, previous);
+
+    // The frame now reaches the skin's own non-client painting.
+    SendMessageW(window, WM_NCPAINT, 1, 0);
+    RedrawWindow(window, nullptr, nullptr, kRedrawAll);
+    return 1;
+}
+
+int32_t DetachSkin(HWND window) {
+    if (!window) return 0;
+    const auto previous = GetSkinHandle<WNDPROC>(window, kPropProcAddr);
+    if (!previous) return 0;
+
+    switch (ClassifyWindow(window)) {
+    case SkinKind::Form:
+        EnumChildWindows(window, DetachChildCallback, 0);
+        break;
+    case SkinKind::PushButton:
+        DetachPushButton(window);
+        break;
+    case SkinKind::ComboBox:
+    case SkinKind::DriveList:
+    case SkinKind::CheckBox:
+    case SkinKind::OptionButton:
+        RemoveSkinProp(window, kPropMouseFlag);
+        RemoveSkinProp(window, kPropOldState);
+        break;
+    case SkinKind::Header:
+        RemoveSkinProp(window, kPropMouseFlag);
+        RemoveSkinProp(window, kPropHdIndex);
+        RemoveSkinProp(window, kPropHmIndex);
+        break;
+    case SkinKind::ProgressBar:
+    case SkinKind::DataList:
+    case SkinKind::DropList:
+    case SkinKind::Grid:
+    case SkinKind::Other:
+        break;
+    }
+
+    RemoveSkinProp(window, kPropProcAddr);
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+
+    // Both now reach the window's own procedure: the standard look returns.
+    SendMessageW(window, WM_NCPAINT, 1, 0);
+    RedrawWindow(window, nullptr, nullptr, kRedrawAll);
+
+    if (--g_skinnedWindowCount <= 0) {
+        g_skinnedWindowCount = 0;
+        ReleaseSkinSprites();
+        g_skinInitialised = false;
+    }
+    return 1;
+}
+
+}  // namespace mSkinner

@@ -1,0 +1,121 @@
+// Skinned push buttons: four images rendered ahead of time (normal, hover,
+// pressed, disabled), each with face, caption and, while focused, the focus
+// rectangle. Showing a state is one constant-alpha blend of a ready image over
+// what the button shows, so a fade is a series of cheap blends.
+
+#include <algorithm>
+
+#include "skin/SkinDraw.h"
+#include "skin/SkinHandlers.h"
+#include "skin/SkinProps.h"
+#include "skin/SkinSprites.h"
+
+namespace mSkinner {
+
+namespace {
+
+constexpr int32_t kImageCount = 4;
+constexpr int32_t kCaptionInset = 2;
+constexpr int32_t kRegionCorner = 3;
+constexpr LONG kNotPushButtonBits = 6;
+
+bool DrawnAsPushButton(HWND window) {
+    return (GetSkinProp(window, kPropOldStyle) & kNotPushButtonBits) == 0;
+}
+
+}  // namespace
+
+void SetButtonRegion(HWND window, int32_t width, int32_t height) {
+    HRGN region = CreateRoundRectRgn(0, 0, width + 1, height + 1, kRegionCorner, kRegionCorner);
+    // The window owns a region it accepted; one it refused is still ours.
+    if (region && !SetWindowRgn(window, region, TRUE)) DeleteObject(region);
+}
+
+void RenderButtonImages(HWND window) {
+    const WindowBounds bounds = GetWindowBounds(window);
+    const std::string caption = GetWindowCaption(window);
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+    const bool focused = GetFocus() == window;
+    const int32_t textW = bounds.width - 2 * kCaptionInset;
+    const int32_t textH = bounds.height - 2 * kCaptionInset;
+
+    for (int32_t i = 0; i < kImageCount; ++i) {
+        HDC image = GetSkinHandle<HDC>(window, ImageSurfaceProp(i).c_str());
+        if (!image) continue;
+        // Without a font of its own the button's caption uses the surface's default.
+        HGDIOBJ previousFont = font ? SelectObject(image, font) : nullptr;
+        SetBkMode(image, TRANSPARENT);
+        const SpriteRect face = ButtonFace(i);
+        DrawNineSlice(image, 0, 0, bounds.width, bounds.height, ButtonSheet(), face.x, face.y,
+                      face.width, face.height, kButtonFaceMargin, kButtonFaceMargin,
+                      kButtonFaceMargin, kButtonFaceMargin);
+        SetTextColor(image, i == kStateDisabled ? DisabledCaptionColor : RGB(0, 0, 0));
+        DrawTextInRect(image, caption, kCaptionInset, kCaptionInset, textW, textH, kSkinTextFlags);
+        if (focused) DrawFocusBox(image, kCaptionInset, kCaptionInset, textW, textH);
+        // The font stays the button's: the surface must not hold it after the button
+        // lets it go.
+        if (previousFont) SelectObject(image, previousFont);
+    }
+}
+
+int32_t PaintButton(HWND window, HDC dc) {
+    if (!IsWindowEnabled(window)) SetSkinProp(window, kPropOldState, kStateDisabled);
+    if (!DrawnAsPushButton(window)) return 0;
+
+    const WindowBounds bounds = GetWindowBounds(window);
+    const int32_t state = GetSkinProp(window, kPropOldState);
+    const int32_t alpha = std::clamp(GetSkinProp(window, kPropAlphaLevel), 0, 255);
+    HDC image = GetSkinHandle<HDC>(window, ImageSurfaceProp(state).c_str());
+
+    HDC target = dc ? dc : GetWindowDC(window);
+    if (target && image) {
+        const BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(alpha), 0};
+        AlphaBlend(target, 0, 0, bounds.width, bounds.height, image, 0, 0, bounds.width,
+                   bounds.height, blend);
+    }
+    if (!dc && target) ReleaseDC(window, target);
+    return 0;
+}
+
+LRESULT OnPaintPushButton(WNDPROC previous, HWND window, UINT message, WPARAM wParam,
+                          LPARAM lParam) {
+    if (!DrawnAsPushButton(window)) return Forward(previous, window, message, wParam, lParam);
+
+    // A repaint shows the current image whole and ends any fade.
+    StopFadeTimer(window);
+    SetSkinProp(window, kPropAlphaLevel, 255);
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(window, &paint);
+    PaintButton(window, dc);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+LRESULT OnSize(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = Forward(previous, window, message, wParam, lParam);
+    if (ClassifyWindow(window) != SkinKind::PushButton) return result;
+
+    HDC windowDc = GetWindowDC(window);
+    const WindowBounds bounds = GetWindowBounds(window);
+    for (int32_t i = 0; i < kImageCount; ++i) {
+        HDC image = GetSkinHandle<HDC>(window, ImageSurfaceProp(i).c_str());
+        HBITMAP bitmap = CreateCompatibleBitmap(windowDc, bounds.width, bounds.height);
+        if (!bitmap) continue;  // the old image stays, and stays owned
+        if (image) {
+            HGDIOBJ replaced = SelectObject(image, bitmap);
+            if (replaced) DeleteObject(replaced);
+        } else {
+            // No surface to hold it: kept under BMPi all the same, so detach frees it,
+            // and the bitmap it replaces there is freed now.
+            if (auto old = GetSkinHandle<HBITMAP>(window, ImageBitmapProp(i).c_str()))
+                DeleteObject(old);
+        }
+        SetSkinHandle(window, ImageBitmapProp(i).c_str(), bitmap);
+    }
+    RenderButtonImages(window);
+    if (windowDc) ReleaseDC(window, windowDc);
+    SetButtonRegion(window, bounds.width, bounds.height);
+    return result;
+}
+
+}  // namespace mSkinner

@@ -1,0 +1,170 @@
+// WM_PAINT and WM_NCPAINT of every skinned window, chosen by kind; and what is
+// painted here rather than by a painter of its own: the flat frames of lists and
+// grids, the flat border in place of a sunken client edge, and progress bars.
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "common/Rounding.h"
+#include "skin/SkinDraw.h"
+#include "skin/SkinHandlers.h"
+
+namespace mSkinner {
+
+namespace {
+
+// Positions are read against a fixed scale, not the control's own range.
+constexpr double kProgressScale = 30000.0;
+
+float ProgressFraction(HWND window) {
+    const auto position = static_cast<int32_t>(SendMessageW(window, PBM_GETPOS, 0, 0));
+    return static_cast<float>(position / kProgressScale);
+}
+
+bool IsVertical(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & PBS_VERTICAL) != 0; }
+
+SIZE ClientSize(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return {client.right - client.left, client.bottom - client.top};
+}
+
+void PaintProgressClient(HWND window) {
+    const bool vertical = IsVertical(window);
+    const SIZE client = ClientSize(window);
+    const int32_t cw = client.cx;
+    const int32_t ch = client.cy;
+    MemSurface surface(cw, ch);
+    FillRectColor(surface.dc(), 0, 0, cw, ch, SkinWhite);
+    const float f = ProgressFraction(window);
+    if (f != 0) {
+        if (vertical) {
+            const int32_t h = RoundHalfEven(f * ch);
+            const int32_t y = RoundHalfEven(ch - f * ch);
+            FillRectColor(surface.dc(), 0, y, cw, h, ProgressFillColor);
+        } else {
+            FillRectColor(surface.dc(), 0, 0, RoundHalfEven(f * cw), ch, ProgressFillColor);
+        }
+    }
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(window, &paint);
+    if (dc && surface) BitBlt(dc, 0, 0, cw, ch, surface.dc(), 0, 0, SRCCOPY);
+    EndPaint(window, &paint);
+}
+
+// The whole window: a one-pixel border, white inside, the bar within the client area.
+void PaintProgressWindow(HWND window) {
+    const BorderMetrics border = GetBorderMetrics(window);
+    const WindowBounds bounds = GetWindowBounds(window);
+    const SIZE client = ClientSize(window);
+    const int32_t cw = client.cx;
+    const int32_t ch = client.cy;
+    const bool vertical = IsVertical(window);
+    const float f = ProgressFraction(window);
+
+    MemSurface surface(bounds.width, bounds.height);
+    if (!surface) return;
+    HDC s = surface.dc();
+    // A progress bar is never drawn greyed: the border keeps its colour when disabled.
+    FillRectColor(s, 0, 0, bounds.width, bounds.height, SkinBorderColor);
+    FillRectColor(s, 1, 1, bounds.width - 2, bounds.height - 2, SkinWhite);
+    if (f != 0) {
+        if (vertical) {
+            FillRectColor(s, border.bx, border.by, cw, ch, ProgressFillColor);
+            FillRectColor(s, border.bx, border.by, cw, RoundHalfEven(ch - f * ch), SkinWhite);
+        } else {
+            FillRectColor(s, border.bx, border.by, RoundHalfEven(f * cw), ch, ProgressFillColor);
+        }
+    }
+    HDC windowDc = GetWindowDC(window);
+    if (windowDc) {
+        BitBlt(windowDc, 0, 0, bounds.width, bounds.height, s, 0, 0, SRCCOPY);
+        ReleaseDC(window, windowDc);
+    }
+}
+
+// The outer ring in the frame colour and, for lists, a white ring inside it.
+void FrameWholeWindow(HWND window, bool innerWhiteRing) {
+    const WindowBounds bounds = GetWindowBounds(window);
+    HDC windowDc = GetWindowDC(window);
+    if (!windowDc) return;
+    FrameRectColor(windowDc, 0, 0, bounds.width, bounds.height, FrameColour(window));
+    if (innerWhiteRing)
+        FrameRectColor(windowDc, 1, 1, bounds.width - 2, bounds.height - 2, SkinWhite);
+    ReleaseDC(window, windowDc);
+}
+
+// A sunken client edge becomes a one-pixel line in the frame colour with the
+// window's background colour inside it.
+void PaintFlatBorder(HWND window) {
+    if ((GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) == 0) return;
+    const int32_t bx = GetBorderMetrics(window).bx;
+    const WindowBounds bounds = GetWindowBounds(window);
+    HDC windowDc = GetWindowDC(window);
+    HDC clientDc = GetDC(window);
+    if (windowDc && clientDc) {
+        // White, unless the window keeps a private context with another colour.
+        const COLORREF fill = GetBkColor(clientDc);
+        FrameRectColor(windowDc, 0, 0, bounds.width, bounds.height, FrameColour(window));
+        for (int32_t i = 1; i <= bx; ++i)
+            FrameRectColor(windowDc, i, i, bounds.width - 1 - i, bounds.height - 1 - i, fill);
+    }
+    if (clientDc) ReleaseDC(window, clientDc);
+    if (windowDc) ReleaseDC(window, windowDc);
+}
+
+}  // namespace
+
+COLORREF FrameColour(HWND window) {
+    return IsWindowEnabled(window) ? SkinBorderColor : SkinBorderDisabledColor;
+}
+
+LRESULT OnPaint(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (ClassifyWindow(window)) {
+    case SkinKind::PushButton:
+        return OnPaintPushButton(previous, window, message, wParam, lParam);
+    case SkinKind::ComboBox:
+    case SkinKind::DriveList:
+    case SkinKind::CheckBox:
+    case SkinKind::OptionButton:
+        return OnPaintToggle(previous, window, message, wParam, lParam);
+    case SkinKind::DataList:
+    case SkinKind::DropList: {
+        const LRESULT result = Forward(previous, window, message, wParam, lParam);
+        FrameWholeWindow(window, true);
+        return result;
+    }
+    case SkinKind::Grid: {
+        const LRESULT result = Forward(previous, window, message, wParam, lParam);
+        if (GetWindowLongA(window, GWL_STYLE) & WS_BORDER) FrameWholeWindow(window, false);
+        return result;
+    }
+    case SkinKind::ProgressBar:
+        PaintProgressClient(window);
+        return 0;
+    case SkinKind::Header:
+        return OnPaintHeader(previous, window, message, wParam, lParam);
+    case SkinKind::Form:
+    case SkinKind::Other:
+        break;
+    }
+    return Forward(previous, window, message, wParam, lParam);
+}
+
+LRESULT OnNcPaint(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (ClassifyWindow(window)) {
+    case SkinKind::ProgressBar:
+        PaintProgressWindow(window);
+        return 0;
+    case SkinKind::DataList:
+        return Forward(previous, window, message, wParam, lParam);
+    default: {
+        const LRESULT result = Forward(previous, window, message, wParam, lParam);
+        PaintFlatBorder(window);
+        return result;
+    }
+    }
+}
+
+}  // namespace mSkinner

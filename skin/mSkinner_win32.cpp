@@ -1,9 +1,0 @@
-#include "skin/mSkinner.h"
-
-namespace mSkinner {
-
-int32_t SkinWindow(HWND) {
-    return 0;
-}
-
-}  // namespace mSkinner

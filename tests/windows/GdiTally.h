@@ -53,6 +53,7 @@ struct Real {
     decltype(&::GetDC) GetDC = nullptr;
     decltype(&::GetWindowDC) GetWindowDC = nullptr;
     decltype(&::ReleaseDC) ReleaseDC = nullptr;
+    decltype(&::SetWindowRgn) SetWindowRgn = nullptr;
 };
 
 inline Real& Originals() {
@@ -121,6 +122,14 @@ inline int WINAPI MyReleaseDC(HWND window, HDC dc) {
     return released;
 }
 
+// A region the window accepts is the window's from then on: the system frees it
+// with the window or when the next one replaces it.
+inline int WINAPI MySetWindowRgn(HWND window, HRGN region, BOOL redraw) {
+    const int accepted = Originals().SetWindowRgn(window, region, redraw);
+    if (accepted && region) Gone(region);
+    return accepted;
+}
+
 // Points the import entry dll!name of this executable at replacement and returns
 // the address it held, or null when the executable does not import it.
 inline void* SwapImport(const char* dll, const char* name, void* replacement) {
@@ -176,6 +185,7 @@ inline void InstallOnce() {
     Hook("user32.dll", "GetDC", r.GetDC, &MyGetDC);
     Hook("user32.dll", "GetWindowDC", r.GetWindowDC, &MyGetWindowDC);
     Hook("user32.dll", "ReleaseDC", r.ReleaseDC, &MyReleaseDC);
+    Hook("user32.dll", "SetWindowRgn", r.SetWindowRgn, &MySetWindowRgn);
 }
 
 }  // namespace gdi_tally

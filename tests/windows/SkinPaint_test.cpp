@@ -1,0 +1,2 @@
+// Filled in by the tests of this part of the skin.
+#include <gtest/gtest.h>

@@ -13,7 +13,10 @@
 #include "app/Zelvora_win32.h"
 #include "linkpanel/LinkUrls.h"
 #include "linkpanel/OpenUrl.h"
+#include "skin/SkinColors.h"
+#include "skin/mSkinner.h"
 #include "windows/DialogDriver.h"
+#include "windows/GdiTally.h"
 
 namespace {
 
@@ -395,6 +398,111 @@ TEST_F(ZelvoraWindowTest, TerminalFontToggleKeepsTheSizeRoundedHalfToEven) {
         ASSERT_TRUE(GetObjectW(font, sizeof lf, &lf));
         EXPECT_STREQ(lf.lfFaceName, L"Tahoma");
     }
+}
+
+// ---- The skin on the real program ----
+
+int CountWindows(HWND top) {
+    int count = 1;
+    EnumChildWindows(
+        top, [](HWND, LPARAM n) { return ++*reinterpret_cast<int*>(n), TRUE; },
+        reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+bool Skinned(HWND hwnd) { return GetPropA(hwnd, "PROCADDR") != nullptr; }
+
+uint32_t WindowPixel(HWND hwnd, int x, int y) {
+    HDC dc = GetWindowDC(hwnd);
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(hwnd, dc);
+    return c;
+}
+
+TEST_F(ZelvoraWindowTest, EveryWindowOfTheFormIsSkinnedAtLoad) {
+    HWND form = window->Handle();
+    EXPECT_TRUE(mSkinner::SkinInitialised());
+    EXPECT_EQ(mSkinner::SkinnedWindowCount(), CountWindows(form));
+    EXPECT_TRUE(Skinned(form));
+    EnumChildWindows(
+        form, [](HWND child, LPARAM) {
+            wchar_t name[64] = {};
+            GetClassNameW(child, name, 64);
+            EXPECT_TRUE(Skinned(child)) << dialog_driver::Utf8(name);
+            return TRUE;
+        }, 0);
+
+    // The command buttons carry their images and the rounded clip; the key box's
+    // sunken edge has become a one-pixel line.
+    HWND encrypt = Control(ControlId::cmdEncrypt);
+    EXPECT_NE(GetPropA(encrypt, "HDC0"), nullptr);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_NE(GetWindowRgn(encrypt, region), ERROR);
+    DeleteObject(region);
+    RedrawWindow(Control(ControlId::txtPassword), nullptr, nullptr,
+                 RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(WindowPixel(Control(ControlId::txtPassword), 0, 0), mSkinner::SkinBorderColor);
+    EXPECT_EQ(WindowPixel(Control(ControlId::txtPassword), 1, 1), mSkinner::SkinWhite);
+}
+
+// The box is read from inside its own loop, while it is open.
+TEST_F(ZelvoraWindowTest, MessageBoxesAreSkinnedAsTheyAppear) {
+    Type(ControlId::txtPassword, L"key");  // the data box is empty: one message
+    static bool boxSkinned;
+    static int buttonsSkinned;
+    boxSkinned = false;
+    buttonsSkinned = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+        HWND box = GetActiveWindow();
+        if (!box || GetWindow(box, GW_OWNER) == nullptr) return;
+        boxSkinned = Skinned(box);
+        int skinned = 0;
+        EnumChildWindows(
+            box, [](HWND child, LPARAM n) {
+                wchar_t name[16] = {};
+                GetClassNameW(child, name, 16);
+                if (_wcsicmp(name, L"Button") == 0 && GetPropA(child, "HDC0"))
+                    ++*reinterpret_cast<int*>(n);
+                return TRUE;
+            }, reinterpret_cast<LPARAM>(&skinned));
+        buttonsSkinned = skinned;
+    });
+    const int32_t before = mSkinner::SkinnedWindowCount();
+    Driver driver({{Act::Ok}});
+    Click(ControlId::cmdEncrypt);
+    KillTimer(nullptr, timer);
+    ASSERT_EQ(driver.SeenWindows().size(), 1u);
+    EXPECT_TRUE(boxSkinned);
+    EXPECT_EQ(buttonsSkinned, 1) << "the box's OK button is a skinned push button";
+    EXPECT_EQ(mSkinner::SkinnedWindowCount(), before) << "the box let go of the skin when it closed";
+}
+
+TEST_F(ZelvoraWindowTest, FiftyMessageBoxesLeaveNoGdiObjectBehind) {
+    Type(ControlId::txtPassword, L"key");
+    const int32_t before = mSkinner::SkinnedWindowCount();
+    GdiTally tally;
+    for (int i = 0; i < 50; ++i) {
+        Driver driver({{Act::Ok}});
+        Click(ControlId::cmdEncrypt);
+        ASSERT_EQ(driver.SeenWindows().size(), 1u) << "box " << i;
+    }
+    Pump();
+    EXPECT_GT(tally.Created(), 0) << "the boxes' buttons made their images";
+    EXPECT_EQ(tally.Live(), 0u) << tally.Describe();
+    EXPECT_EQ(mSkinner::SkinnedWindowCount(), before);
+}
+
+// Closing the last window hands everything back: no window counted, the sheets
+// released; the next window builds them again.
+TEST_F(ZelvoraWindowTest, ClosingTheWindowReleasesTheSkin) {
+    shared_.reset();
+    Pump();
+    EXPECT_EQ(mSkinner::SkinnedWindowCount(), 0);
+    EXPECT_FALSE(mSkinner::SkinInitialised());
+    shared_ = Open(kBeforePanelDate);
+    ASSERT_NE(shared_, nullptr);
+    EXPECT_TRUE(mSkinner::SkinInitialised());
+    EXPECT_EQ(mSkinner::SkinnedWindowCount(), CountWindows(shared_->Handle()));
 }
 
 }  // namespace

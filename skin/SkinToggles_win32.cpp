@@ -1,16 +1,212 @@
-// Check boxes, option buttons, combo boxes and drive lists.
-// Not drawn yet: they keep the look their own procedures give them.
+// Check boxes, option buttons, combo boxes and drive lists keep their own
+// procedures and most of their own look. The skin draws over three parts only:
+// the check box's box, the option button's circle, and the combo's drop-down
+// button with the flat frame around it. Each painter remembers the state it drew
+// last (OLDSTATE), so the many mouse and key events that repeat a state cost
+// nothing; a repaint forces it because the window's own drawing has just covered
+// ours.
 
+#include <windows.h>
+
+#include "common/Rounding.h"
+#include "skin/SkinDraw.h"
 #include "skin/SkinHandlers.h"
+#include "skin/SkinProps.h"
+#include "skin/SkinSprites.h"
 
 namespace mSkinner {
 
-int32_t PaintCheckBox(HWND, int32_t, bool) { return 0; }
-int32_t PaintOptionButton(HWND, int32_t, bool) { return 0; }
-void PaintComboButton(HWND, HDC, int32_t&, bool) {}
+namespace {
+
+// BM_GETCHECK answers
+constexpr LRESULT kChecked = BST_CHECKED;
+constexpr LRESULT kIndeterminate = BST_INDETERMINATE;
+
+// Combo style bits: bit 1 is clear only for CBS_SIMPLE, which has no drop-down
+// button; bit 0 is set for the two kinds whose own procedure draws the face
+// (CBS_SIMPLE, CBS_DROPDOWNLIST), clear for the editable CBS_DROPDOWN.
+constexpr LONG kHasDropButton = 2;
+constexpr LONG kOwnFaceDrawn = 1;
+
+// The drop-down button's faces keep their border column and top and bottom rows.
+constexpr int32_t kComboFaceLeft = 2, kComboFaceTop = 1, kComboFaceRight = 1, kComboFaceBottom = 1;
+
+int32_t Half(int32_t value) { return RoundHalfEven(value / 2.0); }
+
+// Draws a glyph of the glyph sheet with its key-coloured surroundings left out.
+void Glyph(HDC target, int32_t x, int32_t y, const SpriteRect& glyph) {
+    BlitKeyed(target, x, y, glyph.width, glyph.height, GlyphSheet(), glyph.x, glyph.y,
+              SpriteKeyColor);
+}
+
+LRESULT CheckState(HWND window) { return SendMessageW(window, BM_GETCHECK, 0, 0); }
+
+// The flat ring the combo kinds get in place of their 3-D edge; what lies inside
+// it is white, so the button stands on the same background as the list face.
+void FrameCombo(HDC dc, const WindowBounds& bounds, COLORREF frame, bool innerWhiteRing) {
+    FrameRectColor(dc, 0, 0, bounds.width, bounds.height, frame);
+    if (innerWhiteRing) FrameRectColor(dc, 1, 1, bounds.width - 2, bounds.height - 2, SkinWhite);
+}
+
+// CBS_SIMPLE, CBS_DROPDOWNLIST and drive lists: the window draws its face, the
+// skin then frames it and adds the button.
+LRESULT PaintOverOwnCombo(WNDPROC previous, HWND window, UINT message, WPARAM wParam,
+                          LPARAM lParam) {
+    const LRESULT result = Forward(previous, window, message, wParam, lParam);
+    const WindowBounds bounds = GetWindowBounds(window);
+    HDC windowDc = GetWindowDC(window);
+    if (!windowDc) return result;
+    FrameCombo(windowDc, bounds, FrameColour(window), true);
+    int32_t state = GetSkinProp(window, kPropOldState);
+    PaintComboButton(window, windowDc, state, true);
+    ReleaseDC(window, windowDc);
+    return result;
+}
+
+// CBS_DROPDOWN: the edit field is a child window that paints itself; everything
+// around it is the skin's, so the combo's own 3-D face never appears.
+LRESULT PaintEditableCombo(HWND window) {
+    const WindowBounds bounds = GetWindowBounds(window);
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(window, &paint);
+    if (dc) {
+        FillRectColor(dc, 0, 0, bounds.width, bounds.height, SkinWhite);
+        FrameCombo(dc, bounds, FrameColour(window), false);
+        int32_t state = GetSkinProp(window, kPropOldState);
+        PaintComboButton(window, dc, state, true);
+    }
+    EndPaint(window, &paint);
+    return 0;
+}
+
+}  // namespace
+
+int32_t PaintCheckBox(HWND window, int32_t state, bool force) {
+    if (state == GetSkinProp(window, kPropOldState) && !force) return 0;
+    SetSkinProp(window, kPropOldState, state);
+
+    const int32_t cx = GetSystemMetrics(SM_CXMENUCHECK);
+    const int32_t cy = GetSystemMetrics(SM_CYMENUCHECK);
+    const WindowBounds bounds = GetWindowBounds(window);
+    const LRESULT check = CheckState(window);
+
+    MemSurface box(cx, cy);
+    if (!box) return 1;
+    HDC s = box.dc();
+    FillRectColor(s, 0, 0, cx, cy, SkinWhite);
+    const int32_t markX = Half(cx - kCheckMark.width), markY = Half(cy - kCheckMark.height);
+    const bool enabled = IsWindowEnabled(window) != FALSE;
+    if (enabled) {
+        FrameRectColor(s, 0, 0, cx, cy,
+                       state == kStatePressed ? CheckPressedBorderColor : SkinBorderColor);
+        // The middle of the hover or pressed option circle, so both toggles light
+        // up alike under the mouse.
+        if (state == kStateHover || state == kStatePressed) {
+            const SpriteRect strip = state == kStateHover ? kCheckHoverStrip : kCheckPressedStrip;
+            StretchCopy(s, 1, 1, cx - 2, cy - 2, OptionSheet(), strip.x, strip.y, strip.width,
+                        strip.height);
+        }
+        if (check == kChecked) Glyph(s, markX, markY, kCheckMark);
+    } else {
+        // Disabled looks the same in every state: nothing reacts to the mouse.
+        FrameRectColor(s, 0, 0, cx, cy, SkinBorderDisabledColor);
+        if (check == kChecked) Glyph(s, markX, markY, kCheckMarkDisabled);
+    }
+    if (check == kIndeterminate) {
+        const SpriteRect& square = enabled ? kIndeterminateSquare : kIndeterminateSquareDisabled;
+        Glyph(s, Half(cx - square.width), Half(cy - square.height), square);
+    }
+
+    HDC windowDc = GetWindowDC(window);
+    if (windowDc) {
+        BitBlt(windowDc, 0, Half(bounds.height - cy), cx, cy, s, 0, 0, SRCCOPY);
+        ReleaseDC(window, windowDc);
+    }
+    return 1;
+}
+
+int32_t PaintOptionButton(HWND window, int32_t state, bool force) {
+    if (state == GetSkinProp(window, kPropOldState) && !force) return 0;
+    SetSkinProp(window, kPropOldState, state);
+
+    const WindowBounds bounds = GetWindowBounds(window);
+    const int32_t cx = GetSystemMetrics(SM_CXMENUCHECK);
+    const int32_t cy = GetSystemMetrics(SM_CYMENUCHECK);
+    const int32_t yTop = Half(bounds.height - cy);
+    const LRESULT check = CheckState(window);
+    const bool enabled = IsWindowEnabled(window) != FALSE;
+
+    HDC windowDc = GetWindowDC(window);
+    if (!windowDc) return 1;
+    // Straight onto the window, keyed: the corners around the circle keep the
+    // background the control's own procedure painted.
+    const SpriteRect circle = OptionCircle(enabled ? state : kStateDisabled);
+    DrawNineSlice(windowDc, 0, yTop, cx, cy, OptionSheet(), circle.x, circle.y, circle.width,
+                  circle.height, kOptionCircleMargin, kOptionCircleMargin, kOptionCircleMargin,
+                  kOptionCircleMargin, SpriteKeyColor);
+    if (check == kChecked) {
+        const SpriteRect& dot = enabled ? kOptionDot : kOptionDotDisabled;
+        Glyph(windowDc, Half(cx - dot.width), RoundHalfEven(yTop + (cy - dot.height) / 2.0), dot);
+    }
+    ReleaseDC(window, windowDc);
+    return 1;
+}
+
+void PaintComboButton(HWND window, HDC dc, int32_t& state, bool force) {
+    // An open list holds the button down, whatever the mouse is doing.
+    if (SendMessageW(window, CB_GETDROPPEDSTATE, 0, 0)) state = kStatePressed;
+    if (state == GetSkinProp(window, kPropOldState) && !force) return;
+    if ((GetWindowLongA(window, GWL_STYLE) & kHasDropButton) == 0) return;
+    SetSkinProp(window, kPropOldState, state);
+
+    const WindowBounds bounds = GetWindowBounds(window);
+    const int32_t v = GetSystemMetrics(SM_CXVSCROLL);
+    const int32_t w = v + 1, h = bounds.height - 2;
+    MemSurface button(w, h);
+    if (!button) return;
+    HDC s = button.dc();
+
+    if (state == kStateHover || state == kStatePressed) {
+        const SpriteRect face = state == kStateHover ? kComboHoverFace : kComboPressedFace;
+        DrawNineSlice(s, 0, 0, w, h, ComboSheet(), face.x, face.y, face.width, face.height,
+                      kComboFaceLeft, kComboFaceTop, kComboFaceRight, kComboFaceBottom);
+    } else {
+        FillRectColor(s, 0, 0, w, h, SkinWhite);
+    }
+    const SpriteRect& arrow = IsWindowEnabled(window) ? kComboArrow : kComboArrowDisabled;
+    // Centred on the (v + 1) x (H - 2) button.
+    BlitKeyed(s, Half(v - 6), Half(bounds.height - 6), arrow.width, arrow.height, ComboSheet(),
+              arrow.x, arrow.y, SpriteKeyColor);
+
+    HDC target = dc ? dc : GetWindowDC(window);
+    if (!target) return;
+    BitBlt(target, bounds.width - v - 2, 1, w, h, s, 0, 0, SRCCOPY);
+    if (!dc) ReleaseDC(window, target);
+}
 
 LRESULT OnPaintToggle(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return Forward(previous, window, message, wParam, lParam);
+    switch (ClassifyWindow(window)) {
+    case SkinKind::ComboBox:
+        if (GetWindowLongA(window, GWL_STYLE) & kOwnFaceDrawn)
+            return PaintOverOwnCombo(previous, window, message, wParam, lParam);
+        return PaintEditableCombo(window);
+    case SkinKind::DriveList:
+        return PaintOverOwnCombo(previous, window, message, wParam, lParam);
+    case SkinKind::CheckBox: {
+        // Normal after every repaint, even under the cursor: the next mouse move
+        // brings the hover look back.
+        const LRESULT result = Forward(previous, window, message, wParam, lParam);
+        PaintCheckBox(window, kStateNormal, true);
+        return result;
+    }
+    case SkinKind::OptionButton: {
+        const LRESULT result = Forward(previous, window, message, wParam, lParam);
+        PaintOptionButton(window, kStateNormal, true);
+        return result;
+    }
+    default:
+        return Forward(previous, window, message, wParam, lParam);
+    }
 }
 
 }  // namespace mSkinner

@@ -30,21 +30,38 @@ SIZE ClientSize(HWND window) {
     return {client.right - client.left, client.bottom - client.top};
 }
 
+// Fills the part of (x, y, w, h) that lies inside `area`. A bar is drawn only
+// inside the client area: past 30000 it would otherwise run over the frame, and
+// a negative position gives a fill of negative size, which GDI would draw
+// mirrored instead of not at all.
+void FillInside(HDC dc, const RECT& area, int32_t x, int32_t y, int32_t w, int32_t h,
+                COLORREF colour) {
+    if (w <= 0 || h <= 0) return;
+    const RECT wanted{x, y, x + w, y + h};
+    RECT inside{};
+    if (!IntersectRect(&inside, &wanted, &area)) return;
+    FillRectColor(dc, inside.left, inside.top, inside.right - inside.left,
+                  inside.bottom - inside.top, colour);
+}
+
 void PaintProgressClient(HWND window) {
     const bool vertical = IsVertical(window);
     const SIZE client = ClientSize(window);
     const int32_t cw = client.cx;
     const int32_t ch = client.cy;
+    const RECT area{0, 0, cw, ch};
     MemSurface surface(cw, ch);
     FillRectColor(surface.dc(), 0, 0, cw, ch, SkinWhite);
     const float f = ProgressFraction(window);
     if (f != 0) {
         if (vertical) {
-            const int32_t h = RoundHalfEven(f * ch);
+            // From the top of the bar down to the bottom edge. Rounding the top and
+            // the height each on its own leaves the bottom row empty when both
+            // halves go down (101 rows at one half: 50 + 50).
             const int32_t y = RoundHalfEven(ch - f * ch);
-            FillRectColor(surface.dc(), 0, y, cw, h, ProgressFillColor);
+            FillInside(surface.dc(), area, 0, y, cw, ch - y, ProgressFillColor);
         } else {
-            FillRectColor(surface.dc(), 0, 0, RoundHalfEven(f * cw), ch, ProgressFillColor);
+            FillInside(surface.dc(), area, 0, 0, RoundHalfEven(f * cw), ch, ProgressFillColor);
         }
     }
     PAINTSTRUCT paint{};
@@ -69,12 +86,15 @@ void PaintProgressWindow(HWND window) {
     // A progress bar is never drawn greyed: the border keeps its colour when disabled.
     FillRectColor(s, 0, 0, bounds.width, bounds.height, SkinBorderColor);
     FillRectColor(s, 1, 1, bounds.width - 2, bounds.height - 2, SkinWhite);
+    const RECT clientArea{border.bx, border.by, border.bx + cw, border.by + ch};
     if (f != 0) {
         if (vertical) {
-            FillRectColor(s, border.bx, border.by, cw, ch, ProgressFillColor);
-            FillRectColor(s, border.bx, border.by, cw, RoundHalfEven(ch - f * ch), SkinWhite);
+            FillInside(s, clientArea, border.bx, border.by, cw, ch, ProgressFillColor);
+            FillInside(s, clientArea, border.bx, border.by, cw, RoundHalfEven(ch - f * ch),
+                       SkinWhite);
         } else {
-            FillRectColor(s, border.bx, border.by, RoundHalfEven(f * cw), ch, ProgressFillColor);
+            FillInside(s, clientArea, border.bx, border.by, RoundHalfEven(f * cw), ch,
+                       ProgressFillColor);
         }
     }
     HDC windowDc = GetWindowDC(window);

@@ -17,11 +17,12 @@ namespace skin_test {
 // extra bytes) for this module; registering the same name again is harmless.
 inline bool RegisterSuperclass(const wchar_t* base, const wchar_t* name) {
     static bool commonControls = [] {
-        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS};
+        INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS};
         return InitCommonControlsEx(&icc) != FALSE;
     }();
     (void)commonControls;
-    WNDCLASSEXW wc{sizeof wc};
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
     if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &wc)) return true;
     if (!GetClassInfoExW(nullptr, base, &wc)) return false;
     wc.cbSize = sizeof wc;
@@ -33,9 +34,11 @@ inline bool RegisterSuperclass(const wchar_t* base, const wchar_t* name) {
 // A plain top-level window class of our own, with the default procedure, for forms
 // under any of the form names ("ThunderRT6FormDC", "Form", ...).
 inline bool RegisterFormClass(const wchar_t* name) {
-    WNDCLASSEXW wc{sizeof wc};
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
     if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &wc)) return true;
-    wc = WNDCLASSEXW{sizeof wc};
+    wc = WNDCLASSEXW{};
+    wc.cbSize = sizeof wc;
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);

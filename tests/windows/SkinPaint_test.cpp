@@ -299,6 +299,9 @@ protected:
     static void SetUpTestSuite() {
         using skin_test::RegisterSuperclass;
         ASSERT_TRUE(skin_test::RegisterFormClass(L"ThunderRT6FormDC"));
+        // Not a form's class name: the skin must never take the twins' form in when
+        // it is activated from the skinned one.
+        ASSERT_TRUE(skin_test::RegisterFormClass(L"ZelvoraTwinHost"));
         ASSERT_TRUE(RegisterSuperclass(L"msctls_progress32", L"ProgressBar20WndClass"));
         ASSERT_TRUE(RegisterSuperclass(L"Edit", L"ThunderRT6TextBox"));
         ASSERT_TRUE(RegisterSuperclass(L"ListBox", L"DataListWndClass"));
@@ -327,13 +330,13 @@ protected:
     }
 
     void SetUp() override {
-        host_ = CreateWindowExW(0, L"ThunderRT6FormDC", L"host", WS_POPUP | WS_VISIBLE, 10, 10,
-                                760, 560, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        ASSERT_NE(host_, nullptr);
-        twinHost_ = CreateWindowExW(0, L"ThunderRT6FormDC", L"twins", WS_POPUP | WS_VISIBLE, 780,
+        twinHost_ = CreateWindowExW(0, L"ZelvoraTwinHost", L"twins", WS_POPUP | WS_VISIBLE, 780,
                                     10, 490, 560, nullptr, nullptr, GetModuleHandleW(nullptr),
                                     nullptr);
         ASSERT_NE(twinHost_, nullptr);
+        host_ = CreateWindowExW(0, L"ThunderRT6FormDC", L"host", WS_POPUP | WS_VISIBLE, 10, 10,
+                                760, 560, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(host_, nullptr);
         Pump();
     }
 
@@ -412,9 +415,13 @@ TEST_F(SkinPaint, ButtonAtRestShowsTheNormalImageWithItsCaptionCentred) {
     EXPECT_NEAR((ink.left + ink.right) / 2.0, 75 / 2.0, 1.5);
     EXPECT_NEAR((ink.top + ink.bottom) / 2.0, 23 / 2.0, 2.5);
 
-    // And the window shows exactly that image, wherever its region lets it show.
+    // And every repaint shows exactly that image, wherever the region lets it show.
     WindowRegion region(button);
     ASSERT_NE(region.get(), nullptr);
+    EXPECT_TRUE(SamePixels(GrabWindow(button), image,
+                           [&](int x, int y) { return region.Contains(x, y); }));
+    PaintWindowWith(button, kSentinel);
+    Repaint(button);
     EXPECT_TRUE(SamePixels(GrabWindow(button), image,
                            [&](int x, int y) { return region.Contains(x, y); }));
 }
@@ -425,10 +432,11 @@ TEST_F(SkinPaint, CaptionIsLaidOutAsOneCentredLine) {
     struct Case {
         const wchar_t* caption;
         const char* ansi;
-        UINT otherFlags;  // a layout the image must not have
+        UINT otherFlags;  // a layout that must look different, 0 for none
     };
     const Case cases[] = {
-        {L"OK", "OK", kCaptionFlags | DT_NOPREFIX},
+        {L"OK", "OK", 0},
+        {L"\x52A0\x5BC6", "\xBC\xD3\xC3\xDC", 0},  // the program's own captions are GBK
         {L"&Encrypt", "&Encrypt", kCaptionFlags | DT_NOPREFIX},
         {L"Decrypt every file of the folder", "Decrypt every file of the folder",
          kCaptionFlags & ~static_cast<UINT>(DT_END_ELLIPSIS)},
@@ -443,10 +451,14 @@ TEST_F(SkinPaint, CaptionIsLaidOutAsOneCentredLine) {
             const Pixels image = GrabImage(buttons[k], i);
             EXPECT_TRUE(SamePixels(image, ExpectedImage(i, 75, 23, {c.ansi, Font()})))
                 << c.ansi << ", image " << i;
-            if (i == 0 && std::strcmp(c.ansi, "OK") != 0) {
+            ImageLook bare{c.ansi, Font()};
+            bare.withCaption = false;
+            EXPECT_FALSE(SamePixels(image, ExpectedImage(i, 75, 23, bare)))
+                << c.ansi << ": no caption in image " << i;
+            if (c.otherFlags != 0) {
                 EXPECT_FALSE(
                     SamePixels(image, ExpectedImage(i, 75, 23, {c.ansi, Font(), c.otherFlags})))
-                    << c.ansi << ": the layout makes no difference, so it shows nothing";
+                    << c.ansi << ": the layout makes no difference here, so it shows nothing";
             }
         }
     }
@@ -530,22 +542,27 @@ TEST_F(SkinBlend, WhiteOverBlackGivesTheOpacityInEveryChannel) {
 // Per channel (source x a + target x (255 - a)) / 255, over what the target shows
 // already: a second blend builds on the first.
 TEST_F(SkinBlend, EachChannelMixesImageAndTarget) {
-    Dib target(75, 23);
-    for (int y = 0; y < 23; ++y)
-        for (int x = 0; x < 75; ++x) SetPixel(target.dc(), x, y, ToColorRef(Other(x, y)));
-    const int a = 100;
-    Show(1, a);
-    mSkinner::PaintButton(button_, target.dc());
-    Pixels once = target.Read();
-    for (int y = 0; y < 23; ++y)
-        for (int x = 0; x < 75; ++x)
-            for (int k = 0; k < 3; ++k) {
-                const int s = skin_test::Channel(Pattern(x, y), k);
-                const int d = skin_test::Channel(Other(x, y), k);
-                ASSERT_NEAR(skin_test::Channel(once.At(x, y), k), (s * a + d * (255 - a)) / 255.0,
-                            1.0)
-                    << "channel " << k << " at " << x << "," << y;
-            }
+    struct Case {
+        int alpha;
+        double tolerance;  // the platform may round the mix either way; the ends are exact
+    };
+    for (const Case& c : {Case{0, 0.0}, Case{100, 1.0}, Case{255, 0.0}}) {
+        Dib target(75, 23);
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 75; ++x) SetPixel(target.dc(), x, y, ToColorRef(Other(x, y)));
+        Show(1, c.alpha);
+        mSkinner::PaintButton(button_, target.dc());
+        const Pixels got = target.Read();
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 75; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const int s = skin_test::Channel(Pattern(x, y), k);
+                    const int d = skin_test::Channel(Other(x, y), k);
+                    ASSERT_NEAR(skin_test::Channel(got.At(x, y), k),
+                                (s * c.alpha + d * (255 - c.alpha)) / 255.0, c.tolerance)
+                        << "opacity " << c.alpha << ", channel " << k << " at " << x << "," << y;
+                }
+    }
 
     Dib black(75, 23, kBlack);
     Show(0, 60);
@@ -571,7 +588,11 @@ TEST_F(SkinPaint, FocusedButtonImagesCarryTheDottedRectangle) {
     HWND button = Button(L"Encrypt", 20, 20);
     Skin();
     std::vector<Pixels> plain;
-    for (int i = 0; i < 4; ++i) plain.push_back(GrabImage(button, i));
+    for (int i = 0; i < 4; ++i) {
+        plain.push_back(GrabImage(button, i));
+        ASSERT_TRUE(SamePixels(plain[i], ExpectedImage(i, 75, 23, {"Encrypt", Font()})))
+            << "image " << i << " without the focus";
+    }
 
     SetFocus(button);
     ASSERT_EQ(GetFocus(), button);
@@ -628,18 +649,22 @@ TEST_F(SkinPaint, ResizedButtonGetsImagesAndARegionOfTheNewSize) {
             << "image " << i;
     }
 
-    // The round rectangle (0, 0)-(101, 31) with 3 x 3 corners, as GDI makes it.
+    // The round rectangle (0, 0)-(101, 31) with 3 x 3 corners, as GDI makes it:
+    // GDI leaves the last column and row of a round rectangle out, so it covers
+    // the 100 x 30 window whole but for its corner pixels.
     WindowRegion region(button);
     ASSERT_NE(region.get(), nullptr);
     HRGN want = CreateRoundRectRgn(0, 0, 101, 31, 3, 3);
     EXPECT_TRUE(EqualRgn(region.get(), want));
-    RECT box{}, wantBox{};
-    GetRgnBox(region.get(), &box);
-    GetRgnBox(want, &wantBox);
-    EXPECT_TRUE(EqualRect(&box, &wantBox));
-    EXPECT_GE(box.right, 100);
-    EXPECT_GE(box.bottom, 30);
     DeleteObject(want);
+    RECT box{};
+    GetRgnBox(region.get(), &box);
+    EXPECT_EQ(box.right - box.left, 100);
+    EXPECT_EQ(box.bottom - box.top, 30);
+    EXPECT_FALSE(region.Contains(0, 0));
+    EXPECT_FALSE(region.Contains(99, 29));
+    EXPECT_TRUE(region.Contains(1, 0));
+    EXPECT_TRUE(region.Contains(50, 29));
 
     // The resize repainted it in its current state, caption in the middle.
     EXPECT_TRUE(SamePixels(GrabWindow(button), GrabImage(button, 0),

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "skin/SkinColors.h"
 #include "skin/SkinKind.h"
 #include "skin/SkinProps.h"
 #include "skin/SkinSprites.h"
@@ -590,6 +591,28 @@ TEST_F(SkinEngine, DetachOfAnUnskinnedWindowChangesNothingWhileOthersAreSkinned)
     ExpectSameState(before, Snapshot(other), "the form's child");
 }
 
+// The frame changes look at once, both ways: attach repaints it through the skin,
+// detach through the window's own procedure.
+TEST_F(SkinEngine, AttachAndDetachRepaintTheFrameAtOnce) {
+    WindowGuard form(NewForm());
+    WindowGuard edit(Child(form, L"Edit", 0, 5, 5, 120, 24, WS_EX_CLIENTEDGE));
+    skin_test::Pump();
+    auto corner = [&] {
+        HDC dc = GetWindowDC(edit);
+        const COLORREF c = GetPixel(dc, 0, 0);
+        ReleaseDC(edit, dc);
+        return c;
+    };
+    const COLORREF standard = corner();
+    ASSERT_NE(standard, static_cast<COLORREF>(mSkinner::SkinBorderColor));
+
+    ASSERT_EQ(mSkinner::SkinWindow(form), 1);
+    EXPECT_EQ(corner(), static_cast<COLORREF>(mSkinner::SkinBorderColor)) << "no flat border yet";
+
+    ASSERT_EQ(mSkinner::DetachSkin(form), 1);
+    EXPECT_EQ(corner(), standard) << "the standard edge did not come back";
+}
+
 // Windows of other processes cannot carry our procedure; they are never touched.
 TEST_F(SkinEngine, AWindowOfAnotherProcessIsRefused) {
     const HWND desktop = GetDesktopWindow();
@@ -928,6 +951,54 @@ TEST_F(SkinEngine, ADialogTakingTheActivationFromTheFormIsAttached) {
     EXPECT_GT(Log().calls[WM_ACTIVATE], calls);
     EXPECT_TRUE(Skinned(dialog));
     EXPECT_EQ(mSkinner::SkinnedWindowCount(), 2);
+}
+
+// What a message box of the skinned form looked like while it was up.
+struct BoxSeen {
+    bool found = false;
+    bool skinned = false;
+    bool okSkinned = false;
+    int32_t count = 0;
+};
+BoxSeen g_box;
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM into) {
+    char cls[16] = {};
+    GetClassNameA(window, cls, sizeof cls);
+    if (std::string(cls) != "#32770" || !IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(into) = window;
+    return FALSE;
+}
+
+// Runs inside the message box's own loop: notes what the box is, then closes it.
+void CALLBACK InspectAndCloseBox(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&box));
+    if (!box) return;  // not up yet
+    KillTimer(nullptr, id);
+    g_box = {true, Skinned(box), Skinned(GetDlgItem(box, IDOK)),
+             mSkinner::SkinnedWindowCount()};
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+}
+
+// The whole course of a message box: skinned with its buttons as it takes the
+// activation, let go as it closes.
+TEST_F(SkinEngine, AMessageBoxOfTheFormIsSkinnedWhileUpAndLetGoWhenClosed) {
+    WindowGuard form(NewForm());
+    SetForegroundWindow(form);
+    skin_test::Pump();
+    ASSERT_EQ(mSkinner::SkinWindow(form), 1);
+    g_box = {};
+
+    SetTimer(nullptr, 0, 20, InspectAndCloseBox);
+    EXPECT_EQ(MessageBoxW(form, L"Zelvora", L"Zelvora", MB_OK), IDOK);
+
+    ASSERT_TRUE(g_box.found);
+    EXPECT_TRUE(g_box.skinned);
+    EXPECT_TRUE(g_box.okSkinned);
+    EXPECT_GE(g_box.count, 3) << "the form, the box and at least its button";
+    EXPECT_EQ(mSkinner::SkinnedWindowCount(), 1) << "the box did not let go";
 }
 
 // ---------------------------------------------------------------- forwarding

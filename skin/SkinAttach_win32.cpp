@@ -23,7 +23,9 @@ constexpr UINT kRedrawAll = RDW_INVALIDATE | RDW_INTERNALPAINT;
 
 // A window of another process may take the activation from ours (the user switches
 // programs). Its procedure cannot be replaced from here, so it is never touched:
-// no properties, no count, no enumeration of its children.
+// no properties, no count, no enumeration of its children. A handle whose window
+// is gone by the time its message arrives belongs to no process and is refused the
+// same way; counted, it would keep the sprites alive for good.
 bool BelongsToThisProcess(HWND window) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);

@@ -627,6 +627,25 @@ TEST_F(SkinEngine, AWindowOfAnotherProcessIsRefused) {
     ExpectSameState(before, Snapshot(desktop), "the desktop");
 }
 
+// The other window named by an activation, an idle or a list's colours may be gone
+// by the time the message arrives; counting it would keep the count above 0 and
+// the sprites alive for good.
+TEST_F(SkinEngine, AHandleOfAWindowThatIsGoneIsRefused) {
+    WindowGuard form(NewForm());
+    ASSERT_EQ(mSkinner::SkinWindow(form), 1);
+    HWND gone = TopLevel(L"#32770", WS_POPUP, form);
+    ASSERT_TRUE(DestroyWindow(gone));
+    const auto lParam = reinterpret_cast<LPARAM>(gone);
+
+    EXPECT_EQ(mSkinner::AttachSkin(gone), 0);
+    SendMessageW(form, WM_ACTIVATE, WA_ACTIVE, lParam);
+    SendMessageW(form, WM_ENTERIDLE, MSGF_DIALOGBOX, lParam);
+    SendMessageW(form, WM_CTLCOLORLISTBOX, 0, lParam);
+    EXPECT_EQ(mSkinner::DetachSkin(gone), 0);
+
+    EXPECT_EQ(mSkinner::SkinnedWindowCount(), 1);
+}
+
 // ---------------------------------------------------------------- push buttons
 
 struct ButtonStyleCase {

@@ -124,8 +124,9 @@ std::vector<HWND> Descendants(HWND window) {
     return found;
 }
 
-std::string ImageName(int i) { return mSkinner::ImageSurfaceProp(i); }
-std::string BitmapName(int i) { return mSkinner::ImageBitmapProp(i); }
+// Spelt out here, not taken from the engine: other tools read the names.
+std::string ImageName(int i) { return "HDC" + std::to_string(i); }
+std::string BitmapName(int i) { return "BMP" + std::to_string(i); }
 
 bool SheetsBuilt() {
     return mSkinner::ButtonSheet() && mSkinner::ComboSheet() && mSkinner::GlyphSheet() &&
@@ -165,8 +166,10 @@ std::set<std::string> NamesAtAttach(SkinKind kind) {
 std::map<std::string, int32_t> ValuesAtAttach(SkinKind kind, LONG style, bool enabled) {
     switch (kind) {
     case SkinKind::PushButton:
-        return {{"OLDSTYLE", style},  {"MOUSEFLAG", 0},
-                {"TIMERID", 0},       {"OLDSTATE", enabled ? 0 : 3},
+        return {{"OLDSTYLE", style},
+                {"MOUSEFLAG", 0},
+                {"TIMERID", 0},
+                {"OLDSTATE", enabled ? 0 : 3},
                 {"ALPHALEVEL", 0}};
     case SkinKind::ComboBox:
     case SkinKind::DriveList:
@@ -200,7 +203,8 @@ void ExpectButtonImages(HWND window, const std::string& what) {
         GetObjectW(bitmap, sizeof bm, &bm);
         EXPECT_EQ(bm.bmWidth, w);
         EXPECT_EQ(bm.bmHeight, h);
-        EXPECT_GT(bm.bmBitsPixel, 1) << "a monochrome bitmap: made compatible with a memory context";
+        EXPECT_GT(bm.bmBitsPixel, 1)
+            << "a monochrome bitmap: made compatible with a memory context";
         // Row 1 lies in the face's top margin, clear of caption and focus box; the
         // middle of it is the face's middle column, unscaled.
         EXPECT_EQ(skin_test::At(surface, w / 2, 1),
@@ -268,7 +272,6 @@ constexpr UINT kEcho = WM_APP + 1;
 
 struct FormLog {
     std::map<UINT, int> calls;
-    int destroyCalls = 0;
     // The form and each of its descendants as the form's own procedure saw them at
     // WM_DESTROY.
     std::map<HWND, WindowState> atDestroy;
@@ -365,9 +368,7 @@ HWND TopLevel(const wchar_t* cls, DWORD style, HWND owner = nullptr) {
                            GetModuleHandleW(nullptr), nullptr);
 }
 
-HWND NewForm() {
-    return TopLevel(kFormClass, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-}
+HWND NewForm() { return TopLevel(kFormClass, WS_OVERLAPPEDWINDOW | WS_VISIBLE); }
 
 HWND ComboList(HWND combo) {
     COMBOBOXINFO info{};
@@ -419,8 +420,8 @@ protected:
         Add(form_, SkinKind::Form, "form");
         Add(Child(form_, L"ThunderRT6CommandButton", BS_PUSHBUTTON, 5, 5), SkinKind::PushButton,
             "command button");
-        Add(Child(form_, L"Button", BS_DEFPUSHBUTTON | WS_DISABLED, 85, 5),
-            SkinKind::PushButton, "disabled push button");
+        Add(Child(form_, L"Button", BS_DEFPUSHBUTTON | WS_DISABLED, 85, 5), SkinKind::PushButton,
+            "disabled push button");
         Add(Child(form_, L"Button", BS_AUTOCHECKBOX, 165, 5), SkinKind::PushButton,
             "check box of class button");
         Add(Child(form_, L"ThunderRT6CheckBox", BS_AUTOCHECKBOX, 5, 30), SkinKind::CheckBox,
@@ -897,8 +898,9 @@ TEST_F(SkinEngine, EnterIdleAttachesTheIdleWindowAndReturnsTheFormsAnswer) {
 
     EXPECT_EQ(SendMessageW(form, WM_ENTERIDLE, MSGF_DIALOGBOX, 0), kEnterIdleResult);
     EXPECT_EQ(mSkinner::SkinnedWindowCount(), 1);
-    EXPECT_EQ(SendMessageW(form, WM_ENTERIDLE, MSGF_DIALOGBOX, reinterpret_cast<LPARAM>(dialog.get())),
-              kEnterIdleResult);
+    EXPECT_EQ(
+        SendMessageW(form, WM_ENTERIDLE, MSGF_DIALOGBOX, reinterpret_cast<LPARAM>(dialog.get())),
+        kEnterIdleResult);
 
     EXPECT_TRUE(Skinned(dialog));
     EXPECT_TRUE(Skinned(inDialog));
@@ -919,8 +921,8 @@ TEST_F(SkinEngine, ActivationAttachesOwnedWindowsAndFormsOnly) {
     WindowGuard stranger(TopLevel(kFormClass, WS_OVERLAPPEDWINDOW));  // not skinned
     ASSERT_EQ(mSkinner::SkinWindow(form), 1);
     const ActivationCase cases[] = {
-        {"unowned dialog",
-         [](HWND, HWND) { return TopLevel(L"#32770", WS_POPUP | WS_CAPTION); }, true},
+        {"unowned dialog", [](HWND, HWND) { return TopLevel(L"#32770", WS_POPUP | WS_CAPTION); },
+         true},
         {"dialog owned by another window",
          [](HWND, HWND s) { return TopLevel(L"#32770", WS_POPUP | WS_CAPTION, s); }, true},
         {"unowned form", [](HWND, HWND) { return TopLevel(L"Form", WS_POPUP); }, true},
@@ -928,8 +930,7 @@ TEST_F(SkinEngine, ActivationAttachesOwnedWindowsAndFormsOnly) {
          [](HWND f, HWND) { return TopLevel(L"Static", WS_POPUP, f); }, true},
         {"owned pop-up of a button class",
          [](HWND f, HWND) { return TopLevel(L"ThunderRT6CommandButton", WS_POPUP, f); }, true},
-        {"child made after attach", [](HWND f, HWND) { return Child(f, L"Edit", 0, 5, 5); },
-         true},
+        {"child made after attach", [](HWND f, HWND) { return Child(f, L"Edit", 0, 5, 5); }, true},
         {"unowned pop-up of another class",
          [](HWND, HWND) { return TopLevel(L"Static", WS_POPUP); }, false},
         {"pop-up owned by another window",
@@ -942,8 +943,9 @@ TEST_F(SkinEngine, ActivationAttachesOwnedWindowsAndFormsOnly) {
         const WindowState before = Snapshot(other);
         const int calls = Log().calls[WM_ACTIVATE];
 
-        EXPECT_EQ(SendMessageW(form, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(other.get())),
-                  kActivateResult);
+        EXPECT_EQ(
+            SendMessageW(form, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(other.get())),
+            kActivateResult);
 
         EXPECT_EQ(Log().calls[WM_ACTIVATE], calls + 1) << "not forwarded exactly once";
         EXPECT_EQ(Skinned(other), c.attached);
@@ -995,8 +997,7 @@ void CALLBACK InspectAndCloseBox(HWND, UINT, UINT_PTR id, DWORD) {
     EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&box));
     if (!box) return;  // not up yet
     KillTimer(nullptr, id);
-    g_box = {true, Skinned(box), Skinned(GetDlgItem(box, IDOK)),
-             mSkinner::SkinnedWindowCount()};
+    g_box = {true, Skinned(box), Skinned(GetDlgItem(box, IDOK)), mSkinner::SkinnedWindowCount()};
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
 }
@@ -1045,9 +1046,8 @@ TEST_F(SkinEngine, OtherMessagesReachTheWindowsOwnProcedureWhole) {
 // An ANSI window keeps working through the skin and is an ANSI window again with
 // its own procedure after detach.
 TEST_F(SkinEngine, AnAnsiFormIsGivenBackAsAnAnsiWindow) {
-    WindowGuard form(CreateWindowExA(0, kAnsiFormClass, "Zelvora", WS_OVERLAPPEDWINDOW, 40, 40,
-                                     200, 100, nullptr, nullptr, GetModuleHandleW(nullptr),
-                                     nullptr));
+    WindowGuard form(CreateWindowExA(0, kAnsiFormClass, "Zelvora", WS_OVERLAPPEDWINDOW, 40, 40, 200,
+                                     100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
     ASSERT_NE(form.get(), nullptr);
     ASSERT_FALSE(IsWindowUnicode(form));
     const WindowState before = Snapshot(form);
@@ -1097,8 +1097,9 @@ struct Library {
 };
 
 Library UnloadedLibrary() {
-    for (Library lib : {Library{"mpr.dll", "WNetGetUserA"}, Library{"wtsapi32.dll", "WTSFreeMemory"},
-                        Library{"msimg32.dll", "AlphaBlend"}})
+    for (Library lib :
+         {Library{"mpr.dll", "WNetGetUserA"}, Library{"wtsapi32.dll", "WTSFreeMemory"},
+          Library{"msimg32.dll", "AlphaBlend"}})
         if (!GetModuleHandleA(lib.name)) return lib;
     return {nullptr, nullptr};
 }

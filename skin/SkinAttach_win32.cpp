@@ -18,7 +18,6 @@ int32_t g_skinnedWindowCount = 0;
 
 constexpr int32_t kImageCount = 4;
 constexpr LONG kOwnerDrawButton = 11;  // BS_OWNERDRAW
-constexpr LONG kNotPushButtonBits = 6;  // check box, radio button, group box
 constexpr UINT kRedrawAll = RDW_INVALIDATE | RDW_INTERNALPAINT;
 
 // A window of another process may take the activation from ours (the user switches
@@ -48,7 +47,7 @@ void AttachPushButton(HWND window) {
 
     const LONG style = GetWindowLongA(window, GWL_STYLE);
     // Owner-drawn, the button's own procedure no longer paints a face under ours.
-    if ((style & kNotPushButtonBits) == 0)
+    if (IsPushButtonStyle(style))
         SendMessageW(window, BM_SETSTYLE, kOwnerDrawButton, TRUE);
     SetSkinProp(window, kPropOldStyle, style);
     SetSkinProp(window, kPropMouseFlag, 0);

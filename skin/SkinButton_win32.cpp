@@ -17,10 +17,9 @@ namespace {
 constexpr int32_t kImageCount = 4;
 constexpr int32_t kCaptionInset = 2;
 constexpr int32_t kRegionCorner = 3;
-constexpr LONG kNotPushButtonBits = 6;
 
 bool DrawnAsPushButton(HWND window) {
-    return (GetSkinProp(window, kPropOldStyle) & kNotPushButtonBits) == 0;
+    return IsPushButtonStyle(GetSkinProp(window, kPropOldStyle));
 }
 
 }  // namespace

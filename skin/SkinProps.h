@@ -52,4 +52,13 @@ void SetSkinHandle(HWND window, const char* name, T value) {
 
 inline void RemoveSkinProp(HWND window, const char* name) { RemovePropA(window, name); }
 
+// Whether a "button"-class style word (OLDSTYLE) is drawn as a skinned push button.
+// Check boxes, radio buttons and group boxes of that class keep their own drawing.
+// Bits 1 and 2 tell most of them apart, but an auto radio button (9) and the old
+// user button (8) have both clear, so the button type itself decides.
+inline bool IsPushButtonStyle(int32_t style) {
+    const int32_t type = style & BS_TYPEMASK;
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
 }  // namespace mSkinner

@@ -655,8 +655,9 @@ struct ButtonStyleCase {
     bool ownerDrawnWhileSkinned;
 };
 
-// Only a style with bits 1 and 2 clear is drawn as a push button and handed to the
-// skin by owner-draw; the others keep their style. All of them get the images and
+// Only a push button (plain or default) is drawn by the skin and handed to it by
+// owner-draw; check boxes, radio buttons (the automatic one's type, 9, has bits 1
+// and 2 clear like a push button's), group boxes and user buttons keep their style. All of them get the images and
 // the region, and all get their style word back at detach.
 TEST_F(SkinEngine, PushButtonsBecomeOwnerDrawnWhileOtherButtonStylesKeepTheirs) {
     const ButtonStyleCase cases[] = {
@@ -666,6 +667,8 @@ TEST_F(SkinEngine, PushButtonsBecomeOwnerDrawnWhileOtherButtonStylesKeepTheirs) 
         {"BS_CHECKBOX", BS_CHECKBOX, false},
         {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX, false},
         {"BS_RADIOBUTTON", BS_RADIOBUTTON, false},
+        {"BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON, false},
+        {"BS_USERBUTTON", BS_USERBUTTON, false},
         {"BS_3STATE", BS_3STATE, false},
         {"BS_AUTO3STATE", BS_AUTO3STATE, false},
         {"BS_GROUPBOX", BS_GROUPBOX, false},
@@ -683,7 +686,9 @@ TEST_F(SkinEngine, PushButtonsBecomeOwnerDrawnWhileOtherButtonStylesKeepTheirs) 
         EXPECT_EQ(skinnedStyle & BS_TYPEMASK, c.ownerDrawnWhileSkinned ? BS_OWNERDRAW : c.type);
         EXPECT_EQ(skinnedStyle & ~BS_TYPEMASK, before.style & ~BS_TYPEMASK)
             << "other style bits changed";
-        EXPECT_EQ((mSkinner::GetSkinProp(button, "OLDSTYLE") & 6) != 0, !c.ownerDrawnWhileSkinned);
+        EXPECT_EQ(mSkinner::GetSkinProp(button, "OLDSTYLE"), before.style);
+        EXPECT_EQ(mSkinner::IsPushButtonStyle(mSkinner::GetSkinProp(button, "OLDSTYLE")),
+                  c.ownerDrawnWhileSkinned);
 
         ASSERT_EQ(mSkinner::DetachSkin(button), 1);
         ExpectSameState(before, Snapshot(button), c.what);

@@ -84,6 +84,21 @@ LRESULT CALLBACK SkinWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         if (lParam != 0) AttachSkin(reinterpret_cast<HWND>(lParam));
         return result;
     }
+    case WM_PARENTNOTIFY: {
+        // A window created inside a skinned one after it was attached: a file
+        // dialog builds its folder view only after it has taken the activation, and
+        // the list view inside it adds its column header when the details view is
+        // chosen. Only the direct parent hears of a new window, and the windows the
+        // newcomer made for itself while being created are already there, so they
+        // are taken in with it.
+        const LRESULT result = Forward(previous, window, message, wParam, lParam);
+        if (LOWORD(wParam) == WM_CREATE && lParam != 0) {
+            const auto child = reinterpret_cast<HWND>(lParam);
+            AttachSkin(child);
+            EnumChildWindows(child, AttachChildCallback, 0);
+        }
+        return result;
+    }
     case WM_MOUSEMOVE:
         return OnMouseMove(previous, window, message, wParam, lParam);
     case WM_LBUTTONDOWN:

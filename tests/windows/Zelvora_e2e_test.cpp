@@ -4,8 +4,11 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -503,6 +506,141 @@ TEST_F(ZelvoraWindowTest, ClosingTheWindowReleasesTheSkin) {
     ASSERT_NE(shared_, nullptr);
     EXPECT_TRUE(mSkinner::SkinInitialised());
     EXPECT_EQ(mSkinner::SkinnedWindowCount(), CountWindows(shared_->Handle()));
+}
+
+uint32_t SurfacePixel(HWND button, int state, int x, int y) {
+    const std::string name = "HDC" + std::to_string(state);
+    return GetPixel(static_cast<HDC>(GetPropA(button, name.c_str())), x, y);
+}
+
+int ChannelDistance(uint32_t a, uint32_t b) {
+    int d = 0;
+    for (int shift : {0, 8, 16})
+        d += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+    return d;
+}
+
+// Samples one face pixel about every 50 ms while the message loop runs the fade
+// on its real timer, until the fade has run out (or 5 s have passed).
+std::vector<uint32_t> SampleFade(HWND button, int x, int y) {
+    std::vector<uint32_t> samples{WindowPixel(button, x, y)};
+    const DWORD start = GetTickCount();
+    DWORD sampled = start;
+    bool started = false;
+    while (GetTickCount() - start < 5000) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        Pump();
+        const bool running = GetPropA(button, "TIMERID") != nullptr;
+        started = started || running;
+        if (GetTickCount() - sampled >= 50) {
+            samples.push_back(WindowPixel(button, x, y));
+            sampled = GetTickCount();
+        }
+        if (started && !running) break;
+    }
+    samples.push_back(WindowPixel(button, x, y));
+    return samples;
+}
+
+// The real cursor enters a command button and leaves it again: the hover image
+// fades in over about 1.3 s and the normal image fades back after the leave,
+// each step nearer its target, ending exactly on it.
+TEST_F(ZelvoraWindowTest, CommandButtonFadesInOnHoverAndBackOnLeave) {
+    HWND button = Control(ControlId::cmdEncrypt);
+    RECT r{};
+    GetWindowRect(button, &r);
+    const int h = r.bottom - r.top;
+    // A face pixel left of the caption whose normal and hover looks differ most.
+    int x = 3;
+    for (int cx = 3; cx < 12; ++cx)
+        if (ChannelDistance(SurfacePixel(button, 0, cx, h / 2), SurfacePixel(button, 1, cx, h / 2)) >
+            ChannelDistance(SurfacePixel(button, 0, x, h / 2), SurfacePixel(button, 1, x, h / 2)))
+            x = cx;
+    const uint32_t normal = SurfacePixel(button, 0, x, h / 2);
+    const uint32_t hover = SurfacePixel(button, 1, x, h / 2);
+    ASSERT_GT(ChannelDistance(normal, hover), 6) << "hover and normal faces look alike";
+
+    SetCursorPos(r.left + (r.right - r.left) / 2, r.top + h / 2);
+    const std::vector<uint32_t> in = SampleFade(button, x, h / 2);
+    SetCursorPos(0, 0);
+    const std::vector<uint32_t> out = SampleFade(button, x, h / 2);
+
+    const auto approaches = [](const std::vector<uint32_t>& samples, uint32_t target) {
+        for (size_t i = 1; i < samples.size(); ++i)
+            if (ChannelDistance(samples[i], target) > ChannelDistance(samples[i - 1], target) + 3)
+                return false;
+        return true;
+    };
+    EXPECT_EQ(in.back(), hover);
+    EXPECT_TRUE(approaches(in, hover));
+    EXPECT_TRUE(std::any_of(in.begin(), in.end(), [&](uint32_t c) { return c != normal && c != hover; }))
+        << "a fade passes through blends between the two looks";
+    EXPECT_EQ(out.back(), normal);
+    EXPECT_TRUE(approaches(out, normal));
+    EXPECT_EQ(GetPropA(button, "TIMERID"), nullptr) << "the timer stops with the fade";
+}
+
+// The open-file dialog is skinned from the moment it takes the activation; its
+// folder view, made later, and the column header of the details view with it.
+TEST_F(ZelvoraWindowTest, FileDialogShowsSkinnedComboButtonsAndHeaderItems) {
+    Type(ControlId::txtPassword, L"key");
+    struct Look {
+        bool seen = false;
+        bool dialogSkinned = false;
+        bool headerSkinned = false;
+        intptr_t headerPressedItem = 0;
+        uint32_t headerBottomLine = 0;
+        std::vector<uint32_t> comboCorners;
+        std::vector<bool> combosSkinned;
+    };
+    static Look look;
+    look = {};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+        HWND dialog = GetActiveWindow();
+        if (look.seen || !dialog || GetWindow(dialog, GW_OWNER) != nullptr) return;
+        look.seen = true;
+        look.dialogSkinned = Skinned(dialog);
+        // Details view, from the last button of the dialog's toolbar.
+        HWND toolbar = FindWindowExW(dialog, nullptr, L"ToolbarWindow32", nullptr);
+        const int buttons = static_cast<int>(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
+        TBBUTTON details{};
+        SendMessageW(toolbar, TB_GETBUTTON, buttons - 1, reinterpret_cast<LPARAM>(&details));
+        SendMessageW(dialog, WM_COMMAND, details.idCommand, 0);
+        RedrawWindow(dialog, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+
+        HWND view = FindWindowExW(dialog, nullptr, L"SHELLDLL_DefView", nullptr);
+        HWND list = FindWindowExW(view, nullptr, L"SysListView32", nullptr);
+        HWND header = FindWindowExW(list, nullptr, L"SysHeader32", nullptr);
+        look.headerSkinned = header && Skinned(header);
+        look.headerPressedItem = reinterpret_cast<intptr_t>(GetPropA(header, "HDINDEX"));
+        RECT hr{};
+        GetWindowRect(header, &hr);
+        look.headerBottomLine = WindowPixel(header, 5, hr.bottom - hr.top - 1);
+        EnumChildWindows(
+            dialog, [](HWND child, LPARAM) {
+                wchar_t name[16] = {};
+                GetClassNameW(child, name, 16);
+                if (wcscmp(name, L"ComboBox") != 0 || !IsWindowVisible(child)) return TRUE;
+                look.combosSkinned.push_back(Skinned(child));
+                look.comboCorners.push_back(WindowPixel(child, 0, 0));
+                return TRUE;
+            }, 0);
+    });
+    Driver driver({{Act::Cancel}});
+    Click(ControlId::cmdFileEncrypt);
+    KillTimer(nullptr, timer);
+
+    ASSERT_TRUE(look.seen);
+    EXPECT_TRUE(look.dialogSkinned);
+    EXPECT_TRUE(look.headerSkinned) << "the header made after the dialog came up";
+    EXPECT_EQ(look.headerPressedItem, -1);
+    EXPECT_EQ(look.headerBottomLine, RGB(0xC0, 0xDA, 0xF2)) << "the item faces' bottom line";
+    ASSERT_GE(look.combosSkinned.size(), 2u) << "folder and file-type lists";
+    for (size_t i = 0; i < look.combosSkinned.size(); ++i) {
+        EXPECT_TRUE(look.combosSkinned[i]) << "combo " << i;
+        EXPECT_EQ(look.comboCorners[i], mSkinner::SkinBorderColor) << "combo " << i;
+    }
 }
 
 }  // namespace

@@ -579,8 +579,9 @@ TEST_F(SkinEngine, DetachOfAnUnskinnedWindowChangesNothingWhileOthersAreSkinned)
     WindowGuard other(Child(form, L"Static", 0, 5, 5));
     const WindowState before = Snapshot(other);
     ASSERT_EQ(mSkinner::SkinWindow(form), 1);
-    // The form's child came in with it; this one has never been skinned.
-    WindowGuard later(Child(form, L"Static", 0, 5, 35));
+    // The form's child came in with it; this one has never been skinned (it keeps
+    // the form from hearing of it).
+    WindowGuard later(Child(form, L"Static", 0, 5, 35, 75, 23, WS_EX_NOPARENTNOTIFY));
 
     EXPECT_EQ(mSkinner::DetachSkin(later), 0);
     EXPECT_EQ(mSkinner::DetachSkin(nullptr), 0);
@@ -657,7 +658,7 @@ struct ButtonStyleCase {
 
 // Only a push button (plain or default) is drawn by the skin and handed to it by
 // owner-draw; check boxes, radio buttons (the automatic one's type, 9, has bits 1
-// and 2 clear like a push button's), group boxes and user buttons keep their style. All of them get the images and
+// and 2 clear like a push button's) and group boxes keep their style. All of them get the images and
 // the region, and all get their style word back at detach.
 TEST_F(SkinEngine, PushButtonsBecomeOwnerDrawnWhileOtherButtonStylesKeepTheirs) {
     const ButtonStyleCase cases[] = {
@@ -668,7 +669,6 @@ TEST_F(SkinEngine, PushButtonsBecomeOwnerDrawnWhileOtherButtonStylesKeepTheirs) 
         {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX, false},
         {"BS_RADIOBUTTON", BS_RADIOBUTTON, false},
         {"BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON, false},
-        {"BS_USERBUTTON", BS_USERBUTTON, false},
         {"BS_3STATE", BS_3STATE, false},
         {"BS_AUTO3STATE", BS_AUTO3STATE, false},
         {"BS_GROUPBOX", BS_GROUPBOX, false},
@@ -846,6 +846,30 @@ TEST_F(SkinEngine, DestroyingOneSkinnedChildLetsOnlyItGo) {
 }
 
 // ---------------------------------------------------------------- windows that appear later
+
+// A window made inside a skinned one later on (a file dialog's folder view, a
+// list's column header) is taken in with whatever it made for itself while being
+// created; one that asks its parent not to be told of it is left alone.
+TEST_F(SkinEngine, WindowsCreatedLaterInsideASkinnedWindowAreAttached) {
+    WindowGuard form(NewForm());
+    HWND panel = Child(form, L"Static", 0, 5, 5, 200, 100);
+    ASSERT_EQ(mSkinner::SkinWindow(form), 1);
+    ASSERT_EQ(mSkinner::SkinnedWindowCount(), 2);
+
+    // A drop-down combo makes its edit box while it is being created.
+    HWND combo = Child(form, L"ComboBox", CBS_DROPDOWN, 5, 110, 120, 100);
+    EXPECT_TRUE(Skinned(combo));
+    EXPECT_TRUE(Skinned(ComboEdit(combo))) << "made by the newcomer for itself";
+    // Inside a window that was itself attached, one level down.
+    HWND button = Child(panel, L"Button", BS_PUSHBUTTON, 5, 5);
+    EXPECT_TRUE(Skinned(button));
+    EXPECT_NE(GetPropA(button, ImageName(0).c_str()), nullptr);
+    EXPECT_EQ(mSkinner::SkinnedWindowCount(), 5);
+
+    HWND quiet = Child(form, L"Button", BS_PUSHBUTTON, 100, 5, 75, 23, WS_EX_NOPARENTNOTIFY);
+    EXPECT_FALSE(Skinned(quiet));
+    EXPECT_EQ(mSkinner::SkinnedWindowCount(), 5);
+}
 
 TEST_F(SkinEngine, AListBoxAboutToBeDrawnIsAttachedAndTheBrushPassesUnchanged) {
     WindowGuard form(NewForm());

@@ -225,10 +225,11 @@ protected:
         g_ownPaints.clear();
     }
 
-    // A control on the host, attached to the skin and painted once.
+    // A control on the host, attached to the skin and painted once. The host is
+    // not told of it, so the test attaches it itself, after a spy if it wants one.
     HWND Make(const wchar_t* cls, DWORD style, int x, int y, int w, int h,
               const wchar_t* text = L"", bool spy = false) {
-        HWND window = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, host_,
+        HWND window = CreateWindowExW(WS_EX_NOPARENTNOTIFY, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, host_,
                                       nullptr, GetModuleHandleW(nullptr), nullptr);
         EXPECT_NE(window, nullptr);
         if (!window) return nullptr;

@@ -30,7 +30,8 @@ const SpriteRect& FaceFor(int32_t state) {
 
 RECT ItemRect(HWND header, int32_t index) {
     RECT rc{};  // an index the header does not have stays empty and draws nothing
-    SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rc));
+    SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(&rc));
     return rc;
 }
 
@@ -101,8 +102,8 @@ LRESULT OnPaintHeader(WNDPROC, HWND window, UINT, WPARAM, LPARAM) {
     MemSurface image(width, height);
     HDC s = image.dc();
     if (image) {
-        StretchCopy(s, 0, 0, width, height, HeaderSheet(), kHeaderBackground.x,
-                    kHeaderBackground.y, kHeaderBackground.width, kHeaderBackground.height);
+        StretchCopy(s, 0, 0, width, height, HeaderSheet(), kHeaderBackground.x, kHeaderBackground.y,
+                    kHeaderBackground.width, kHeaderBackground.height);
         const auto count = static_cast<int32_t>(SendMessageW(window, HDM_GETITEMCOUNT, 0, 0));
         if (count > 0) {
             const int32_t held = GetSkinProp(window, kPropHdIndex);
@@ -111,7 +112,9 @@ LRESULT OnPaintHeader(WNDPROC, HWND window, UINT, WPARAM, LPARAM) {
             for (int32_t i = 0; i < count; ++i) {
                 const RECT rc = ItemRect(window, i);
                 const std::string text = ItemText(window, i);
-                const int32_t state = i == held ? kStatePressed : i == hot ? kStateHover : kStateNormal;
+                const int32_t state = i == held  ? kStatePressed
+                                      : i == hot ? kStateHover
+                                                 : kStateNormal;
                 DrawFace(s, rc.left, rc.right - rc.left, height, state);
                 if (!text.empty()) {
                     const HGDIOBJ previousFont = PrepareText(s, font);

@@ -46,20 +46,22 @@ struct Image {
 // Equal images, or where they first differ.
 ::testing::AssertionResult Same(const Image& got, const Image& want) {
     if (got.w != want.w || got.h != want.h)
-        return ::testing::AssertionFailure() << got.w << " x " << got.h << " instead of " << want.w
-                                             << " x " << want.h;
+        return ::testing::AssertionFailure()
+               << got.w << " x " << got.h << " instead of " << want.w << " x " << want.h;
     for (int y = 0; y < got.h; ++y)
         for (int x = 0; x < got.w; ++x)
             if (got.at(x, y) != want.at(x, y))
-                return ::testing::AssertionFailure() << "at " << x << "," << y << ": " << std::hex
-                                                     << got.at(x, y) << " instead of " << want.at(x, y);
+                return ::testing::AssertionFailure()
+                       << "at " << x << "," << y << ": " << std::hex << got.at(x, y)
+                       << " instead of " << want.at(x, y);
     return ::testing::AssertionSuccess();
 }
 
 Image Grab(HDC dc, int x0, int y0, int w, int h) {
     Image img{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h)};
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) img.px[static_cast<size_t>(y) * w + x] = skin_test::At(dc, x0 + x, y0 + y);
+        for (int x = 0; x < w; ++x)
+            img.px[static_cast<size_t>(y) * w + x] = skin_test::At(dc, x0 + x, y0 + y);
     return img;
 }
 
@@ -82,7 +84,9 @@ void Fill(HWND window, int x, int y, int w, int h, uint32_t rgb) {
     ReleaseDC(window, dc);
 }
 
-Image Sprite(HDC sheet, const mSkinner::SpriteRect& r) { return Grab(sheet, r.x, r.y, r.width, r.height); }
+Image Sprite(HDC sheet, const mSkinner::SpriteRect& r) {
+    return Grab(sheet, r.x, r.y, r.width, r.height);
+}
 
 // Where a keyed glyph lands on `base` at (gx, gy): its own pixels, and the base
 // everywhere else (key pixels included).
@@ -91,13 +95,13 @@ Image Sprite(HDC sheet, const mSkinner::SpriteRect& r) { return Grab(sheet, r.x,
     for (int y = 0; y < drawn.h; ++y)
         for (int x = 0; x < drawn.w; ++x) {
             const int ix = x - gx, iy = y - gy;
-            const bool inGlyph = ix >= 0 && iy >= 0 && ix < glyph.w && iy < glyph.h &&
-                                 glyph.at(ix, iy) != kKey;
+            const bool inGlyph =
+                ix >= 0 && iy >= 0 && ix < glyph.w && iy < glyph.h && glyph.at(ix, iy) != kKey;
             const uint32_t want = inGlyph ? glyph.at(ix, iy) : base.at(x, y);
             if (drawn.at(x, y) != want)
                 return ::testing::AssertionFailure()
-                       << "at " << x << "," << y << ": " << std::hex << drawn.at(x, y) << " instead of "
-                       << want << (inGlyph ? " (glyph)" : " (under it)");
+                       << "at " << x << "," << y << ": " << std::hex << drawn.at(x, y)
+                       << " instead of " << want << (inGlyph ? " (glyph)" : " (under it)");
         }
     return ::testing::AssertionSuccess();
 }
@@ -229,8 +233,9 @@ protected:
     // not told of it, so the test attaches it itself, after a spy if it wants one.
     HWND Make(const wchar_t* cls, DWORD style, int x, int y, int w, int h,
               const wchar_t* text = L"", bool spy = false) {
-        HWND window = CreateWindowExW(WS_EX_NOPARENTNOTIFY, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, host_,
-                                      nullptr, GetModuleHandleW(nullptr), nullptr);
+        HWND window =
+            CreateWindowExW(WS_EX_NOPARENTNOTIFY, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w,
+                            h, host_, nullptr, GetModuleHandleW(nullptr), nullptr);
         EXPECT_NE(window, nullptr);
         if (!window) return nullptr;
         if (spy) Spy(window);
@@ -245,7 +250,9 @@ protected:
         skin_test::Pump();
     }
 
-    static int32_t OldState(HWND window) { return mSkinner::GetSkinProp(window, mSkinner::kPropOldState); }
+    static int32_t OldState(HWND window) {
+        return mSkinner::GetSkinProp(window, mSkinner::kPropOldState);
+    }
 
     HWND host_ = nullptr;
     Metrics m_;
@@ -358,7 +365,7 @@ TEST_F(SkinToggles, OptionCircleByStateKeyedOverTheControl) {
         int32_t state;
         int32_t circle;
     };
-    const Case cases[] = {{true, 0, 0}, {true, 1, 1}, {true, 2, 2},
+    const Case cases[] = {{true, 0, 0},  {true, 1, 1},  {true, 2, 2},
                           {false, 0, 3}, {false, 1, 3}, {false, 2, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE("enabled " + std::to_string(c.enabled) + ", state " + std::to_string(c.state));
@@ -390,7 +397,8 @@ TEST_F(SkinToggles, OptionCircleByStateKeyedOverTheControl) {
 TEST_F(SkinToggles, OptionDotFollowsTheCircle) {
     for (int height : {19, 20, 25}) {
         SCOPED_TRACE("height " + std::to_string(height));
-        HWND option = Make(L"ThunderRT6OptionButton", BS_AUTORADIOBUTTON, 20, 60, 120, height, L"O");
+        HWND option =
+            Make(L"ThunderRT6OptionButton", BS_AUTORADIOBUTTON, 20, 60, 120, height, L"O");
         const int top = RoundHalfEven((height - m_.cy) / 2.0);
         SendMessageW(option, BM_SETCHECK, BST_UNCHECKED, 0);
         Fill(option, 0, 0, 30, height, kSentinel);
@@ -416,8 +424,9 @@ TEST_F(SkinToggles, CheckAndOptionSkipTheStateTheyDrewLast) {
         DWORD style;
         int32_t (*paint)(HWND, int32_t, bool);
     };
-    const Case cases[] = {{L"ThunderRT6CheckBox", BS_AUTOCHECKBOX, &mSkinner::PaintCheckBox},
-                          {L"ThunderRT6OptionButton", BS_AUTORADIOBUTTON, &mSkinner::PaintOptionButton}};
+    const Case cases[] = {
+        {L"ThunderRT6CheckBox", BS_AUTOCHECKBOX, &mSkinner::PaintCheckBox},
+        {L"ThunderRT6OptionButton", BS_AUTORADIOBUTTON, &mSkinner::PaintOptionButton}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.cls, c.cls + wcslen(c.cls)));
         HWND w = Make(c.cls, c.style, 20, 20, 120, 20, L"Toggle");
@@ -498,8 +507,8 @@ void SetComboHeight(HWND combo, int height) {
 class SkinCombo : public SkinToggles {
 protected:
     HWND MakeCombo(const wchar_t* cls, DWORD style, int width, int height, bool spy = false) {
-        HWND combo = Make(cls, style | WS_VSCROLL, 20, 20, width, style == CBS_SIMPLE ? 120 : 200,
-                          L"", spy);
+        HWND combo =
+            Make(cls, style | WS_VSCROLL, 20, 20, width, style == CBS_SIMPLE ? 120 : 200, L"", spy);
         if (combo && style != CBS_SIMPLE) SetComboHeight(combo, height);
         Repaint(combo);
         return combo;
@@ -575,8 +584,9 @@ TEST_F(SkinCombo, ButtonFacesByStateAndDisabledArrow) {
         const Image want = Grab(face.dc(), 0, 0, bw, bh);
         EXPECT_EQ(want.at(bw / 2, 0), c.topCentre);
         EXPECT_EQ(want.at(bw / 2, bh - 1), c.bottomCentre);
-        const Image arrow = Sprite(mSkinner::ComboSheet(), c.enabled ? mSkinner::kComboArrow
-                                                                     : mSkinner::kComboArrowDisabled);
+        const Image arrow =
+            Sprite(mSkinner::ComboSheet(),
+                   c.enabled ? mSkinner::kComboArrow : mSkinner::kComboArrowDisabled);
         EXPECT_EQ(arrow.at(3, 0), c.enabled ? 0x19555Fu : 0x84A5ACu);
         EXPECT_TRUE(IsOverlay(Grab(combo, b.left, b.top, bw, bh), want, arrow, ax, ay));
     }
@@ -688,8 +698,9 @@ TEST_F(SkinCombo, RepaintByKindAndStyle) {
             EXPECT_EQ(whole.at(1, bounds.height - 2), kWhite);
 
             const RECT b = ButtonRect(combo);
-            const Image arrow = Sprite(mSkinner::ComboSheet(), enabled ? mSkinner::kComboArrow
-                                                                       : mSkinner::kComboArrowDisabled);
+            const Image arrow =
+                Sprite(mSkinner::ComboSheet(),
+                       enabled ? mSkinner::kComboArrow : mSkinner::kComboArrowDisabled);
             const int ax = b.left + RoundHalfEven((m_.v - 6) / 2.0);
             const int ay = 1 + RoundHalfEven((bounds.height - 6) / 2.0);
             const bool arrowShown = whole.at(ax + 3, ay) == arrow.at(3, 0) &&
@@ -730,7 +741,7 @@ TEST_F(SkinCombo, RepaintByKindAndStyle) {
 // ---------------------------------------------------------------- headers
 
 const mSkinner::SpriteRect& FaceOf(int32_t state) {
-    return state == 1 ? mSkinner::kHeaderHotFace
+    return state == 1   ? mSkinner::kHeaderHotFace
            : state == 2 ? mSkinner::kHeaderPressedFace
                         : mSkinner::kHeaderNormalFace;
 }
@@ -743,7 +754,8 @@ Image FaceAt20(int32_t state, int width) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < width; ++x) {
             const int sx = x == 0 ? 0 : x == width - 1 ? 2 : 1;
-            img.px[static_cast<size_t>(y) * width + x] = skin_test::At(mSkinner::HeaderSheet(), f.x + sx, y);
+            img.px[static_cast<size_t>(y) * width + x] =
+                skin_test::At(mSkinner::HeaderSheet(), f.x + sx, y);
         }
     return img;
 }
@@ -789,7 +801,8 @@ protected:
     // A font that no default could pass for.
     HFONT BigFont() {
         if (!font_)
-            font_ = CreateFontW(-15, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+            font_ =
+                CreateFontW(-15, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
         return font_;
     }
 
@@ -815,7 +828,8 @@ TEST_F(SkinHeader, WithoutItemsOnlyTheBackgroundStrip) {
     const Image whole = GrabWhole(header);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 300; ++x)
-            ASSERT_EQ(whole.at(x, y), skin_test::At(mSkinner::HeaderSheet(), 1, y)) << x << "," << y;
+            ASSERT_EQ(whole.at(x, y), skin_test::At(mSkinner::HeaderSheet(), 1, y))
+                << x << "," << y;
 
     // Higher than the sheet: the column stretched, its bottom line with it.
     HWND tall = MakeHeader(300, 27);
@@ -842,7 +856,8 @@ TEST_F(SkinHeader, FacesFollowHeldAndHotItems) {
         SCOPED_TRACE("held " + std::to_string(c.held) + ", hot " + std::to_string(c.hot));
         SetHeld(header, c.held, c.hot);
         for (int i = 0; i < 3; ++i)
-            EXPECT_TRUE(Same(GrabItem(header, i), FaceAt20(c.states[i], widths[i]))) << "item " << i;
+            EXPECT_TRUE(Same(GrabItem(header, i), FaceAt20(c.states[i], widths[i])))
+                << "item " << i;
         const Image rest = Grab(header, 210, 0, 90, 20);
         for (int y = 0; y < 20; ++y)
             EXPECT_EQ(rest.at(45, y), skin_test::At(mSkinner::HeaderSheet(), 1, y)) << "row " << y;
@@ -866,7 +881,8 @@ TEST_F(SkinHeader, ItemsKeepBottomLineAndEdgeColumnsAtAnySize) {
                 ASSERT_EQ(item.h, height);
                 const Image face = FaceAt20(i == 3 ? state : 0, widths[i]);
                 for (int x = 0; x < item.w; ++x) {
-                    EXPECT_EQ(item.at(x, height - 1), kHeaderBottomLine) << "item " << i << " x " << x;
+                    EXPECT_EQ(item.at(x, height - 1), kHeaderBottomLine)
+                        << "item " << i << " x " << x;
                     EXPECT_EQ(item.at(x, 0), face.at(x, 0)) << "item " << i << " x " << x;
                     // Each column is the face's column stretched to the height.
                     EXPECT_TRUE(IsStretchOf(Column(face, x, 1, 19), Column(item, x, 1, height - 1)))

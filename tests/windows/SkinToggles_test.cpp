@@ -985,9 +985,12 @@ TEST_F(SkinHeader, SingleItemMatchesTheRepaint) {
 
 // ---------------------------------------------------------------- GDI objects
 
+// Every painter of this file at once, on the header fixture for its font.
+class SkinPainters : public SkinHeader {};
+
 // A program repaints these controls for hours: hundreds of paints of every
 // painter, in every state, must leave no object or context behind.
-TEST_F(SkinHeader, HundredsOfPaintsLeaveNoGdiObjectBehind) {
+TEST_F(SkinPainters, HundredsOfPaintsLeaveNoGdiObjectBehind) {
     HWND check = Make(L"ThunderRT6CheckBox", BS_AUTO3STATE, 20, 20, 120, 20, L"Check1");
     HWND checkOff = Make(L"ThunderRT6CheckBox", BS_AUTOCHECKBOX, 20, 45, 120, 19, L"Check2");
     HWND option = Make(L"ThunderRT6OptionButton", BS_AUTORADIOBUTTON, 20, 70, 120, 20, L"Option1");

@@ -889,10 +889,11 @@ TEST_F(SkinInput, ReleaseRepaintsEverySkinnedToggleUnderTheSameParent) {
     Control(elsewhere, kCheckClass, "far", 0, 10, 10, 90, 20);
     ASSERT_EQ(mSkinner::SkinWindow(elsewhere), 1);
     Skin(form);
-    // Came after the skin: not skinned, so left alone.
+    // A check box the skin has let go of is left alone.
     Control(form, kCheckClass, "late", 0, 10, 100, 90, 20);
     std::map<std::string, HWND> byName;
     for (const auto& [window, name] : Rec().names) byName[name] = window;
+    mSkinner::DetachSkin(byName["late"]);
     ASSERT_EQ(GetPropA(byName["late"], mSkinner::kPropProcAddr), nullptr);
 
     const Lines everyToggle = {"chk1 check 0 forced", "chk3 check 0 forced",

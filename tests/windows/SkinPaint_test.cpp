@@ -31,12 +31,11 @@ namespace {
 using skin_test::Pump;
 using skin_test::ToColorRef;
 
-// The skin's fixed colours, as the designer wrote them down.
-constexpr uint32_t kBorder = 0x54A5D5;
-constexpr uint32_t kBorderDisabled = 0xA4CFE9;
-constexpr uint32_t kFill = 0x4CD6F6;
-constexpr uint32_t kDisabledCaption = 0x798A96;
-constexpr uint32_t kWhite = 0xFFFFFF;
+using skin_test::kBorder;
+using skin_test::kBorderDisabled;
+using skin_test::kDisabledCaption;
+using skin_test::kFill;
+using skin_test::kWhite;
 constexpr uint32_t kBlack = 0x000000;
 // Painted over a window before a message, so that what the message did not
 // paint shows.

@@ -12,6 +12,16 @@ namespace skin_test {
 
 constexpr uint32_t kKey = 0xFF00FF;
 
+// The skin's fixed colours, as the designer wrote them down: written out here
+// rather than taken from the engine, so a wrong constant there shows.
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kBorder = 0x54A5D5;
+constexpr uint32_t kBorderDisabled = 0xA4CFE9;
+constexpr uint32_t kPressedBorder = 0x3986C4;
+constexpr uint32_t kFill = 0x4CD6F6;
+constexpr uint32_t kDisabledCaption = 0x798A96;
+constexpr uint32_t kHeaderBottomLine = 0xC0DAF2;
+
 constexpr COLORREF ToColorRef(uint32_t rgb) {
     return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }

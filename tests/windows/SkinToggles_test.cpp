@@ -27,12 +27,12 @@ namespace {
 using skin_test::kKey;
 using skin_test::ToColorRef;
 
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kBorder = 0x54A5D5;
-constexpr uint32_t kBorderDisabled = 0xA4CFE9;
-constexpr uint32_t kPressedBorder = 0x3986C4;
+using skin_test::kBorder;
+using skin_test::kBorderDisabled;
+using skin_test::kHeaderBottomLine;
+using skin_test::kPressedBorder;
+using skin_test::kWhite;
 constexpr uint32_t kSentinel = 0x123456;  // painted before a call that must draw nothing
-constexpr uint32_t kHeaderBottomLine = 0xC0DAF2;
 
 // ---------------------------------------------------------------- pixels
 

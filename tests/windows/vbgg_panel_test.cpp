@@ -543,15 +543,18 @@ TEST_F(PanelTest, CursorIsTheHandOverTheSixLabelsOnly) {
         ClientToScreen(panel, &screen);
         ASSERT_TRUE(SetCursorPos(screen.x, screen.y));
         // Inside Wine's virtual desktop the new position reaches GetCursorPos
-        // only once the display has answered.
+        // only once the display has answered, and a pointer event still on its
+        // way from the last spot can take it back once more: wait until it has
+        // held for a few rounds.
         POINT now{};
-        for (int tries = 0; tries < 100; ++tries) {
+        for (int tries = 0, held = 0; tries < 100 && held < 3; ++tries) {
             GetCursorPos(&now);
-            if (now.x == screen.x && now.y == screen.y) break;
+            held = now.x == screen.x && now.y == screen.y ? held + 1 : 0;
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
             Sleep(10);
         }
+        GetCursorPos(&now);
         ASSERT_EQ(now.x, screen.x);
         ASSERT_EQ(now.y, screen.y);
         SetCursor(nullptr);

@@ -597,7 +597,9 @@ TEST_F(ZelvoraWindowTest, FileDialogShowsSkinnedComboButtonsAndHeaderItems) {
     look = {};
     const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
         HWND dialog = GetActiveWindow();
-        if (look.seen || !dialog || GetWindow(dialog, GW_OWNER) != nullptr) return;
+        wchar_t cls[16] = {};
+        GetClassNameW(dialog, cls, 16);
+        if (look.seen || !dialog || wcscmp(cls, L"#32770") != 0) return;
         look.seen = true;
         look.dialogSkinned = Skinned(dialog);
         // Details view, from the last button of the dialog's toolbar.

@@ -645,4 +645,21 @@ TEST_F(ZelvoraWindowTest, FileDialogShowsSkinnedComboButtonsAndHeaderItems) {
     }
 }
 
+// The dialog, its folder views and their windows come and go; each is let go by
+// the skin with everything it was given.
+TEST_F(ZelvoraWindowTest, TenFileDialogsLeaveNoGdiObjectBehind) {
+    Type(ControlId::txtPassword, L"key");
+    const int32_t before = mSkinner::SkinnedWindowCount();
+    GdiTally tally;
+    for (int i = 0; i < 10; ++i) {
+        Driver driver({{Act::Cancel}});
+        Click(ControlId::cmdFileEncrypt);
+        ASSERT_EQ(driver.SeenWindows().size(), 1u) << "dialog " << i;
+    }
+    Pump();
+    EXPECT_GT(tally.Created(), 0) << "the dialogs' buttons made their images";
+    EXPECT_EQ(tally.Live(), 0u) << tally.Describe();
+    EXPECT_EQ(mSkinner::SkinnedWindowCount(), before);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // kind, the push button's image surfaces and region, the subclassing itself, and
 // the module-wide count that decides when the shared sprites go.
 
+#include <span>
+
 #include "skin/SkinDraw.h"
 #include "skin/SkinHandlers.h"
 #include "skin/SkinProps.h"
@@ -29,6 +31,30 @@ bool BelongsToThisProcess(HWND window) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
     return process == GetCurrentProcessId();
+}
+
+// The interaction state of the kinds that carry one beside the push button, with
+// the values it starts from. Attach gives exactly these and detach takes exactly
+// these away, so the two cannot drift apart.
+struct StartValue {
+    const char* name;
+    int32_t value;
+};
+constexpr StartValue kToggleState[] = {{kPropMouseFlag, 0}, {kPropOldState, 0}};
+constexpr StartValue kHeaderState[] = {{kPropMouseFlag, 0}, {kPropHdIndex, -1}, {kPropHmIndex, -1}};
+
+std::span<const StartValue> PlainStateOf(SkinKind kind) {
+    switch (kind) {
+    case SkinKind::ComboBox:
+    case SkinKind::DriveList:
+    case SkinKind::CheckBox:
+    case SkinKind::OptionButton:
+        return kToggleState;
+    case SkinKind::Header:
+        return kHeaderState;
+    default:
+        return {};
+    }
 }
 
 void AttachPushButton(HWND window) {
@@ -122,32 +148,10 @@ int32_t AttachSkin(HWND window) {
     if (!window || GetPropA(window, kPropProcAddr)) return 0;
     if (!BelongsToThisProcess(window)) return 0;
 
-    switch (ClassifyWindow(window)) {
-    case SkinKind::Form:
-        EnumChildWindows(window, AttachChildCallback, 0);
-        break;
-    case SkinKind::PushButton:
-        AttachPushButton(window);
-        break;
-    case SkinKind::ComboBox:
-    case SkinKind::DriveList:
-    case SkinKind::CheckBox:
-    case SkinKind::OptionButton:
-        SetSkinProp(window, kPropMouseFlag, 0);
-        SetSkinProp(window, kPropOldState, 0);
-        break;
-    case SkinKind::Header:
-        SetSkinProp(window, kPropMouseFlag, 0);
-        SetSkinProp(window, kPropHdIndex, -1);
-        SetSkinProp(window, kPropHmIndex, -1);
-        break;
-    case SkinKind::ProgressBar:
-    case SkinKind::DataList:
-    case SkinKind::DropList:
-    case SkinKind::Grid:
-    case SkinKind::Other:
-        break;
-    }
+    const SkinKind kind = ClassifyWindow(window);
+    if (kind == SkinKind::Form) EnumChildWindows(window, AttachChildCallback, 0);
+    if (kind == SkinKind::PushButton) AttachPushButton(window);
+    for (const StartValue& start : PlainStateOf(kind)) SetSkinProp(window, start.name, start.value);
 
     ++g_skinnedWindowCount;
     const auto previous = reinterpret_cast<WNDPROC>(
@@ -165,32 +169,10 @@ int32_t DetachSkin(HWND window) {
     const auto previous = GetSkinHandle<WNDPROC>(window, kPropProcAddr);
     if (!previous) return 0;
 
-    switch (ClassifyWindow(window)) {
-    case SkinKind::Form:
-        EnumChildWindows(window, DetachChildCallback, 0);
-        break;
-    case SkinKind::PushButton:
-        DetachPushButton(window);
-        break;
-    case SkinKind::ComboBox:
-    case SkinKind::DriveList:
-    case SkinKind::CheckBox:
-    case SkinKind::OptionButton:
-        RemoveSkinProp(window, kPropMouseFlag);
-        RemoveSkinProp(window, kPropOldState);
-        break;
-    case SkinKind::Header:
-        RemoveSkinProp(window, kPropMouseFlag);
-        RemoveSkinProp(window, kPropHdIndex);
-        RemoveSkinProp(window, kPropHmIndex);
-        break;
-    case SkinKind::ProgressBar:
-    case SkinKind::DataList:
-    case SkinKind::DropList:
-    case SkinKind::Grid:
-    case SkinKind::Other:
-        break;
-    }
+    const SkinKind kind = ClassifyWindow(window);
+    if (kind == SkinKind::Form) EnumChildWindows(window, DetachChildCallback, 0);
+    if (kind == SkinKind::PushButton) DetachPushButton(window);
+    for (const StartValue& start : PlainStateOf(kind)) RemoveSkinProp(window, start.name);
 
     RemoveSkinProp(window, kPropProcAddr);
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "common/FileError.h"
 
@@ -41,6 +43,57 @@ std::u16string DecryptedName(const std::u16string& encryptedPath) {
     return encryptedPath.substr(0, at);
 }
 
+// What a dropped file becomes: decrypted when its name ends in ".dvp" (the
+// same test that proposes a name for the decrypted file), encrypted otherwise.
+struct FileJob {
+    bool decrypt = false;
+    std::u16string output;  // the name the save dialog would propose
+};
+
+FileJob JobFor(const std::u16string& input) {
+    const std::u16string decrypted = DecryptedName(input);
+    if (!decrypted.empty()) return {true, decrypted};
+    return {false, input + kExtension};
+}
+
+bool IsFolder(const std::u16string& path) {
+    std::error_code ignored;
+    return std::filesystem::is_directory(std::filesystem::path(path), ignored);
+}
+
+// Anything at all under the name (a dangling link too): the user is asked
+// before it could be replaced.
+bool SomethingAt(const std::u16string& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::path(path), ignored));
+}
+
+std::u16string FileNameOf(const std::u16string& path) {
+    return std::filesystem::path(path).filename().u16string();
+}
+
+std::u16string FolderRefusedText(const std::u16string& path) {
+    return u"“" + path + u"”是文件夹，不能加密或解密。\r\n请拖入文件夹中的文件。";
+}
+
+std::u16string ReplaceQuestion(const std::u16string& path) {
+    return u"“" + path + u"”已存在。\r\n要替换它吗？";
+}
+
+// One line of the closing list: the engine's messages run on in one line.
+std::u16string OneLine(std::u16string text) {
+    for (size_t at; (at = text.find(u"\r\n")) != std::u16string::npos;) text.replace(at, 2, u" ");
+    for (char16_t& c : text)
+        if (c == u'\r' || c == u'\n') c = u' ';
+    return text;
+}
+
+std::u16string Count(size_t n) {
+    std::u16string digits;
+    for (const char c : std::to_string(n)) digits.push_back(static_cast<char16_t>(c));
+    return digits;
+}
+
 }  // namespace
 
 void ZelvoraCommands::cmdFileEncrypt_Click() {
@@ -51,6 +104,21 @@ void ZelvoraCommands::cmdFileEncrypt_Click() {
     }
     const std::u16string input = window_.FileDialog(false, kEncryptInputTitle, kAllFiles, u"");
     if (input.empty()) return;
+    EncryptFileFrom(input);
+}
+
+void ZelvoraCommands::cmdFileDecrypt_Click() {
+    if (window_.KeyText().empty()) {
+        window_.ShowMessage(NoKeyText, MessageIcon::None);
+        return;
+    }
+    const std::u16string input =
+        window_.FileDialog(false, kDecryptInputTitle, kEncryptedFiles, u"");
+    if (input.empty()) return;
+    DecryptFileFrom(input);
+}
+
+void ZelvoraCommands::EncryptFileFrom(const std::u16string& input) {
     const std::u16string output =
         window_.FileDialog(true, kEncryptOutputTitle, kEncryptedFiles, input + kExtension);
     if (output.empty()) return;
@@ -69,14 +137,7 @@ void ZelvoraCommands::cmdFileEncrypt_Click() {
     Status(window_, u"");
 }
 
-void ZelvoraCommands::cmdFileDecrypt_Click() {
-    if (window_.KeyText().empty()) {
-        window_.ShowMessage(NoKeyText, MessageIcon::None);
-        return;
-    }
-    const std::u16string input =
-        window_.FileDialog(false, kDecryptInputTitle, kEncryptedFiles, u"");
-    if (input.empty()) return;
+void ZelvoraCommands::DecryptFileFrom(const std::u16string& input) {
     const std::u16string output =
         window_.FileDialog(true, kDecryptOutputTitle, kAllFiles, DecryptedName(input));
     if (output.empty()) return;
@@ -95,4 +156,122 @@ void ZelvoraCommands::cmdFileDecrypt_Click() {
         window_.ShowMessage(FileFailureText(error), MessageIcon::Critical);
     }
     Status(window_, u"");
+}
+
+// ---- Files handed over by a drop or the command line ----
+
+void ZelvoraCommands::FilesArrived(const std::vector<std::u16string>& paths) {
+    waiting_.clear();
+    if (paths.empty()) return;
+    // A folder alone is refused at once, key or not: nothing inside it is taken.
+    if (paths.size() == 1 && IsFolder(paths[0])) {
+        window_.ShowMessage(FolderRefusedText(paths[0]), MessageIcon::Exclamation);
+        return;
+    }
+    if (window_.KeyText().empty()) {
+        // Files often come before the key: they wait for it in the key box.
+        window_.ShowMessage(NoKeyText, MessageIcon::None);
+        waiting_ = paths;
+        ShowWaitingStatus();
+        window_.FocusKeyBox();
+        return;
+    }
+    if (paths.size() == 1) {
+        if (JobFor(paths[0]).decrypt) {
+            DecryptFileFrom(paths[0]);
+        } else {
+            EncryptFileFrom(paths[0]);
+        }
+        return;
+    }
+    RunBatch(paths);
+}
+
+bool ZelvoraCommands::RunWaitingFiles() {
+    if (waiting_.empty()) return false;
+    if (window_.KeyText().empty()) {
+        window_.ShowMessage(NoKeyText, MessageIcon::None);
+        window_.FocusKeyBox();
+        return true;
+    }
+    const std::vector<std::u16string> paths = std::move(waiting_);
+    waiting_.clear();
+    Status(window_, u"");
+    FilesArrived(paths);
+    return true;
+}
+
+void ZelvoraCommands::ForgetWaitingFiles() {
+    if (waiting_.empty()) return;
+    waiting_.clear();
+    Status(window_, u"");
+}
+
+void ZelvoraCommands::ShowWaitingStatus() {
+    if (waiting_.empty()) return;
+    const std::u16string what =
+        waiting_.size() == 1 ? FileNameOf(waiting_[0]) : Count(waiting_.size()) + u" 个文件";
+    Status(window_, u"等待密钥：" + what + u"（输入密钥后按 Enter）");
+}
+
+void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
+    const int32_t keyBits = window_.KeyBits();
+    const std::vector<uint8_t> key = GetKeyBytes();
+    cRijndael& cipher = Cipher();
+
+    std::vector<std::u16string> written;
+    std::vector<std::u16string> notWritten;
+    for (const std::u16string& input : paths) {
+        if (IsFolder(input)) {
+            notWritten.push_back(input + u"：是文件夹，文件夹不会被处理");
+            continue;
+        }
+        const FileJob job = JobFor(input);
+        // Never replaced without the question the save dialog would have asked.
+        if (SomethingAt(job.output) && !window_.AskYesNo(ReplaceQuestion(job.output),
+                                                         MessageIcon::Exclamation)) {
+            notWritten.push_back(input + u"：已有同名文件“" + job.output + u"”，未替换");
+            continue;
+        }
+
+        Status(window_, job.decrypt ? kDecryptingFile : kEncryptingFile);
+        std::vector<std::u16string> said;
+        *collecting_ = &said;
+        int32_t result = 0;
+        std::u16string failure;
+        try {
+            cipher.SetCipherKey(key, keyBits);
+            result = job.decrypt ? cipher.FileDecrypt(std::filesystem::path(job.output),
+                                                      std::filesystem::path(input))
+                                 : cipher.FileEncrypt(std::filesystem::path(input),
+                                                      std::filesystem::path(job.output));
+        } catch (const FileError& error) {
+            failure = OneLine(FileFailureText(error));
+        }
+        *collecting_ = nullptr;
+
+        std::u16string note;
+        for (const std::u16string& message : said) note += (note.empty() ? u"" : u" ") + OneLine(message);
+        if (!failure.empty()) {
+            notWritten.push_back(input + u"：" + failure);
+        } else if (result != 0) {
+            notWritten.push_back(input + u"：" + note);
+        } else {
+            written.push_back(note.empty() ? job.output : job.output + u"（" + note + u"）");
+        }
+    }
+    Status(window_, u"");
+
+    std::u16string summary;
+    if (!written.empty()) {
+        summary += u"已写入 " + Count(written.size()) + u" 个文件：";
+        for (const std::u16string& line : written) summary += u"\r\n" + line;
+    }
+    if (!notWritten.empty()) {
+        if (!summary.empty()) summary += u"\r\n\r\n";
+        summary += u"未写入 " + Count(notWritten.size()) + u" 个文件：";
+        for (const std::u16string& line : notWritten) summary += u"\r\n" + line;
+    }
+    window_.ShowMessage(summary, notWritten.empty() ? MessageIcon::Information
+                                                    : MessageIcon::Exclamation);
 }

@@ -33,6 +33,13 @@ public:
     // A modal box with an OK button, titled with the application title; returns
     // once the user has closed it.
     virtual void ShowMessage(const std::u16string& text, MessageIcon icon) = 0;
+    // A modal question with the buttons 是 and 否, titled with the application
+    // title; 否 is the default, so a hasty Enter never agrees to anything. True
+    // when the user chose 是.
+    virtual bool AskYesNo(const std::u16string& text, MessageIcon icon) = 0;
+    // Puts the keyboard focus into the key box: files that arrived before the
+    // key wait there for it.
+    virtual void FocusKeyBox() = 0;
 
     // Asks the user for a file name with the system's open (save false) or save
     // dialog. filter holds display text and pattern pairs separated by "|";

@@ -215,17 +215,26 @@ void ZelvoraCommands::cmdDecrypt_Click() {
 cRijndael& ZelvoraCommands::Cipher() {
     if (!cipher_) {
         cipher_ = std::make_unique<cRijndael>();
-        // The engine's messages are plain ASCII, so widening each byte gives the
-        // text; they appear in a box without an icon, like every input problem.
-        // The window is captured, not this, which stays right if the commands
-        // object is moved.
-        MainWindowPort* const window = &window_;
-        cipher_->SetNotifier([window](const std::string& message) {
-            std::u16string text;
-            text.reserve(message.size());
-            for (char c : message) text.push_back(static_cast<unsigned char>(c));
-            window->ShowMessage(text, MessageIcon::None);
-        });
+        InstallNotifier();
     }
     return *cipher_;
+}
+
+void ZelvoraCommands::InstallNotifier() {
+    // The engine's messages are plain ASCII, so widening each byte gives the
+    // text; they appear in a box without an icon, like every input problem. While
+    // several dropped files are worked through, they are kept for the closing
+    // list instead, so that one message tells about every file. The window is
+    // captured, not this, which stays right if the commands object is moved.
+    MainWindowPort* const window = &window_;
+    cipher_->SetNotifier([window, collecting = collecting_](const std::string& message) {
+        std::u16string text;
+        text.reserve(message.size());
+        for (char c : message) text.push_back(static_cast<unsigned char>(c));
+        if (*collecting) {
+            (*collecting)->push_back(std::move(text));
+        } else {
+            window->ShowMessage(text, MessageIcon::None);
+        }
+    });
 }

@@ -53,6 +53,25 @@ public:
     void cmdFileEncrypt_Click();
     void cmdFileDecrypt_Click();
 
+    // Files dropped on the window or named on the command line. One file goes
+    // through the file command its name calls for, from the save dialog on (a
+    // name ending in ".dvp" is decrypted, any other file encrypted); several are
+    // each written beside themselves under the name the save dialog would have
+    // proposed, then one message lists what became of each. Without a key the
+    // files wait for one (see RunWaitingFiles); a new arrival replaces what
+    // waited.
+    void FilesArrived(const std::vector<std::u16string>& paths);
+    // Enter in the key box: runs the files that wait for a key. False when none
+    // wait.
+    bool RunWaitingFiles();
+    // The file command buttons forget what waited: the user has chosen another
+    // way in.
+    void ForgetWaitingFiles();
+    const std::vector<std::u16string>& WaitingFiles() const { return waiting_; }
+    // The caption that says which file (or how many) waits for the key; shown
+    // again by the window after a text command has cleared the status.
+    void ShowWaitingStatus();
+
     cRijndael& Cipher();
 
 private:
@@ -67,6 +86,21 @@ private:
     // box is empty.
     std::optional<TextRun> StartTextRun(const std::u16string& noDataMessage) const;
 
+    // The file commands after their open dialog: the save dialog proposes a name
+    // from input, then the engine works.
+    void EncryptFileFrom(const std::u16string& input);
+    void DecryptFileFrom(const std::u16string& input);
+    // Several files at once, without a save dialog each (FileCommands.cpp).
+    void RunBatch(const std::vector<std::u16string>& paths);
+    // The engine's messages go to the window, or, while a batch runs, into the
+    // list *collecting_ points at.
+    void InstallNotifier();
+
     MainWindowPort& window_;
     std::unique_ptr<cRijndael> cipher_;
+    std::vector<std::u16string> waiting_;
+    // Shared with the engine's notifier, which must not point into this object:
+    // the object may be moved after its cipher exists.
+    std::shared_ptr<std::vector<std::u16string>*> collecting_ =
+        std::make_shared<std::vector<std::u16string>*>(nullptr);
 };

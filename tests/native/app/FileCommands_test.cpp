@@ -454,4 +454,179 @@ INSTANTIATE_TEST_SUITE_P(
                                 false}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+// ---- Files dropped on the window or named on the command line ----
+
+const std::u16string kWaitingSuffix = u"（输入密钥后按 Enter）";
+
+class DroppedFilesTest : public FileCommandsTest {
+protected:
+    Events Drop(const std::vector<fs::path>& files, std::vector<std::u16string> answers = {},
+                std::vector<bool> questionAnswers = {}) {
+        window.dialogAnswers.assign(answers.begin(), answers.end());
+        window.questionAnswers.assign(questionAnswers.begin(), questionAnswers.end());
+        window.events.clear();
+        std::vector<std::u16string> paths;
+        for (const fs::path& file : files) paths.push_back(Name(file));
+        commands.FilesArrived(paths);
+        return window.events;
+    }
+};
+
+// One file goes the buttons' way from the save dialog on: no open dialog.
+TEST_F(DroppedFilesTest, OneFileTakesTheCommandItsNameCallsFor) {
+    const Bytes plain = Pattern(21);
+    Write(At(u"报告.txt"), plain);
+    EXPECT_EQ(Drop({At(u"报告.txt")}, {Name(At(u"报告.txt.dvp"))}),
+              Then({SaveDialogEvent(kEncryptSaveTitle, kDvp, Name(At(u"报告.txt.dvp")))},
+                   kEncrypting));
+    EXPECT_EQ(Read(At(u"报告.txt.dvp")), Encrypted(plain, Key({0x61, 0x62, 0x63}), 128));
+
+    EXPECT_EQ(Drop({At(u"报告.txt.dvp")}, {Name(At(u"back.txt"))}),
+              Then({SaveDialogEvent(kDecryptSaveTitle, kAll, Name(At(u"报告.txt")))},
+                   kDecrypting));
+    EXPECT_EQ(Read(At(u"back.txt")), plain);
+
+    // Cancelling the save dialog ends it all, as with the buttons.
+    EXPECT_EQ(Drop({At(u"报告.txt")}, {u""}),
+              (Events{SaveDialogEvent(kEncryptSaveTitle, kDvp, Name(At(u"报告.txt.dvp")))}));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"back.txt", "报告.txt", "报告.txt.dvp"}));
+}
+
+TEST_F(DroppedFilesTest, FilesWaitForTheKeyThenEnterRunsThem) {
+    window.keyText = u"";
+    Write(At(u"a.txt"), Pattern(5));
+    EXPECT_EQ(Drop({At(u"a.txt")}),
+              (Events{MessageEvent(u"请输入密码"),
+                      CaptionEvent(u"Zelvora - 等待密钥：a.txt" + kWaitingSuffix), FocusKeyBoxEvent()}));
+    EXPECT_EQ(commands.WaitingFiles(), std::vector<std::u16string>{Name(At(u"a.txt"))});
+
+    // Enter with the key box still empty: told again, and the file still waits.
+    window.events.clear();
+    EXPECT_TRUE(commands.RunWaitingFiles());
+    EXPECT_EQ(window.events, (Events{MessageEvent(u"请输入密码"), FocusKeyBoxEvent()}));
+    EXPECT_EQ(commands.WaitingFiles().size(), 1u);
+
+    window.keyText = u"abc";
+    window.events.clear();
+    window.dialogAnswers = {Name(At(u"a.txt.dvp"))};
+    EXPECT_TRUE(commands.RunWaitingFiles());
+    EXPECT_EQ(window.events,
+              Then({CaptionEvent(u"Zelvora"),
+                    SaveDialogEvent(kEncryptSaveTitle, kDvp, Name(At(u"a.txt.dvp")))},
+                   kEncrypting));
+    EXPECT_EQ(Read(At(u"a.txt.dvp")), Encrypted(Pattern(5), Key({0x61, 0x62, 0x63}), 128));
+    EXPECT_TRUE(commands.WaitingFiles().empty());
+    EXPECT_FALSE(commands.RunWaitingFiles()) << "nothing waits any more";
+}
+
+TEST_F(DroppedFilesTest, ANewDropReplacesWhatWaitsAndTheButtonsForgetIt) {
+    window.keyText = u"";
+    Drop({At(u"one.txt")});
+    EXPECT_EQ(Drop({At(u"two.txt"), At(u"three.txt")}),
+              (Events{MessageEvent(u"请输入密码"),
+                      CaptionEvent(u"Zelvora - 等待密钥：2 个文件" + kWaitingSuffix),
+                      FocusKeyBoxEvent()}));
+    EXPECT_EQ(commands.WaitingFiles(),
+              (std::vector<std::u16string>{Name(At(u"two.txt")), Name(At(u"three.txt"))}));
+
+    window.events.clear();
+    commands.ForgetWaitingFiles();
+    EXPECT_EQ(window.events, (Events{CaptionEvent(u"Zelvora")}));
+    EXPECT_TRUE(commands.WaitingFiles().empty());
+}
+
+TEST_F(DroppedFilesTest, AFolderAloneIsRefusedKeyOrNot) {
+    fs::create_directory(At(u"资料"));
+    Write(At(u"资料") / "inside.txt", Pattern(3));
+    const Events refused = {MessageEvent(
+        u"“" + Name(At(u"资料")) + u"”是文件夹，不能加密或解密。\r\n请拖入文件夹中的文件。",
+        MessageIcon::Exclamation)};
+    for (const std::u16string key : {u"abc", u""}) {
+        window.keyText = key;
+        EXPECT_EQ(Drop({At(u"资料")}), refused);
+        EXPECT_TRUE(commands.WaitingFiles().empty());
+    }
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"资料", "资料/inside.txt"}));
+}
+
+// Several files: each beside itself under its proposed name, no save dialog;
+// an existing name only after the replace question; one closing list.
+TEST_F(DroppedFilesTest, SeveralFilesAreWrittenBesideThemselvesWithOneList) {
+    const Bytes key = Key({0x61, 0x62, 0x63});
+    Write(At(u"new.txt"), Pattern(10));
+    Write(At(u"back.txt.dvp"), Encrypted(Pattern(30), key, 128));
+    Write(At(u"kept.txt"), Pattern(40));
+    Write(At(u"kept.txt.dvp"), Pattern(7));  // the user says 否 to replacing it
+    Write(At(u"replaced.txt"), Pattern(50));
+    Write(At(u"replaced.txt.dvp"), Pattern(9));  // the user says 是
+    fs::create_directory(At(u"folder"));
+
+    const Events events =
+        Drop({At(u"new.txt"), At(u"back.txt.dvp"), At(u"kept.txt"), At(u"folder"),
+              At(u"replaced.txt")},
+             {}, {false, true});
+    const auto question = [&](const std::u16string& name) {
+        return QuestionEvent(u"“" + Name(At(name)) + u"”已存在。\r\n要替换它吗？",
+                             MessageIcon::Exclamation);
+    };
+    const Events expected = {
+        CaptionEvent(u"Zelvora - Encrypting File"),
+        CaptionEvent(u"Zelvora - Decrypting File"),
+        question(u"kept.txt.dvp"),
+        question(u"replaced.txt.dvp"),
+        CaptionEvent(u"Zelvora - Encrypting File"),
+        CaptionEvent(u"Zelvora"),
+        MessageEvent(u"已写入 3 个文件：\r\n" + Name(At(u"new.txt.dvp")) + u"\r\n" +
+                         Name(At(u"back.txt")) + u"\r\n" + Name(At(u"replaced.txt.dvp")) +
+                         u"\r\n\r\n未写入 2 个文件：\r\n" + Name(At(u"kept.txt")) +
+                         u"：已有同名文件“" + Name(At(u"kept.txt.dvp")) + u"”，未替换\r\n" +
+                         Name(At(u"folder")) + u"：是文件夹，文件夹不会被处理",
+                     MessageIcon::Exclamation),
+    };
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(Read(At(u"new.txt.dvp")), Encrypted(Pattern(10), key, 128));
+    EXPECT_EQ(Read(At(u"back.txt")), Pattern(30));
+    EXPECT_EQ(Read(At(u"kept.txt.dvp")), Pattern(7)) << "never replaced without a yes";
+    EXPECT_EQ(Read(At(u"replaced.txt.dvp")), Encrypted(Pattern(50), key, 128));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"back.txt", "back.txt.dvp", "folder", "kept.txt",
+                                                   "kept.txt.dvp", "new.txt", "new.txt.dvp",
+                                                   "replaced.txt", "replaced.txt.dvp"}));
+}
+
+// What fails is named with its reason in the closing list; the engine's own
+// complaint goes there too instead of into a box of its own.
+TEST_F(DroppedFilesTest, FailuresAreListedWithTheirReasons) {
+    Write(At(u"ok.txt"), Pattern(3));
+    Write(At(u"short.dvp"), Pattern(17));
+
+    Events events = Drop({At(u"ok.txt"), At(u"missing.txt"), At(u"short.dvp")});
+    ASSERT_EQ(events.size(), 5u) << testing::PrintToString(events);
+    EXPECT_EQ(Then({events.begin(), events.begin() + 4}, {}),
+              (Events{CaptionEvent(u"Zelvora - Encrypting File"),
+                      CaptionEvent(u"Zelvora - Encrypting File"),
+                      CaptionEvent(u"Zelvora - Decrypting File"), CaptionEvent(u"Zelvora")}));
+    const WindowEvent& list = events[4];
+    EXPECT_EQ(list.kind, EventKind::Message);
+    EXPECT_EQ(list.icon, MessageIcon::Exclamation);
+    const std::u16string written = u"已写入 1 个文件：\r\n" + Name(At(u"ok.txt.dvp")) + u"\r\n\r\n";
+    EXPECT_EQ(ToDisplay(list.text.substr(0, written.size())), ToDisplay(written));
+    const std::u16string missing = u"\r\n" + Name(At(u"missing.txt")) + u"：无法读取文件： " +
+                                   Name(At(u"missing.txt"));
+    EXPECT_NE(list.text.find(missing), std::u16string::npos) << ToDisplay(list.text);
+    EXPECT_NE(list.text.find(u"\r\n" + Name(At(u"short.dvp")) + u"：File Size Error - "
+                             u"ciphertext file not a multiple of block size"),
+              std::u16string::npos)
+        << ToDisplay(list.text);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"ok.txt", "ok.txt.dvp", "short.dvp"}));
+
+    // Outside a batch the engine speaks for itself again.
+    window.events.clear();
+    window.dialogAnswers = {Name(At(u"short"))};
+    Drop({At(u"short.dvp")}, {Name(At(u"short"))});
+    EXPECT_EQ(window.events,
+              Then({SaveDialogEvent(kDecryptSaveTitle, kAll, Name(At(u"short")))},
+                   {CaptionEvent(u"Zelvora - Decrypting File"), MessageEvent(kBadLength),
+                    CaptionEvent(u"Zelvora")}));
+}
+
 }  // namespace

@@ -14,7 +14,7 @@
 
 #include "app/MainWindowPort.h"
 
-enum class EventKind { Caption, Message, DataText, Dialog };
+enum class EventKind { Caption, Message, DataText, Dialog, Question, FocusKeyBox };
 
 struct WindowEvent {
     EventKind kind;
@@ -37,6 +37,10 @@ inline WindowEvent MessageEvent(std::u16string text, MessageIcon icon = MessageI
 inline WindowEvent DataTextEvent(std::u16string text) {
     return {.kind = EventKind::DataText, .text = std::move(text)};
 }
+inline WindowEvent QuestionEvent(std::u16string text, MessageIcon icon) {
+    return {.kind = EventKind::Question, .text = std::move(text), .icon = icon};
+}
+inline WindowEvent FocusKeyBoxEvent() { return {.kind = EventKind::FocusKeyBox, .text = u""}; }
 inline WindowEvent OpenDialogEvent(std::u16string title, std::u16string filter,
                                    std::u16string initialName = u"") {
     return {.kind = EventKind::Dialog,
@@ -87,8 +91,12 @@ inline std::ostream& operator<<(std::ostream& os, const WindowEvent& e) {
     switch (e.kind) {
         case EventKind::Caption:
             return os << "caption \"" << ToDisplay(e.text) << "\"";
+        case EventKind::FocusKeyBox:
+            return os << "focus to the key box";
+        case EventKind::Question:
         case EventKind::Message: {
-            os << "message \"" << ToDisplay(e.text) << "\"";
+            os << (e.kind == EventKind::Question ? "question \"" : "message \"")
+               << ToDisplay(e.text) << "\"";
             switch (e.icon) {
                 case MessageIcon::None: break;
                 case MessageIcon::Information: os << " [information]"; break;
@@ -123,6 +131,10 @@ public:
     int32_t keyBits = 128;
     int32_t blockBits = 128;
 
+    // The user's answers to yes/no questions, in turn; none left is 否, the
+    // default button.
+    std::deque<bool> questionAnswers;
+
     // What the user picks in each file dialog, in turn; an empty answer, or none
     // left, is a cancelled dialog.
     std::deque<std::u16string> dialogAnswers;
@@ -147,6 +159,14 @@ public:
     void ShowMessage(const std::u16string& text, MessageIcon icon) override {
         events.push_back(MessageEvent(text, icon));
     }
+    bool AskYesNo(const std::u16string& text, MessageIcon icon) override {
+        events.push_back(QuestionEvent(text, icon));
+        if (questionAnswers.empty()) return false;
+        const bool yes = questionAnswers.front();
+        questionAnswers.pop_front();
+        return yes;
+    }
+    void FocusKeyBox() override { events.push_back(FocusKeyBoxEvent()); }
     std::u16string FileDialog(bool save, const std::u16string& title, const std::u16string& filter,
                               const std::u16string& initialName) override {
         events.push_back(save ? SaveDialogEvent(title, filter, initialName)

@@ -80,12 +80,16 @@ std::u16string ReplaceQuestion(const std::u16string& path) {
     return u"“" + path + u"”已存在。\r\n要替换它吗？";
 }
 
-// One line of the closing list: the engine's messages run on in one line.
-std::u16string OneLine(std::u16string text) {
-    for (size_t at; (at = text.find(u"\r\n")) != std::u16string::npos;) text.replace(at, 2, u" ");
-    for (char16_t& c : text)
-        if (c == u'\r' || c == u'\n') c = u' ';
-    return text;
+// One line of the closing list: the engine's messages run on in one line, each
+// line break (CR LF, or either alone) a space.
+std::u16string OneLine(const std::u16string& text) {
+    std::u16string line;
+    line.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+        line.push_back(text[i] == u'\r' || text[i] == u'\n' ? u' ' : text[i]);
+    }
+    return line;
 }
 
 std::u16string Count(size_t n) {
@@ -251,7 +255,10 @@ void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
         *collecting_ = nullptr;
 
         std::u16string note;
-        for (const std::u16string& message : said) note += (note.empty() ? u"" : u" ") + OneLine(message);
+        for (const std::u16string& message : said) {
+            if (!note.empty()) note += u' ';
+            note += OneLine(message);
+        }
         if (!failure.empty()) {
             notWritten.push_back(input + u"：" + failure);
         } else if (result != 0) {

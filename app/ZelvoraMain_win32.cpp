@@ -8,12 +8,16 @@
 #include "app/Zelvora_win32.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    // Version 6 of the common controls where a manifest asks for it; harmless
-    // where it does not.
+    // The classic common controls (the manifest asks for no other version): the
+    // skin paints over their plain look.
     INITCOMMONCONTROLSEX init{sizeof init, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&init);
 
-    std::unique_ptr<Zelvora> window = Zelvora::Start(instance);
+    // Files named on the command line ("Open with", "Send to", a file dropped on
+    // the program's icon) are handled as if dropped on the window.
+    Zelvora::StartOptions options;
+    options.files = FilesFromCommandLine(GetCommandLineW());
+    std::unique_ptr<Zelvora> window = Zelvora::Start(instance, options);
     if (!window) {
         MessageBoxW(nullptr, L"The main window could not be created.", L"Zelvora",
                     MB_OK | MB_ICONERROR);

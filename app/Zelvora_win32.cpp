@@ -27,6 +27,10 @@ constexpr wchar_t kFrameClass[] = L"ThunderRT6Frame";
 
 constexpr COLORREF kLabel1Color = RGB(192, 0, 0);
 
+// Posted to the window by Start when files came on the command line, so that
+// they are handled from inside the running message loop, with the window shown.
+constexpr UINT kStartFilesMessage = WM_APP + 1;
+
 const wchar_t* W(const std::u16string& text) {
     return reinterpret_cast<const wchar_t*>(text.c_str());
 }
@@ -93,6 +97,11 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         EndPaint(hwnd, &ps);
         return 0;
     }
+    case WM_CLOSE:
+        // A multi-line edit in a dialog-style loop posts WM_CLOSE to its parent
+        // on Esc; closing would take the data box and the user's text with it.
+        // Only the user closes the program, and that is the main window's close.
+        return 0;
     // A frame contains Text1: what the data box tells its parent belongs to
     // the window.
     case WM_COMMAND:
@@ -206,6 +215,12 @@ std::unique_ptr<Zelvora> Zelvora::Start(HINSTANCE instance, const StartOptions& 
     ShowWindow(hwnd, SW_SHOWNORMAL);
     UpdateWindow(hwnd);
     SetFocus(window->Control(ControlId::Text1));
+    // Files from Explorer are dropped on the window.
+    DragAcceptFiles(hwnd, TRUE);
+    if (!options.files.empty()) {
+        window->startFiles_ = options.files;
+        PostMessageW(hwnd, kStartFilesMessage, 0, 0);
+    }
     return window;
 }
 
@@ -351,8 +366,25 @@ HWND Zelvora::SearchBox() const {
     return vbgg::SearchBox(panel_);
 }
 
+namespace {
+bool IsTextBox(HWND hwnd) {
+    wchar_t name[32] = {};
+    GetClassNameW(hwnd, name, 32);
+    return _wcsicmp(name, L"Edit") == 0 || wcscmp(name, kTextBoxClass) == 0;
+}
+}  // namespace
+
 bool Zelvora::TranslateDialogMessage(MSG& msg) {
-    return hwnd_ && IsDialogMessageW(hwnd_, &msg);
+    if (!hwnd_) return false;
+    // Ctrl+A selects the whole text of the box, as Windows users expect; the
+    // classic edit control does not do it by itself. Used up here, the key
+    // never becomes the control character the box would beep at.
+    if (msg.message == WM_KEYDOWN && msg.wParam == 'A' && (GetKeyState(VK_CONTROL) & 0x8000) &&
+        !(GetKeyState(VK_MENU) & 0x8000) && IsChild(hwnd_, msg.hwnd) && IsTextBox(msg.hwnd)) {
+        SendMessageW(msg.hwnd, EM_SETSEL, 0, -1);
+        return true;
+    }
+    return IsDialogMessageW(hwnd_, &msg);
 }
 
 std::u16string Zelvora::DataText() const {
@@ -384,8 +416,15 @@ int32_t Zelvora::BlockBits() const {
 }
 
 void Zelvora::SetDataText(const std::u16string& text) {
-    // SetWindowTextW stops at the first NUL, as the data box always has.
-    SetWindowTextW(Control(ControlId::Text1), W(text));
+    // The whole text replaced as one edit the box can undo: a decryption under
+    // a wrong key must not cost the user the ciphertext (nothing can tell the key
+    // was wrong). The text stops at its first NUL, as it always has; the box
+    // then shows it from the top, as a new text.
+    HWND box = Control(ControlId::Text1);
+    SendMessageW(box, EM_SETSEL, 0, -1);
+    SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(W(text)));
+    SendMessageW(box, EM_SETSEL, 0, 0);
+    SendMessageW(box, EM_SCROLLCARET, 0, 0);
 }
 
 void Zelvora::SetCaption(const std::u16string& caption) {
@@ -397,6 +436,17 @@ void Zelvora::SetCaption(const std::u16string& caption) {
 
 void Zelvora::ShowMessage(const std::u16string& text, MessageIcon icon) {
     MessageBoxW(hwnd_, W(text), W(AppTitle), MB_OK | mCommon::MessageBoxIconStyle(icon));
+}
+
+bool Zelvora::AskYesNo(const std::u16string& text, MessageIcon icon) {
+    return MessageBoxW(hwnd_, W(text), W(AppTitle),
+                       MB_YESNO | MB_DEFBUTTON2 | mCommon::MessageBoxIconStyle(icon)) == IDYES;
+}
+
+void Zelvora::FocusKeyBox() {
+    HWND key = Control(ControlId::txtPassword);
+    savedFocus_ = key;
+    SetFocus(key);
 }
 
 std::u16string Zelvora::FileDialog(bool save, const std::u16string& title,
@@ -433,16 +483,109 @@ void Zelvora::chkTerminal_Click() {
 
 // ---- Messages ----
 
+namespace {
+// Marks a command as running for as long as it runs, also when it throws.
+class Running {
+public:
+    explicit Running(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Running() { flag_ = false; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+private:
+    bool& flag_;
+};
+}  // namespace
+
 void Zelvora::OnCommand(int id, int code) {
     if (code != BN_CLICKED) return;
+    // Enter, as the dialog navigation reports it when the focused control is no
+    // default push button; Esc (IDCANCEL) does nothing: the window has no cancel.
+    if (id == IDOK) {
+        OnEnter(GetFocus());
+        return;
+    }
+    Running running(commandRunning_);
     switch (static_cast<ControlId>(id)) {
-    case ControlId::cmdEncrypt: commands_.cmdEncrypt_Click(); break;
-    case ControlId::cmdDecrypt: commands_.cmdDecrypt_Click(); break;
-    case ControlId::cmdFileEncrypt: commands_.cmdFileEncrypt_Click(); break;
-    case ControlId::cmdFileDecrypt: commands_.cmdFileDecrypt_Click(); break;
+    case ControlId::cmdEncrypt:
+        commands_.cmdEncrypt_Click();
+        commands_.ShowWaitingStatus();
+        break;
+    case ControlId::cmdDecrypt:
+        commands_.cmdDecrypt_Click();
+        commands_.ShowWaitingStatus();
+        break;
+    case ControlId::cmdFileEncrypt:
+        commands_.ForgetWaitingFiles();
+        commands_.cmdFileEncrypt_Click();
+        break;
+    case ControlId::cmdFileDecrypt:
+        commands_.ForgetWaitingFiles();
+        commands_.cmdFileDecrypt_Click();
+        break;
     case ControlId::chkTerminal: chkTerminal_Click(); break;
     default: break;
     }
+}
+
+void Zelvora::OnEnter(HWND focus) {
+    if (!focus || !IsChild(hwnd_, focus)) return;
+    if (focus == Control(ControlId::txtPassword)) {
+        Running running(commandRunning_);
+        commands_.RunWaitingFiles();
+        return;
+    }
+    // Enter clicks the focused push button, as on any form. A skinned button is
+    // owner-drawn and so never reports itself as the default push button the
+    // dialog navigation would click by itself.
+    wchar_t name[64] = {};
+    GetClassNameW(focus, name, 64);
+    if (wcscmp(name, kCommandButtonClass) == 0 && IsWindowEnabled(focus))
+        OnCommand(GetDlgCtrlID(focus), BN_CLICKED);
+}
+
+void Zelvora::FilesArrived(const std::vector<std::u16string>& files) {
+    // A drop while a command runs (its file dialogs leave the window live) would
+    // start a second command inside the first: it is let go.
+    if (commandRunning_ || files.empty()) return;
+    Running running(commandRunning_);
+    commands_.FilesArrived(files);
+}
+
+void Zelvora::OnDropFiles(HDROP drop) {
+    std::vector<std::u16string> files;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        std::u16string name(length + 1, u'\0');
+        DragQueryFileW(drop, i, reinterpret_cast<wchar_t*>(name.data()), length + 1);
+        name.resize(length);
+        if (!name.empty()) files.push_back(std::move(name));
+    }
+    DragFinish(drop);
+    // The dialogs and messages that follow belong in front of the user.
+    SetForegroundWindow(hwnd_);
+    FilesArrived(files);
+}
+
+void Zelvora::OnActivate(bool active) {
+    if (!active) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(hwnd_, focus)) savedFocus_ = focus;
+        return;
+    }
+    RestoreFocus();
+}
+
+void Zelvora::RestoreFocus() {
+    // As dialogs do: the control that had the keyboard has it again, after a
+    // message box, a file dialog or another program; the data box when there is
+    // none (or it has gone away or been disabled meanwhile).
+    HWND target = savedFocus_;
+    if (!target || !IsWindow(target) || !IsChild(hwnd_, target) || !IsWindowVisible(target) ||
+        !IsWindowEnabled(target))
+        target = Control(ControlId::Text1);
+    SetFocus(target);
 }
 
 LRESULT Zelvora::OnCtlColor(UINT msg, HDC dc, HWND control) {
@@ -481,6 +624,23 @@ LRESULT Zelvora::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_CTLCOLORSTATIC:
         return OnCtlColor(msg, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_ACTIVATE:
+        // Not the default handling, which would give the focus to the window
+        // itself, where no key does anything.
+        if (LOWORD(wParam) == WA_INACTIVE || !HIWORD(wParam)) OnActivate(LOWORD(wParam) != WA_INACTIVE);
+        return 0;
+    case WM_SETFOCUS:
+        RestoreFocus();
+        return 0;
+    case WM_DROPFILES:
+        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    case kStartFilesMessage: {
+        const std::vector<std::u16string> files = std::move(startFiles_);
+        startFiles_.clear();
+        FilesArrived(files);
+        return 0;
+    }
     case WM_DESTROY:
         if (quitOnClose_) PostQuitMessage(0);
         break;
@@ -503,4 +663,25 @@ int RunMessageLoop(Zelvora& window) {
         DispatchMessageW(&msg);
     }
     return static_cast<int>(msg.wParam);
+}
+
+std::vector<std::u16string> FilesFromCommandLine(const wchar_t* commandLine) {
+    std::vector<std::u16string> files;
+    int count = 0;
+    wchar_t** args = CommandLineToArgvW(commandLine, &count);
+    if (!args) return files;
+    for (int i = 1; i < count; ++i) {
+        if (!args[i][0]) continue;
+        const DWORD length = GetFullPathNameW(args[i], 0, nullptr, nullptr);
+        std::wstring full(length, L'\0');
+        const DWORD got = length ? GetFullPathNameW(args[i], length, full.data(), nullptr) : 0;
+        if (got == 0 || got >= length) {
+            full = args[i];
+        } else {
+            full.resize(got);
+        }
+        files.emplace_back(full.begin(), full.end());
+    }
+    LocalFree(args);
+    return files;
 }

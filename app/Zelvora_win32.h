@@ -6,10 +6,13 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/MainWindowPort.h"
 #include "app/TextCommands.h"
@@ -24,6 +27,9 @@ public:
         // Closing the window ends the program; tests that open several windows
         // in one process turn this off.
         bool quitOnClose = true;
+        // Files named on the command line: handled as if dropped on the window,
+        // once its message loop runs.
+        std::vector<std::u16string> files;
     };
 
     // The whole start-up: every control created hidden, the load steps (skin,
@@ -41,9 +47,12 @@ public:
     HWND Control(ControlId id) const;
     // The link panel's search box; it follows the six controls in the tab order.
     HWND SearchBox() const;
-    // Tab, Shift+Tab, Enter and the space bar as in a dialog. True when the
-    // message was used up.
+    // Tab, Shift+Tab, Enter and the space bar as in a dialog, and Ctrl+A in the
+    // text boxes. True when the message was used up.
     bool TranslateDialogMessage(MSG& msg);
+    // The window's share of the files a drop or the command line hands over:
+    // ignored while a command runs (its dialogs keep the window live).
+    void FilesArrived(const std::vector<std::u16string>& files);
 
     // The font toggle's record and the data box's font, in points as the forms
     // runtime kept it (fractional sizes included).
@@ -65,6 +74,8 @@ public:
     void SetDataText(const std::u16string& text) override;
     void SetCaption(const std::u16string& caption) override;
     void ShowMessage(const std::u16string& text, MessageIcon icon) override;
+    bool AskYesNo(const std::u16string& text, MessageIcon icon) override;
+    void FocusKeyBox() override;
     std::u16string FileDialog(bool save, const std::u16string& title, const std::u16string& filter,
                               const std::u16string& initialName) override;
 
@@ -77,6 +88,10 @@ private:
     HWND CreateLinkPanel(int x, int y, int width, int height, int id);
     void ApplyPanelDateRule(const StartOptions& options);
     void OnCommand(int id, int code);
+    void OnEnter(HWND focus);
+    void OnActivate(bool active);
+    void RestoreFocus();
+    void OnDropFiles(HDROP drop);
     void chkTerminal_Click();
     LRESULT OnCtlColor(UINT msg, HDC dc, HWND control);
 
@@ -92,8 +107,17 @@ private:
     SavedFontRecord savedFont_;
     int32_t dpi_ = 96;
     bool quitOnClose_ = true;
+    // The control that had the keyboard when the window last lost the
+    // activation; it gets it back when the window is active again.
+    HWND savedFocus_ = nullptr;
+    bool commandRunning_ = false;
+    std::vector<std::u16string> startFiles_;
     ZelvoraCommands commands_{*this};
 };
 
 // The program's message loop; returns the exit code of WM_QUIT.
 int RunMessageLoop(Zelvora& window);
+
+// The file names of a command line (the program's own name first, as Windows
+// passes it), each made a full path against the current folder.
+std::vector<std::u16string> FilesFromCommandLine(const wchar_t* commandLine);

@@ -20,21 +20,17 @@
 #include "skin/mSkinner.h"
 #include "windows/DialogDriver.h"
 #include "windows/GdiTally.h"
+#include "windows/ZelvoraWindowFixture.h"
 
 namespace {
 
 using dialog_driver::Act;
 using dialog_driver::Driver;
-
-constexpr int32_t kBeforePanelDate = 41018;  // 19 April 2012
-constexpr int32_t kPanelDate = 41019;        // 20 April 2012
-
-std::wstring Text(HWND hwnd) {
-    const int length = GetWindowTextLengthW(hwnd);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), length + 1)));
-    return text;
-}
+using zelvora_test::kBeforePanelDate;
+using zelvora_test::kPanelDate;
+using zelvora_test::Pump;
+using zelvora_test::Text;
+using zelvora_test::ZelvoraWindowTest;
 
 // Every caption the main window is given, in order, as the user would have
 // seen it flash by.
@@ -61,67 +57,6 @@ private:
     static inline HWND window_ = nullptr;
     static inline std::vector<std::wstring>* captions_ = nullptr;
     HHOOK hook_ = nullptr;
-};
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-// One window serves the whole suite: closing a top-level window costs Wine
-// seconds without a window manager. Each test starts from empty boxes and the
-// focus in the data box; the tests that need another start date open their own.
-class ZelvoraWindowTest : public testing::Test {
-protected:
-    static std::unique_ptr<Zelvora> Open(int32_t dateSerial) {
-        Zelvora::StartOptions options;
-        options.dateSerial = dateSerial;
-        options.quitOnClose = false;
-        std::unique_ptr<Zelvora> opened = Zelvora::Start(GetModuleHandleW(nullptr), options);
-        Pump();
-        return opened;
-    }
-    static void SetUpTestSuite() { shared_ = Open(kBeforePanelDate); }
-    static void TearDownTestSuite() { shared_.reset(); }
-
-    void SetUp() override {
-        ASSERT_NE(shared_, nullptr);
-        window = shared_.get();
-        Type(ControlId::Text1, L"");
-        Type(ControlId::txtPassword, L"");
-        SetFocus(Control(ControlId::Text1));
-        Pump();
-    }
-
-    HWND Control(ControlId id) const { return window->Control(id); }
-
-    void Type(ControlId id, const wchar_t* text) {
-        SetWindowTextW(Control(id), text);
-    }
-    // A click through the button's own procedure: it sees the mouse go down
-    // and up on itself and tells the window, as for a real click.
-    void Click(ControlId id) {
-        SendMessageW(Control(id), BM_CLICK, 0, 0);
-        Pump();
-    }
-    // Tab (or Shift+Tab) as the message loop hands it to the dialog navigation.
-    void PressTab(bool shift = false) {
-        BYTE keys[256] = {};
-        GetKeyboardState(keys);
-        keys[VK_SHIFT] = shift ? 0x80 : 0;
-        SetKeyboardState(keys);
-        MSG msg{GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
-        window->TranslateDialogMessage(msg);
-        keys[VK_SHIFT] = 0;
-        SetKeyboardState(keys);
-        Pump();
-    }
-
-    static inline std::unique_ptr<Zelvora> shared_;
-    Zelvora* window = nullptr;
 };
 
 // ---- Start-up ----

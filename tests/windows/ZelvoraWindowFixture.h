@@ -1,0 +1,88 @@
+#pragma once
+// The real main window for the end-to-end tests, started in this process: one
+// window serves a whole test program, and every test starts from empty boxes
+// with the focus in the data box.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/Zelvora_win32.h"
+
+namespace zelvora_test {
+
+constexpr int32_t kBeforePanelDate = 41018;  // 19 April 2012
+constexpr int32_t kPanelDate = 41019;        // 20 April 2012
+
+inline std::wstring Text(HWND hwnd) {
+    const int length = GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), length + 1)));
+    return text;
+}
+
+inline void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// One window serves the whole suite: closing a top-level window costs Wine
+// seconds without a window manager. Each test starts from empty boxes and the
+// focus in the data box; the tests that need another start date open their own.
+class ZelvoraWindowTest : public testing::Test {
+protected:
+    static std::unique_ptr<Zelvora> Open(int32_t dateSerial) {
+        Zelvora::StartOptions options;
+        options.dateSerial = dateSerial;
+        options.quitOnClose = false;
+        std::unique_ptr<Zelvora> opened = Zelvora::Start(GetModuleHandleW(nullptr), options);
+        Pump();
+        return opened;
+    }
+    static void SetUpTestSuite() { shared_ = Open(kBeforePanelDate); }
+    static void TearDownTestSuite() { shared_.reset(); }
+
+    void SetUp() override {
+        ASSERT_NE(shared_, nullptr);
+        window = shared_.get();
+        Type(ControlId::Text1, L"");
+        Type(ControlId::txtPassword, L"");
+        SetFocus(Control(ControlId::Text1));
+        Pump();
+    }
+
+    HWND Control(ControlId id) const { return window->Control(id); }
+
+    void Type(ControlId id, const wchar_t* text) {
+        SetWindowTextW(Control(id), text);
+    }
+    // A click through the button's own procedure: it sees the mouse go down
+    // and up on itself and tells the window, as for a real click.
+    void Click(ControlId id) {
+        SendMessageW(Control(id), BM_CLICK, 0, 0);
+        Pump();
+    }
+    // Tab (or Shift+Tab) as the message loop hands it to the dialog navigation.
+    void PressTab(bool shift = false) {
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        MSG msg{GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+        window->TranslateDialogMessage(msg);
+        keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
+        Pump();
+    }
+
+    static inline std::unique_ptr<Zelvora> shared_;
+    Zelvora* window = nullptr;
+};
+
+}  // namespace zelvora_test

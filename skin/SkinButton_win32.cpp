@@ -90,6 +90,35 @@ LRESULT OnPaintPushButton(WNDPROC previous, HWND window, UINT message, WPARAM wP
     return 0;
 }
 
+namespace {
+// Only a push button the skin made owner-drawn speaks for its old self.
+bool SkinnedPushButton(HWND window) {
+    return ClassifyWindow(window) == SkinKind::PushButton && DrawnAsPushButton(window);
+}
+}  // namespace
+
+LRESULT OnGetDlgCode(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT code = Forward(previous, window, message, wParam, lParam);
+    if (!SkinnedPushButton(window)) return code;
+    // Owner-drawn, the button's own procedure answers as a plain button: the
+    // dialog navigation would then neither make it the default when it takes the
+    // focus nor click it on Enter, and Enter would press whichever button was
+    // the default before (the 否 of a question, with the focus on 是).
+    code &= ~static_cast<LRESULT>(DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON);
+    const bool isDefault = (GetSkinProp(window, kPropOldStyle) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    return code | DLGC_BUTTON | (isDefault ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+}
+
+LRESULT OnSetStyle(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto type = static_cast<int32_t>(wParam & BS_TYPEMASK);
+    if (!SkinnedPushButton(window) || (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON))
+        return Forward(previous, window, message, wParam, lParam);
+    const int32_t old = GetSkinProp(window, kPropOldStyle);
+    SetSkinProp(window, kPropOldStyle, (old & ~BS_TYPEMASK) | type);
+    return Forward(previous, window, message, (wParam & ~static_cast<WPARAM>(BS_TYPEMASK)) | BS_OWNERDRAW,
+                   lParam);
+}
+
 LRESULT OnSize(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const LRESULT result = Forward(previous, window, message, wParam, lParam);
     if (ClassifyWindow(window) != SkinKind::PushButton) return result;

@@ -76,6 +76,10 @@ LRESULT CALLBACK SkinWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return OnKeyUp(previous, window, message, wParam, lParam);
     case WM_TIMER:
         return OnTimer(previous, window, message, wParam, lParam);
+    case WM_GETDLGCODE:
+        return OnGetDlgCode(previous, window, message, wParam, lParam);
+    case BM_SETSTYLE:
+        return OnSetStyle(previous, window, message, wParam, lParam);
     case WM_ENTERIDLE:
     case WM_CTLCOLORLISTBOX: {
         // The modal dialog or menu that went idle, or the list about to be drawn

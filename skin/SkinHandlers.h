@@ -71,6 +71,15 @@ LRESULT OnPaintPushButton(WNDPROC previous, HWND window, UINT message, WPARAM wP
 // WM_SIZE of every skinned window; push buttons get images and a region of the new size.
 LRESULT OnSize(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// WM_GETDLGCODE of a skinned push button: what the button answered before it
+// became owner-drawn (a default or non-default push button), so that the dialog
+// navigation still moves the default to it and Enter clicks it.
+LRESULT OnGetDlgCode(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// BM_SETSTYLE of a skinned push button: the dialog navigation moving the
+// default between push buttons. The change is kept in OLDSTYLE (detach gives it
+// back) and the button stays owner-drawn.
+LRESULT OnSetStyle(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 // The push button's rounded clip: (0, 0)-(width + 1, height + 1), 3 x 3 corners.
 void SetButtonRegion(HWND window, int32_t width, int32_t height);
 

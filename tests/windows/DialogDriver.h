@@ -29,6 +29,7 @@ enum class Act {
     Yes,         // message box: IDYES
     No,          // message box: IDNO
     Refuse,      // let the window not be created at all (the dialog call fails at once)
+    Watch,       // record it and leave the answer to the keys the test sends
 };
 
 struct Step {
@@ -291,7 +292,8 @@ private:
             case Act::Cancel: Press(dialog, IDCANCEL); break;
             case Act::Yes: Press(dialog, IDYES); break;
             case Act::No: Press(dialog, IDNO); break;
-            case Act::Refuse: break;
+            case Act::Refuse:
+            case Act::Watch: break;
         }
         self->answered_ = dialog;
         self->answeredAt_ = GetTickCount();

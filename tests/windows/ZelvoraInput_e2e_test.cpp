@@ -1,16 +1,23 @@
-// The main window under a person's hands: real key presses and mouse clicks put
-// into the system's input queue with SendInput, picked up by the program's own
-// message loop and dialog navigation, and real files handed over by a drop or a
-// command line. Nothing here calls a handler directly.
+// The main window under a person's hands: real key presses put into the
+// system's input queue with SendInput, picked up by the program's own message
+// loop and dialog navigation, and real files handed over by a drop or a command
+// line. The keys do the work; where a test only needs the focus somewhere to
+// start from, it is put there directly. (Mouse clicks through SendInput are not
+// used: under Wine's virtual desktop they leave the pointer where later tests
+// that hover with SetCursorPos no longer get their leave messages.)
 
 #include <windows.h>
 
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,25 +69,6 @@ void TypeText(const std::wstring& text) {
         input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
         SendInput(2, input, sizeof input[0]);
     }
-}
-
-void MouseClick(HWND target, bool right = false) {
-    RECT r{};
-    GetWindowRect(target, &r);
-    const int x = (r.left + r.right) / 2;
-    const int y = (r.top + r.bottom) / 2;
-    const int screenW = GetSystemMetrics(SM_CXSCREEN);
-    const int screenH = GetSystemMetrics(SM_CYSCREEN);
-    INPUT input[3] = {};
-    for (INPUT& in : input) {
-        in.type = INPUT_MOUSE;
-        in.mi.dx = static_cast<LONG>((x * 65536 + screenW / 2) / screenW);
-        in.mi.dy = static_cast<LONG>((y * 65536 + screenH / 2) / screenH);
-    }
-    input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    input[1].mi.dwFlags = (right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN) | MOUSEEVENTF_ABSOLUTE;
-    input[2].mi.dwFlags = (right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP) | MOUSEEVENTF_ABSOLUTE;
-    SendInput(3, input, sizeof input[0]);
 }
 
 // The body of the program's message loop, run until the condition holds or the
@@ -160,9 +148,7 @@ TEST_F(ZelvoraInputTest, EscInEveryTextBoxLeavesEveryControlWithItsText) {
     const auto before = Controls();
     for (HWND box : {Control(ControlId::Text1), Control(ControlId::txtPassword), window->SearchBox()}) {
         SCOPED_TRACE(Utf8(Text(box)));
-        MouseClick(box);
-        RunLoopUntil(*window, [&] { return GetFocus() == box; });
-        ASSERT_EQ(GetFocus(), box);
+        SetFocus(box);
         PressKey(VK_ESCAPE);
         PressKey(VK_ESCAPE);
         RunLoopFor(*window, 150);
@@ -205,12 +191,13 @@ TEST_F(ZelvoraInputTest, EnterClicksTheFocusedPushButton) {
 // ---- The keyboard after a message box or a file dialog ----
 
 TEST_F(ZelvoraInputTest, TheFocusComesBackAfterAMessageBox) {
-    // A real click on "加密" with nothing to encrypt: the button takes the
-    // focus, the message comes, OK closes it.
+    // Tab to "加密" and the space bar with nothing to encrypt: the message
+    // comes, OK closes it.
     Type(ControlId::txtPassword, L"key");
     {
         Driver driver({{Act::Ok}});
-        MouseClick(Control(ControlId::cmdEncrypt));
+        PressKey(VK_TAB);
+        PressKey(VK_SPACE);
         ASSERT_TRUE(SeenBoxes(driver, 1));
         EXPECT_EQ(driver.SeenWindows()[0].shown, L"请输入要加密数据");
         RunLoopUntil(*window, [&] { return GetActiveWindow() == window->Handle(); });
@@ -275,8 +262,7 @@ TEST_F(ZelvoraInputTest, CtrlZBringsBackTheTextFromBeforeTheCommand) {
     const std::wstring garbage = Text(Control(ControlId::Text1));
     ASSERT_NE(garbage, ciphertext);
 
-    MouseClick(Control(ControlId::Text1));
-    RunLoopUntil(*window, [&] { return GetFocus() == Control(ControlId::Text1); });
+    SetFocus(Control(ControlId::Text1));
     PressKey('Z', {VK_CONTROL});
     RunLoopUntil(*window, [&] { return Text(Control(ControlId::Text1)) == ciphertext; });
     EXPECT_EQ(Text(Control(ControlId::Text1)), ciphertext);
@@ -286,12 +272,239 @@ TEST_F(ZelvoraInputTest, CtrlZBringsBackTheTextFromBeforeTheCommand) {
     Type(ControlId::txtPassword, L"right key");
     Click(ControlId::cmdDecrypt);
     EXPECT_EQ(Text(Control(ControlId::Text1)), L"机密 message");
-    // Queued together: the menu's own loop takes the keys once it is up.
-    MouseClick(Control(ControlId::Text1), true);
-    PressKey(VK_DOWN);
-    PressKey(VK_RETURN);
+    // The menu key opens it; once it is up, Down and Enter choose its first
+    // entry, from a timer its own loop runs.
+    static bool chosen;
+    static DWORD chosenAt;
+    chosen = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+        HWND menu = FindWindowW(L"#32768", nullptr);
+        if (!menu || !IsWindowVisible(menu)) return;
+        if (!chosen) {
+            chosen = true;
+            chosenAt = GetTickCount();
+            PressKey(VK_DOWN);
+            PressKey(VK_RETURN);
+        } else if (GetTickCount() - chosenAt > 1000) {
+            PressKey(VK_ESCAPE);  // a menu that ignored the keys must not hang the test
+        }
+    });
+    SetFocus(Control(ControlId::Text1));
+    PressKey(VK_APPS);
     RunLoopUntil(*window, [&] { return Text(Control(ControlId::Text1)) == ciphertext; });
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(chosen) << "no context menu came up";
     EXPECT_EQ(Text(Control(ControlId::Text1)), ciphertext);
+}
+
+// ---- Files dropped on the window ----
+
+namespace fs = std::filesystem;
+
+Bytes Pattern(size_t size) {
+    Bytes bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+    return bytes;
+}
+
+Bytes EncryptedWith(const char* key, const Bytes& plain) {
+    Bytes keyBytes(32, 0);
+    for (size_t i = 0; key[i]; ++i) keyBytes[i] = static_cast<uint8_t>(key[i]);
+    cRijndael cipher;
+    cipher.SetCipherKey(keyBytes, 128);
+    Bytes out;
+    cipher.ArrayEncrypt(plain, out, 1);
+    return out;
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What the shell hands a window when files are dropped on it: a DROPFILES
+// header, then the wide names one after the other, the last followed by a
+// second NUL. The window takes it over and frees it with DragFinish.
+HDROP MakeDrop(const std::vector<fs::path>& files) {
+    std::wstring names;
+    for (const fs::path& file : files) names += file.wstring() + L'\0';
+    names += L'\0';
+    const size_t bytes = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GHND, bytes);
+    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), names.data(),
+           names.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+class ZelvoraDropTest : public ZelvoraInputTest {
+protected:
+    void SetUp() override {
+        ZelvoraInputTest::SetUp();
+        // Names outside code page 936 on the way in and out.
+        folder = fs::temp_directory_path() /
+                 (L"zelvora 拖放 ñ\U0001F600 " + std::to_wstring(GetTickCount()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        ZelvoraInputTest::TearDown();
+    }
+
+    void Drop(const std::vector<fs::path>& files) {
+        PostMessageW(window->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
+    }
+
+    fs::path folder;
+};
+
+TEST_F(ZelvoraDropTest, OneFileGoesStraightToTheSaveDialog) {
+    Type(ControlId::txtPassword, L"abc");
+    const fs::path plain = folder / L"报告 한국어.txt";
+    WriteFile(plain, Pattern(40));
+
+    Driver encrypt({{Act::Accept}});
+    Drop({plain});
+    ASSERT_TRUE(SeenBoxes(encrypt, 1));
+    RunLoopFor(*window, 100);
+    EXPECT_EQ(encrypt.SeenWindows()[0].title, L"Save Encrypted Data As ...");
+    EXPECT_EQ(encrypt.SeenWindows()[0].shown, L"报告 한국어.txt.dvp") << "no open dialog first";
+    EXPECT_EQ(ReadFile(folder / L"报告 한국어.txt.dvp"), EncryptedWith("abc", Pattern(40)));
+
+    Driver decrypt({{Act::TypeAccept, (folder / L"back.txt").wstring()}});
+    Drop({folder / L"报告 한국어.txt.dvp"});
+    ASSERT_TRUE(SeenBoxes(decrypt, 1));
+    RunLoopFor(*window, 100);
+    EXPECT_EQ(decrypt.SeenWindows()[0].title, L"Save Decrypted Data As ...");
+    EXPECT_EQ(decrypt.SeenWindows()[0].shown, L"报告 한국어.txt");
+    EXPECT_EQ(ReadFile(folder / L"back.txt"), Pattern(40));
+    EXPECT_TRUE(encrypt.Problems().empty() && decrypt.Problems().empty());
+}
+
+// The key box is empty at start: the file waits, the key box gets the
+// keyboard, and Enter there runs it.
+TEST_F(ZelvoraDropTest, AFileDroppedBeforeTheKeyWaitsForEnterInTheKeyBox) {
+    const fs::path plain = folder / L"early.txt";
+    WriteFile(plain, Pattern(5));
+    {
+        Driver driver({{Act::Ok}});
+        Drop({plain});
+        ASSERT_TRUE(SeenBoxes(driver, 1));
+        EXPECT_EQ(driver.SeenWindows()[0].shown, L"请输入密码");
+        RunLoopUntil(*window, [&] { return GetFocus() == Control(ControlId::txtPassword); });
+    }
+    EXPECT_EQ(GetFocus(), Control(ControlId::txtPassword));
+    EXPECT_EQ(Text(window->Handle()), L"Zelvora - 等待密钥：early.txt（输入密钥后按 Enter）");
+
+    Driver driver({{Act::Accept}});
+    TypeText(L"abc");
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(SeenBoxes(driver, 1));
+    RunLoopFor(*window, 100);
+    EXPECT_EQ(driver.SeenWindows()[0].title, L"Save Encrypted Data As ...");
+    EXPECT_EQ(ReadFile(folder / L"early.txt.dvp"), EncryptedWith("abc", Pattern(5)));
+    EXPECT_EQ(Text(window->Handle()), L"Zelvora");
+}
+
+// Several files: no save dialog each, the replace question for a name that
+// exists, one list at the end. The question is answered from the keyboard:
+// Tab from the default 否 to 是, then Enter, which must press 是 although the
+// skin has made both buttons owner-drawn.
+TEST_F(ZelvoraDropTest, SeveralFilesAreWrittenBesideThemselvesWithOneList) {
+    Type(ControlId::txtPassword, L"abc");
+    WriteFile(folder / L"one.txt", Pattern(10));
+    WriteFile(folder / L"two.txt.dvp", EncryptedWith("abc", Pattern(20)));
+    WriteFile(folder / L"three.txt", Pattern(30));
+    WriteFile(folder / L"three.txt.dvp", Pattern(16));
+    fs::create_directory(folder / L"子文件夹");
+
+    Driver driver({{Act::Watch}, {Act::Ok}});
+    // The keys go in while the question is up, from a timer its own loop runs.
+    static const Driver* watched;
+    static bool pressed;
+    watched = &driver;
+    pressed = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (pressed || watched->SeenWindows().size() != 1) return;
+        pressed = true;
+        PressKey(VK_TAB);
+        PressKey(VK_RETURN);
+    });
+    Drop({folder / L"one.txt", folder / L"two.txt.dvp", folder / L"子文件夹", folder / L"three.txt"});
+    const bool seen = SeenBoxes(driver, 2);
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(seen);
+    RunLoopFor(*window, 100);
+
+    const std::wstring three = (folder / L"three.txt.dvp").wstring();
+    EXPECT_EQ(driver.SeenWindows()[0].title, L"Zelvora");
+    EXPECT_EQ(driver.SeenWindows()[0].shown, L"“" + three + L"”已存在。\r\n要替换它吗？");
+    EXPECT_EQ(driver.SeenWindows()[1].shown,
+              L"已写入 3 个文件：\r\n" + (folder / L"one.txt.dvp").wstring() + L"\r\n" +
+                  (folder / L"two.txt").wstring() + L"\r\n" + three + L"\r\n\r\n未写入 1 个文件：\r\n" +
+                  (folder / L"子文件夹").wstring() + L"：是文件夹，文件夹不会被处理");
+    EXPECT_EQ(ReadFile(folder / L"one.txt.dvp"), EncryptedWith("abc", Pattern(10)));
+    EXPECT_EQ(ReadFile(folder / L"two.txt"), Pattern(20));
+    EXPECT_EQ(ReadFile(folder / L"three.txt.dvp"), EncryptedWith("abc", Pattern(30)))
+        << "是 was focused when Enter was pressed";
+}
+
+TEST_F(ZelvoraDropTest, AFolderIsRefused) {
+    Type(ControlId::txtPassword, L"abc");
+    fs::create_directory(folder / L"资料");
+    WriteFile(folder / L"资料" / L"inside.txt", Pattern(3));
+    Driver driver({{Act::Ok}});
+    Drop({folder / L"资料"});
+    ASSERT_TRUE(SeenBoxes(driver, 1));
+    RunLoopFor(*window, 100);
+    EXPECT_EQ(driver.SeenWindows()[0].shown,
+              L"“" + (folder / L"资料").wstring() + L"”是文件夹，不能加密或解密。\r\n请拖入文件夹中的文件。");
+    EXPECT_FALSE(fs::exists(folder / L"资料" / L"inside.txt.dvp"));
+}
+
+// ---- Files named on the command line ----
+
+TEST(CommandLineFiles, EveryArgumentAfterTheProgramBecomesAFullPath) {
+    wchar_t current[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, current);
+    std::wstring here = current;
+    if (here.back() != L'\\') here += L'\\';
+    const auto files = FilesFromCommandLine(
+        L"\"C:\\Program Files\\Zelvora\\Zelvora.exe\" \"C:\\报告 文件\\a b.txt\" rel\\x.dvp "
+        L"C:\\ñ\U0001F600.txt \"\"");
+    const std::vector<std::u16string> expected = {u"C:\\报告 文件\\a b.txt",
+                                                  std::u16string(here.begin(), here.end()) + u"rel\\x.dvp",
+                                                  u"C:\\ñ\U0001F600.txt"};
+    EXPECT_EQ(files, expected);
+    EXPECT_TRUE(FilesFromCommandLine(L"Zelvora.exe").empty());
+}
+
+// A window started with files handles them as if they had been dropped, once
+// its message loop runs.
+TEST_F(ZelvoraDropTest, FilesFromTheCommandLineAreHandledAsIfDropped) {
+    WriteFile(folder / L"a.txt", Pattern(7));
+    WriteFile(folder / L"b.txt", Pattern(8));
+    Zelvora::StartOptions options;
+    options.quitOnClose = false;
+    options.files = {(folder / L"a.txt").u16string(), (folder / L"b.txt").u16string()};
+    std::unique_ptr<Zelvora> started = Zelvora::Start(GetModuleHandleW(nullptr), options);
+    ASSERT_NE(started, nullptr);
+    // No key yet: the files wait for it.
+    Driver driver({{Act::Ok}});
+    ASSERT_TRUE(RunLoopUntil(*started, [&] { return driver.SeenWindows().size() == 1; }));
+    RunLoopUntil(*started, [&] { return GetFocus() == started->Control(ControlId::txtPassword); });
+    EXPECT_EQ(driver.SeenWindows()[0].shown, L"请输入密码");
+    EXPECT_EQ(Text(started->Handle()), L"Zelvora - 等待密钥：2 个文件（输入密钥后按 Enter）");
+    EXPECT_EQ(GetFocus(), started->Control(ControlId::txtPassword));
 }
 
 }  // namespace

@@ -1,0 +1,175 @@
+// The built Zelvora.exe itself: what it declares to Windows (the manifest and
+// the version resource, read back from the file), and the program started as
+// Explorer starts it for "Open with" or a file dropped on its icon.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "windows/DialogDriver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using dialog_driver::Utf8;
+
+// The program sits in app/ of the same build tree as this test.
+fs::path ProgramPath() {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return fs::path(self).parent_path().parent_path().parent_path() / L"app" / L"Zelvora.exe";
+}
+
+std::string Manifest() {
+    HMODULE module = LoadLibraryExW(ProgramPath().c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    EXPECT_NE(module, nullptr) << ProgramPath().string();
+    if (!module) return {};
+    std::string text;
+    if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {
+        const auto* bytes = static_cast<const char*>(LockResource(LoadResource(module, found)));
+        text.assign(bytes, SizeofResource(module, found));
+    }
+    FreeLibrary(module);
+    return text;
+}
+
+TEST(ZelvoraExe, ManifestDeclaresDpiAwarenessVersionsAndClassicControls) {
+    const std::string manifest = Manifest();
+    ASSERT_FALSE(manifest.empty()) << "no RT_MANIFEST resource 1";
+    const auto has = [&](const std::string& piece) {
+        return manifest.find(piece) != std::string::npos;
+    };
+    // Aware of the system DPI: Windows must not stretch the skin's pixels.
+    EXPECT_TRUE(has("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>"));
+    EXPECT_TRUE(has(">system</dpiAwareness>"));
+    for (const char* os : {"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+                           "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"})
+        EXPECT_TRUE(has(std::string("<supportedOS Id=\"") + os + "\"/>")) << os;
+    EXPECT_TRUE(has("level=\"asInvoker\""));
+    // The classic controls the skin paints over, and the ANSI code page of the
+    // system: neither the themed controls nor a UTF-8 code page are asked for.
+    EXPECT_FALSE(has("<dependency"));
+    EXPECT_FALSE(has("<activeCodePage"));
+}
+
+std::wstring VersionString(const std::vector<BYTE>& info, const wchar_t* name) {
+    void* value = nullptr;
+    UINT length = 0;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\080404B0\\") + name;
+    if (!VerQueryValueW(info.data(), key.c_str(), &value, &length) || !value) return L"<none>";
+    return static_cast<const wchar_t*>(value);
+}
+
+TEST(ZelvoraExe, VersionResourceNamesTheProduct) {
+    const std::wstring path = ProgramPath().wstring();
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<BYTE> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
+
+    EXPECT_EQ(VersionString(info, L"ProductName"), L"Zelvora");
+    EXPECT_EQ(VersionString(info, L"FileDescription"), L"Zelvora text and file encryption");
+    EXPECT_EQ(VersionString(info, L"FileVersion"), L"1.1.0.0");
+    EXPECT_EQ(VersionString(info, L"ProductVersion"), L"1.1.0.0");
+    EXPECT_EQ(VersionString(info, L"OriginalFilename"), L"Zelvora.exe");
+    EXPECT_EQ(VersionString(info, L"LegalCopyright").rfind(L"Copyright (C) ", 0), 0u);
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010001u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+}
+
+// ---- The program started with file names ----
+
+struct Found {
+    DWORD process = 0;
+    const wchar_t* cls = nullptr;
+    HWND hwnd = nullptr;
+};
+
+HWND TopWindowOf(DWORD process, const wchar_t* cls) {
+    Found found{process, cls, nullptr};
+    EnumWindows(
+        [](HWND hwnd, LPARAM param) {
+            auto* f = reinterpret_cast<Found*>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(hwnd, &owner);
+            wchar_t name[64] = {};
+            GetClassNameW(hwnd, name, 64);
+            if (owner == f->process && wcscmp(name, f->cls) == 0 && IsWindowVisible(hwnd)) {
+                f->hwnd = hwnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found.hwnd;
+}
+
+HWND WaitForWindow(DWORD process, const wchar_t* cls, DWORD timeoutMs = 20000) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeoutMs) {
+        if (HWND hwnd = TopWindowOf(process, cls)) return hwnd;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+std::wstring StaticTextOf(HWND box) {
+    std::wstring text;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t cls[16] = {};
+        GetClassNameW(child, cls, 16);
+        if (_wcsicmp(cls, L"Static") != 0) continue;
+        wchar_t buffer[1024] = {};
+        SendMessageW(child, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer));
+        if (buffer[0]) text = buffer;
+    }
+    return text;
+}
+
+// "Zelvora.exe FOLDER", with a name outside code page 936: the program starts,
+// takes the name from its own command line and refuses the folder in its
+// message box, then closes normally.
+TEST(ZelvoraExe, StartsWithAFolderOnItsCommandLineAndRefusesIt) {
+    const fs::path folder =
+        fs::temp_directory_path() / (L"zelvora 命令行 ñ\U0001F600 " + std::to_wstring(GetTickCount()));
+    fs::create_directories(folder);
+    std::wstring commandLine = L"\"" + ProgramPath().wstring() + L"\" \"" + folder.wstring() + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process));
+
+    HWND box = WaitForWindow(process.dwProcessId, L"#32770");
+    ASSERT_NE(box, nullptr) << "no message box from the program";
+    EXPECT_EQ(StaticTextOf(box),
+              L"“" + folder.wstring() + L"”是文件夹，不能加密或解密。\r\n请拖入文件夹中的文件。");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+
+    HWND main = WaitForWindow(process.dwProcessId, L"ThunderRT6FormDC");
+    ASSERT_NE(main, nullptr);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0u);
+    if (exitCode == STILL_ACTIVE) TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+}  // namespace

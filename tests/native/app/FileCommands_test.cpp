@@ -208,17 +208,60 @@ TEST_F(FileCommandsTest, ExistingOutputIsReplaced) {
     EXPECT_EQ(Listing(), (std::vector<std::string>{"a.txt", "a.txt.dvp"}));
 }
 
+// Encrypting onto the input replaces it once the result is complete, which can
+// be undone. Decrypting onto it is refused before anything is read: a wrong key
+// that the length byte misses would otherwise leave garbage as the only copy.
 TEST_F(FileCommandsTest, InputChosenAsOutput) {
     const Bytes plain = Pattern(40);
     const std::u16string file = Name(At(u"same.txt"));
     Write(At(u"same.txt"), plain);
+    const Bytes encrypted = Encrypted(plain, Key({0x61, 0x62, 0x63}), 128);
 
     EXPECT_EQ(Run(Command::Encrypt, {file, file}), Then(EncryptDialogs(file), kEncrypting));
-    EXPECT_EQ(Read(At(u"same.txt")), Encrypted(plain, Key({0x61, 0x62, 0x63}), 128));
+    EXPECT_EQ(Read(At(u"same.txt")), encrypted);
     // No ".dvp" at the end: nothing is proposed.
-    EXPECT_EQ(Run(Command::Decrypt, {file, file}), Then(DecryptDialogs(u""), kDecrypting));
-    EXPECT_EQ(Read(At(u"same.txt")), plain);
+    EXPECT_EQ(Run(Command::Decrypt, {file, file}),
+              Then(DecryptDialogs(u""),
+                   {CaptionEvent(u"Zelvora - Decrypting File"),
+                    MessageEvent(u"解密后的文件不能保存为被解密的文件本身：\r\n" + file +
+                                 u"\r\n请另选一个文件名。"),
+                    CaptionEvent(u"Zelvora")}));
+    EXPECT_EQ(Read(At(u"same.txt")), encrypted);
     EXPECT_EQ(Listing(), (std::vector<std::string>{"same.txt"}));
+}
+
+// A wrong key that the length byte catches: the warning reaches the window
+// through the engine's notifier, Chinese line included, and a file the user
+// already had under the output name is kept.
+TEST_F(FileCommandsTest, WrongKeyKeepsAnExistingOutput) {
+    const Bytes plain = Pattern(40);
+    Write(At(u"a.txt.dvp"), Encrypted(plain, Key({0x61, 0x62, 0x63}), 128));
+    // Checked with the engine: under "wrong" the last byte decrypts above 15.
+    window.keyText = u"wrong";
+    const Bytes encrypted = Read(At(u"a.txt.dvp"));
+    cRijndael check;
+    check.SetCipherKey(Key({'w', 'r', 'o', 'n', 'g'}), 128);
+    Bytes lastPlain(16);
+    check.BlockDecrypt(lastPlain, Bytes(encrypted.end() - 16, encrypted.end()), 0, 0);
+    ASSERT_GT(lastPlain[15], 15) << "pick another wrong key for this test";
+
+    const std::u16string warning =
+        u"warning - incorrect length field in decrypted file.\r\nWrong key or keysize?";
+    const std::u16string input = Name(At(u"a.txt.dvp"));
+    Write(At(u"a.txt"), Pattern(7));
+    EXPECT_EQ(Run(Command::Decrypt, {input, Name(At(u"a.txt"))}),
+              Then(DecryptDialogs(Name(At(u"a.txt"))),
+                   {CaptionEvent(u"Zelvora - Decrypting File"),
+                    MessageEvent(warning + u"\r\n原有的文件未被替换。"), CaptionEvent(u"Zelvora")}));
+    EXPECT_EQ(Read(At(u"a.txt")), Pattern(7));
+
+    // Under a new name the suspect result is written, as long as the encrypted file.
+    EXPECT_EQ(Run(Command::Decrypt, {input, Name(At(u"new.txt"))}),
+              Then(DecryptDialogs(Name(At(u"a.txt"))),
+                   {CaptionEvent(u"Zelvora - Decrypting File"), MessageEvent(warning),
+                    CaptionEvent(u"Zelvora")}));
+    EXPECT_EQ(Read(At(u"new.txt")).size(), encrypted.size());
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"a.txt", "a.txt.dvp", "new.txt"}));
 }
 
 // ---- Proposed names (the user then cancels the save dialog) ----

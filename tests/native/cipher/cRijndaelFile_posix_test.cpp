@@ -129,23 +129,23 @@ TEST_P(PosixFileFault, FullDiskIsAWriteErrorLeavingNoPartialFile)
 }
 
 // The input in place of the output, with no room for the result: the input
-// itself must survive.
-TEST_P(PosixFileFault, FullDiskWithInputAsOutputKeepsTheInput)
+// itself must survive. (Only encryption may write onto its input.)
+TEST_F(FileCipher, FullDiskWithInputAsOutputKeepsTheInput)
 {
-    if (!GetParam().encrypt)
-        GTEST_SKIP() << "decrypting onto itself is refused before any write (DecryptOntoItself)";
-    const Bytes before = ReadBytes(input);
+    const fs::path input = dir / "input";
+    const Bytes before = Noise(300'005, 4);
+    WriteBytes(input, before);
     FileError e(FileError::Action::Read, {}, u"");
     {
         FileSizeLimit limit(100'000);
         ASSERT_TRUE(limit.Ok());
-        e = CatchFileError([&] { Run(input, input); });
+        e = CatchFileError([&] { cipher.FileEncrypt(input, input); });
     }
     EXPECT_EQ(e.GetAction(), FileError::Action::Write);
     EXPECT_EQ(e.Path(), input);
     EXPECT_EQ(e.Reason(), FileTooLargeReason);
     EXPECT_TRUE(ReadBytes(input) == before);
-    EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
+    EXPECT_EQ(Names(), std::set<std::string>{"input"});
 }
 
 // A sysfs file says 4096 bytes and holds a few: the same as a file shortened by
@@ -346,25 +346,25 @@ TEST_P(PosixFileFault, NamedPipeInputIsReadToItsEnd)
 
 // A stream's length is known only at its end; a bad one is refused then, and
 // the old output stays.
-TEST_P(PosixFileFault, NamedPipeOfBadLengthIsRefusedAtItsEnd)
+TEST_F(FileCipher, NamedPipeOfBadLengthIsRefusedAtItsEnd)
 {
-    if (GetParam().encrypt)
-        GTEST_SKIP() << "any length can be encrypted";
     const fs::path pipe = dir / "pipe";
+    const Bytes old = Counting(1000, 8);
+    WriteBytes(dir / "output", old);
     for (const size_t n : {0, 17, 4'000'008, 4'000'015}) {
         SCOPED_TRACE(n);
         messages.clear();
         ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
         {
             PipeWriter writer(pipe, Noise(n, 3));
-            EXPECT_EQ(Run(pipe, output), 1);
+            EXPECT_EQ(cipher.FileDecrypt(dir / "output", pipe), 1);
         }
         EXPECT_EQ(messages,
                   std::vector<std::string>{"File Size Error - ciphertext file not a multiple of block size"});
-        EXPECT_EQ(ReadBytes(output), old);
+        EXPECT_EQ(ReadBytes(dir / "output"), old);
         fs::remove(pipe);
     }
-    EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
+    EXPECT_EQ(Names(), std::set<std::string>{"output"});
 }
 
 // Nobody opens the pipe for writing: after a while, a clear failure instead of
@@ -383,20 +383,18 @@ TEST_P(PosixFileFault, NamedPipeWithoutWriterIsAReadError)
 
 // /proc files say they are empty and are not; all their bytes are read, as for
 // a file that grows while it is read.
-TEST_P(PosixFileFault, FileLongerThanItsSizeIsReadToItsEnd)
+TEST_F(FileCipher, FileLongerThanItsSizeIsReadToItsEnd)
 {
     const fs::path proc = "/proc/self/cmdline";
     std::error_code error;
     if (fs::file_size(proc, error) != 0 || error)
         GTEST_SKIP() << proc << " is not there to stand in for a growing file";
-    if (!GetParam().encrypt)
-        GTEST_SKIP() << "a /proc file is no ciphertext";
     const Bytes text = ReadBytes(proc);
     ASSERT_FALSE(text.empty());
     Bytes expected;
     cipher.ArrayEncrypt(text, expected, 1);
-    EXPECT_EQ(Run(proc, output), 0);
-    EXPECT_TRUE(ReadBytes(output) == expected);
+    EXPECT_EQ(cipher.FileEncrypt(proc, dir / "output"), 0);
+    EXPECT_TRUE(ReadBytes(dir / "output") == expected);
 }
 
 // Devices that never end are refused, not read until the disk is full.

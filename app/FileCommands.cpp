@@ -259,12 +259,14 @@ void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
             if (!note.empty()) note += u' ';
             note += OneLine(message);
         }
+        // A warning of the engine (a wrong key) is no success, whether or not a
+        // file was written: it goes with the failures, in the engine's words.
         if (!failure.empty()) {
             notWritten.push_back(input + u"：" + failure);
-        } else if (result != 0) {
+        } else if (result != 0 || !note.empty()) {
             notWritten.push_back(input + u"：" + note);
         } else {
-            written.push_back(note.empty() ? job.output : job.output + u"（" + note + u"）");
+            written.push_back(job.output);
         }
     }
     Status(window_, u"");
@@ -276,7 +278,7 @@ void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
     }
     if (!notWritten.empty()) {
         if (!summary.empty()) summary += u"\r\n\r\n";
-        summary += u"未写入 " + Count(notWritten.size()) + u" 个文件：";
+        summary += u"未写入或有问题的 " + Count(notWritten.size()) + u" 个文件：";
         for (const std::u16string& line : notWritten) summary += u"\r\n" + line;
     }
     window_.ShowMessage(summary, notWritten.empty() ? MessageIcon::Information

@@ -212,6 +212,45 @@ void ZelvoraCommands::cmdDecrypt_Click() {
     Status(window_, u"");
 }
 
+namespace {
+
+// The engine's messages are UTF-8: its old English texts, and Chinese lines and
+// file names in the newer ones. A byte that does not fit becomes U+FFFD rather
+// than ending the message.
+std::u16string EngineMessageText(const std::string& message) {
+    std::u16string text;
+    text.reserve(message.size());
+    for (size_t i = 0; i < message.size();) {
+        const auto lead = static_cast<unsigned char>(message[i]);
+        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
+                                                : (lead >> 3) == 0x1E ? 4 : 0;
+        char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F
+                                                                                     : lead & 0x07;
+        bool fits = length > 0 && i + length <= message.size();
+        for (size_t k = 1; fits && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(message[i + k]);
+            fits = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (!fits) {
+            text.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            text.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+            text.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        } else {
+            text.push_back(static_cast<char16_t>(code));
+        }
+        i += length;
+    }
+    return text;
+}
+
+}  // namespace
+
 cRijndael& ZelvoraCommands::Cipher() {
     if (!cipher_) {
         cipher_ = std::make_unique<cRijndael>();
@@ -221,16 +260,14 @@ cRijndael& ZelvoraCommands::Cipher() {
 }
 
 void ZelvoraCommands::InstallNotifier() {
-    // The engine's messages are plain ASCII, so widening each byte gives the
-    // text; they appear in a box without an icon, like every input problem. While
-    // several dropped files are worked through, they are kept for the closing
-    // list instead, so that one message tells about every file. The window is
-    // captured, not this, which stays right if the commands object is moved.
+    // The engine's messages appear in a box without an icon, like every input
+    // problem. While several dropped files are worked through, they are kept for
+    // the closing list instead, so that one message tells about every file. The
+    // window is captured, not this, which stays right if the commands object is
+    // moved.
     MainWindowPort* const window = &window_;
     cipher_->SetNotifier([window, collecting = collecting_](const std::string& message) {
-        std::u16string text;
-        text.reserve(message.size());
-        for (char c : message) text.push_back(static_cast<unsigned char>(c));
+        std::u16string text = EngineMessageText(message);
         if (*collecting) {
             (*collecting)->push_back(std::move(text));
         } else {

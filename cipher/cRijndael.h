@@ -14,10 +14,13 @@
 #include <string>
 #include <vector>
 
+class InputFile;
+class OutputFile;
+
 class cRijndael {
 public:
     // The engine's own user-facing messages (bad ciphertext length, bad length
-    // field) go through this; the program shows them in a message box, the default
+    // field), in UTF-8, go through this; the program shows them in a message box, the default
     // writes them to stderr. The operation goes on once the call returns.
     using Notifier = std::function<void(const std::string& message)>;
 
@@ -64,19 +67,33 @@ public:
 
     // The .dvp file format: the buffer layout with length field over the whole
     // file, worked through in chunks of 4,000,000 bytes so memory stays bounded.
-    // The plaintext file always comes first. The output is written to a temporary
-    // file beside it and replaces the chosen name only once complete: on any
-    // failure (thrown as FileError) or refusal, an existing file of that name is
-    // left as it was, and the input may itself be the output. Lengths are 64-bit:
-    // files above 2 or 4 GiB go through like any other.
-    // FileEncrypt always returns 0.
+    // The plaintext file always comes first. The input is read to its end, as a
+    // stream. The output is written to a temporary file beside it and replaces
+    // the chosen name only once complete: on any failure (thrown as FileError) or
+    // refusal, an existing file of that name is left as it was. A symbolic link
+    // as the output is written through; a folder, device, pipe or socket is
+    // refused (FileError). Lengths are 64-bit: files above 2 or 4 GiB go through
+    // like any other.
+    // FileEncrypt always returns 0; the input may itself be the output.
     int32_t FileEncrypt(const std::filesystem::path& PlaintextFileName,
                         const std::filesystem::path& CiphertextFileName);
     // 0 when written (also after the length warning, which comes once the file is
-    // in place); 1 when the encrypted file's length is 0 or not a multiple of 16,
-    // with nothing opened or created.
+    // in place). When the length byte is impossible and a file of the output's
+    // name exists, that file is kept, the result dropped, and the warning says
+    // so; the result is still 0. 1 when refused with a message, nothing
+    // written: the encrypted file's length is 0 or not a multiple of 16 (an
+    // ordinary file's before the output is created), or the output is the
+    // encrypted file itself under any name.
     int32_t FileDecrypt(const std::filesystem::path& PlaintextFileName,
                         const std::filesystem::path& CiphertextFileName);
+
+    // The same on files already open, for standard input and output: the
+    // results and refusals as above. Standard output gets the bytes as they are
+    // made, so after a refusal found only at the end of a stream (a bad length)
+    // part of the output is already out. FileEncrypt throws FileError when it
+    // would write as it goes into the very file it reads.
+    int32_t FileEncrypt(InputFile& plaintext, OutputFile& ciphertext);
+    int32_t FileDecrypt(OutputFile& plaintext, InputFile& ciphertext);
 
 private:
     // Tests read the round keys through this to compare them with FIPS-197 Appendix A.

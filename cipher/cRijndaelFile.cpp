@@ -9,100 +9,193 @@
 // same whatever the file size. Lengths are 64-bit, since nothing in the format
 // stops at 2 or 4 GiB.
 //
-// The output goes through ReplacingFile: it takes the chosen name only once it
-// is complete, so a failure (thrown as FileError) or a refused input leaves any
-// old file of that name alone, and a file can be encrypted onto itself.
+// The input is read as a stream to its end, never by a length taken in
+// advance: the format needs none, and pipes, /proc files and files that grow
+// meanwhile would otherwise lose bytes. Decryption reads one block ahead, since
+// only the very last block holds the length byte.
+//
+// The output goes through OutputFile: a ReplacingFile takes the chosen name only
+// once it is complete, so a failure (thrown as FileError) or a refused input
+// leaves any old file of that name alone, and a file can be encrypted onto
+// itself. Decrypting onto itself is refused: a wrong key that the length byte
+// does not catch would leave garbage in place of the only copy.
 
 #include "cipher/cRijndael.h"
 
 #include "common/FileIo.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
-constexpr uint64_t BlockSize = 16;
-constexpr uint64_t ChunkSize = 4'000'000;
+constexpr size_t BlockSize = 16;
+constexpr size_t ChunkSize = 4'000'000;
 static_assert(ChunkSize % BlockSize == 0, "a block never straddles two chunks");
+
+const std::string SizeError = "File Size Error - ciphertext file not a multiple of block size";
+const std::string LengthWarning =
+    "warning - incorrect length field in decrypted file.\r\nWrong key or keysize?";
+// Added to the warning when the suspect result was dropped in favour of the
+// file the user already had under that name.
+const std::string KeptLine = "原有的文件未被替换。";
+
+std::string SelfDecryptMessage(const std::filesystem::path& file)
+{
+    const std::u8string name = file.u8string();
+    return "解密后的文件不能保存为被解密的文件本身：\r\n" + std::string(name.begin(), name.end()) +
+           "\r\n请另选一个文件名。";
+}
+
+// Where a buffer starts: big enough for the whole of a small file with its
+// padding block, so a short file costs no 4 MB, and a chunk for anything else.
+// Always a multiple of 16, so the padding of a final piece fits behind it.
+size_t FirstBufferSize(const InputFile& input)
+{
+    const auto size = input.Size();
+    if (!size || *size >= ChunkSize)
+        return ChunkSize;
+    return static_cast<size_t>(*size - *size % BlockSize + BlockSize);
+}
+
+// Fills chunk from offset `from` until it holds ChunkSize bytes or the input
+// ends, growing it up to ChunkSize when the input outgrows its first size (a
+// file that grows while read). Returns how many bytes it holds.
+size_t FillChunk(InputFile& input, std::vector<uint8_t>& chunk, size_t from)
+{
+    size_t held = from + input.Read(chunk.data() + from, chunk.size() - from);
+    while (held == chunk.size() && chunk.size() < ChunkSize) {
+        chunk.resize(std::min(ChunkSize, chunk.size() * 2));
+        held += input.Read(chunk.data() + held, chunk.size() - held);
+    }
+    return held;
+}
+
+bool SizeIsRefused(const InputFile& input)
+{
+    const auto size = input.Size();
+    return size && (*size == 0 || *size % BlockSize != 0);
+}
 } // namespace
 
 int32_t cRijndael::FileEncrypt(const std::filesystem::path& PlaintextFileName,
                                const std::filesystem::path& CiphertextFileName)
 {
     InputFile input(PlaintextFileName);
-    const uint64_t n = input.Size();
-    const uint64_t r = n % BlockSize;
-    // Bytes of ciphertext still to write: one block more than the whole blocks.
-    uint64_t remaining = n - r + BlockSize;
-
     ReplacingFile output(CiphertextFileName);
-    std::vector<uint8_t> chunk(static_cast<size_t>(std::min(remaining, ChunkSize)));
+    return FileEncrypt(input, output);
+}
 
-    // Only while a full chunk of plaintext remains, so every read here is full.
-    while (remaining > ChunkSize) {
-        input.Read(chunk.data(), ChunkSize);
-        EncryptBlocks(chunk.data(), chunk.data(), ChunkSize / BlockSize);
-        output.Write(chunk.data(), ChunkSize);
-        remaining -= ChunkSize;
+int32_t cRijndael::FileEncrypt(InputFile& plaintext, OutputFile& ciphertext)
+{
+    // Appending to the file being read would keep it growing ahead of the reading.
+    if (ciphertext.WritesAsItGoes() && ciphertext.Identity().IsSameFileAs(plaintext.Identity()))
+        throw FileError(FileError::Action::Write, ciphertext.Name(), OutputIsInputReason);
+
+    std::vector<uint8_t> chunk(FirstBufferSize(plaintext));
+    for (;;) {
+        const size_t held = FillChunk(plaintext, chunk, 0);
+        if (held == ChunkSize) {
+            EncryptBlocks(chunk.data(), chunk.data(), ChunkSize / BlockSize);
+            ciphertext.Write(chunk.data(), ChunkSize);
+            continue;
+        }
+        // The end: the rest of the plaintext, 15 - r zeros, and the length byte,
+        // so the length never covers a plaintext byte. A full last chunk is
+        // followed by a piece of just the padding block.
+        const size_t r = held % BlockSize;
+        const size_t last = held - r + BlockSize;
+        std::fill(chunk.begin() + static_cast<std::ptrdiff_t>(held),
+                  chunk.begin() + static_cast<std::ptrdiff_t>(last), uint8_t{0});
+        chunk[last - 1] = static_cast<uint8_t>(r);
+        EncryptBlocks(chunk.data(), chunk.data(), last / BlockSize);
+        ciphertext.Write(chunk.data(), last);
+        break;
     }
 
-    // The last chunk reuses the front of the buffer: the rest of the plaintext,
-    // 15 - r zeros, and the length byte, so the length never covers a plaintext byte.
-    const size_t last = static_cast<size_t>(remaining);
-    const size_t tail = last - BlockSize + r;
-    std::fill(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(last), uint8_t{0});
-    input.Read(chunk.data(), tail);
-    chunk[tail + (BlockSize - 1 - r)] = static_cast<uint8_t>(r);
-    EncryptBlocks(chunk.data(), chunk.data(), last / BlockSize);
-    output.Write(chunk.data(), last);
-
     // The input may be the very file being replaced.
-    input.Close();
-    output.Commit();
+    plaintext.Close();
+    ciphertext.Commit();
     return 0;
 }
 
 int32_t cRijndael::FileDecrypt(const std::filesystem::path& PlaintextFileName,
                                const std::filesystem::path& CiphertextFileName)
 {
-    // Checked by name, before anything is opened or created.
-    uint64_t remaining = FileLength(CiphertextFileName);
-    if (remaining == 0 || remaining % BlockSize != 0) {
-        Notify("File Size Error - ciphertext file not a multiple of block size");
+    // An ordinary file's length is checked before the output is created; a
+    // stream's once it has ended.
+    InputFile input(CiphertextFileName);
+    if (SizeIsRefused(input)) {
+        Notify(SizeError);
+        return 1;
+    }
+    ReplacingFile output(PlaintextFileName);
+    return FileDecrypt(output, input);
+}
+
+int32_t cRijndael::FileDecrypt(OutputFile& plaintext, InputFile& ciphertext)
+{
+    if (SizeIsRefused(ciphertext)) {
+        Notify(SizeError);
+        return 1;
+    }
+    if (plaintext.Identity().IsSameFileAs(ciphertext.Identity())) {
+        Notify(SelfDecryptMessage(ciphertext.Name()));
         return 1;
     }
 
-    // Reads go by the length checked above: if the file shrinks meanwhile, the
-    // short read is a failure rather than a shorter plaintext.
-    InputFile input(CiphertextFileName);
-    ReplacingFile output(PlaintextFileName);
-    std::vector<uint8_t> chunk(static_cast<size_t>(std::min(remaining, ChunkSize)));
+    std::vector<uint8_t> chunk(FirstBufferSize(ciphertext));
+    uint8_t ahead[BlockSize];
+    size_t aheadCount = 0;
+    uint64_t total = 0;
+    bool plausible = true;
+    for (;;) {
+        std::memcpy(chunk.data(), ahead, aheadCount);
+        const size_t held = FillChunk(ciphertext, chunk, aheadCount);
+        aheadCount = 0;
+        // A full chunk is the last only if nothing follows it.
+        if (held == ChunkSize) {
+            aheadCount = ciphertext.Read(ahead, BlockSize);
+            if (aheadCount > 0) {
+                DecryptBlocks(chunk.data(), chunk.data(), ChunkSize / BlockSize);
+                plaintext.Write(chunk.data(), ChunkSize);
+                total += ChunkSize;
+                continue;
+            }
+        }
+        total += held;
+        // Only a stream gets here with a bad length; an ordinary file was checked.
+        if (total == 0 || held % BlockSize != 0) {
+            plaintext.Discard();
+            Notify(SizeError);
+            return 1;
+        }
 
-    while (remaining > ChunkSize) {
-        input.Read(chunk.data(), ChunkSize);
-        DecryptBlocks(chunk.data(), chunk.data(), ChunkSize / BlockSize);
-        output.Write(chunk.data(), ChunkSize);
-        remaining -= ChunkSize;
+        DecryptBlocks(chunk.data(), chunk.data(), held / BlockSize);
+        // The length byte is the only test of the key. Above 15 it cannot be a
+        // length: the whole chunk is kept, padding included, for the user to judge.
+        const uint8_t length = chunk[held - 1];
+        plausible = length < BlockSize;
+        if (!plausible && plaintext.ReplacesExistingFile()) {
+            // Most likely garbage from a wrong key: the file the user already
+            // had under that name is worth more.
+            ciphertext.Close();
+            plaintext.Discard();
+            Notify(LengthWarning + "\r\n" + KeptLine);
+            return 0;
+        }
+        // A single block recording length 0 is an empty file: nothing more to write.
+        const size_t keep = plausible ? held - BlockSize + length : held;
+        if (keep > 0)
+            plaintext.Write(chunk.data(), keep);
+        break;
     }
 
-    const size_t last = static_cast<size_t>(remaining);
-    input.Read(chunk.data(), last);
-    DecryptBlocks(chunk.data(), chunk.data(), last / BlockSize);
-
-    // The length byte is the only test of the key. Above 15 it cannot be a
-    // length: the whole chunk is kept, padding included, for the user to judge.
-    const uint8_t length = chunk[last - 1];
-    const bool plausible = length < BlockSize;
-    // A single block recording length 0 is an empty file: nothing more to write.
-    const size_t keep = plausible ? last - BlockSize + length : last;
-    if (keep > 0)
-        output.Write(chunk.data(), keep);
-
-    input.Close();
-    output.Commit();
+    ciphertext.Close();
+    plaintext.Commit();
     // Told once the file is in place, so a failure to put it there is not
     // preceded by a warning about its contents.
     if (!plausible)
-        Notify("warning - incorrect length field in decrypted file.\r\nWrong key or keysize?");
+        Notify(LengthWarning);
     return 0;
 }

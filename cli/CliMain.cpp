@@ -14,8 +14,8 @@
 #include "common/FileError.h"
 #include "common/FileIo.h"
 
+#include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -28,6 +28,7 @@ constexpr const char* Usage =
     "commands:\n"
     "  encrypt-file IN OUT   encrypt file IN into OUT (the .dvp format)\n"
     "  decrypt-file IN OUT   decrypt the .dvp file IN into OUT\n"
+    "                        IN may be - for standard input, OUT - for standard output\n"
     "  encrypt-text          standard input to grouped hexadecimal on standard output\n"
     "  decrypt-text          grouped hexadecimal on standard input to text on standard output\n"
     "\n"
@@ -47,17 +48,32 @@ constexpr const char* Usage =
     "\n"
     "Text is UTF-8, taken and given byte for byte: nothing is added or removed at the\n"
     "end (echo adds a line break; printf '%s' does not). Decrypted text ends at its\n"
-    "last character that is not NUL, dropping the zero padding. OUT is replaced only\n"
-    "once complete; on any failure an existing OUT is left as it was.\n"
+    "last character that is not NUL, dropping the zero padding.\n"
+    "\n"
+    "Files: IN is read to its end, so a pipe or a file that grows meanwhile gives\n"
+    "all its bytes; a named pipe nobody writes into is given up after 5 seconds,\n"
+    "and a device other than a terminal is refused. OUT is written to a temporary\n"
+    "file beside it that nobody else can read, which replaces OUT only once\n"
+    "complete; on POSIX systems it takes on the old OUT's mode, owner and group.\n"
+    "On any failure, or when the process is killed, an existing OUT is left as it\n"
+    "was. A symbolic link as OUT is written through: the file it leads to is\n"
+    "replaced. OUT that is a folder, device, pipe or socket is refused. Decrypting\n"
+    "a file onto itself (under any name or link) is refused: with a wrong key the\n"
+    "only copy would be lost. Standard output (-) gets the bytes as they are made,\n"
+    "with no temporary file: after a failure part of the output may already be\n"
+    "out. A file named - is given as ./-.\n"
     "\n"
     "exit codes:\n"
     "  0  done\n"
     "  1  unforeseen failure\n"
     "  2  wrong command line, or no key (no --key-file and no terminal)\n"
     "  3  refused: empty key, key file not UTF-8, no data, text not hexadecimal,\n"
-    "     ciphertext length not a multiple of 16; nothing written\n"
+    "     ciphertext length not a multiple of 16, decrypting a file onto itself;\n"
+    "     nothing written\n"
     "  4  a file could not be read or written (the message names it and why)\n"
-    "  5  decrypted and written, but the length field is wrong: wrong key or key size?\n";
+    "  5  the length field is wrong: wrong key or key size? The decrypted file is\n"
+    "     written when OUT did not exist; an existing OUT is kept, and the\n"
+    "     message says so\n";
 
 constexpr const char* Me = "zelvora-cli: ";
 
@@ -159,14 +175,23 @@ std::u16string KeyText(const Options& o, CliContext& context)
         return *typed;
     }
 
-    const std::filesystem::path path = PathFromArgument(*o.keyFile);
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw Failure{CliExit::FileFailure, "cannot read the key file " + *o.keyFile};
+    // Through the file layer, so a failure has its reason, and a pipe
+    // (--key-file <(...)) works while /dev/zero and the like are refused.
     std::string line;
-    std::getline(file, line);
-    if (file.bad())
-        throw Failure{CliExit::FileFailure, "cannot read the key file " + *o.keyFile};
+    try {
+        InputFile file(PathFromArgument(*o.keyFile));
+        uint8_t piece[4096];
+        for (;;) {
+            const size_t got = file.Read(piece, sizeof piece);
+            const auto end = std::find(piece, piece + got, uint8_t{'\n'});
+            line.append(piece, end);
+            if (end != piece + got || got < sizeof piece)
+                break;
+        }
+    } catch (const FileError& e) {
+        throw Failure{CliExit::FileFailure,
+                      "cannot read the key file " + *o.keyFile + ": " + TextToUtf8(e.Reason())};
+    }
     if (line.rfind("\xEF\xBB\xBF", 0) == 0)
         line.erase(0, 3);
     if (!line.empty() && line.back() == '\r')
@@ -196,6 +221,8 @@ void TellEngineMessages(cRijndael& cipher, std::ostream& err, bool& told)
 int FileCommand(const Options& o, cRijndael& cipher, CliContext& context)
 {
     const bool encrypt = o.command == "encrypt-file";
+    const bool fromStdin = o.files[0] == "-";
+    const bool toStdout = o.files[1] == "-";
     const std::filesystem::path in = PathFromArgument(o.files[0]);
     const std::filesystem::path out = PathFromArgument(o.files[1]);
 
@@ -207,7 +234,7 @@ int FileCommand(const Options& o, cRijndael& cipher, CliContext& context)
     constexpr uint64_t LongFile = 64'000'000;
     bool showProgress = false;
     const auto start = std::chrono::steady_clock::now();
-    if (context.progress) {
+    if (context.progress && !fromStdin) {
         try {
             const uint64_t size = FileLength(in);
             if (size >= LongFile) {
@@ -232,9 +259,27 @@ int FileCommand(const Options& o, cRijndael& cipher, CliContext& context)
     };
 
     try {
-        if (encrypt) {
-            cipher.FileEncrypt(in, out);
-        } else if (cipher.FileDecrypt(out, in) != 0) {
+        int32_t result = 0;
+        if (!fromStdin && !toStdout) {
+            // The very calls the program's window makes.
+            result = encrypt ? cipher.FileEncrypt(in, out) : cipher.FileDecrypt(out, in);
+        } else {
+            std::optional<InputFile> input;
+            if (fromStdin)
+                input.emplace(StandardStream, "standard input");
+            else
+                input.emplace(in);
+            std::optional<ReplacingFile> file;
+            std::optional<StandardOutput> stream;
+            OutputFile* output = nullptr;
+            if (toStdout)
+                output = &stream.emplace("standard output");
+            else
+                output = &file.emplace(out);
+            result = encrypt ? cipher.FileEncrypt(*input, *output)
+                             : cipher.FileDecrypt(*output, *input);
+        }
+        if (result != 0) {
             endProgress("refused");
             return CliExit::Refused;  // the engine has said why
         }

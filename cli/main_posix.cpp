@@ -2,12 +2,16 @@
 
 #include "cli/CliMain.h"
 #include "cli/Terminal.h"
+#include "common/FileIo.h"
 
 #include <iostream>
 
 int main(int argc, char** argv)
 {
     UseBinaryStandardStreams();
+    // Ctrl+C, a closed terminal or kill leave no temporary file behind, and a
+    // file-size limit is a clear failure rather than a silent end.
+    InstallFileSignalHandling();
     std::vector<std::string> args(argv + 1, argv + argc);
     CliContext context{std::cin, std::cout, std::cerr,
                        [] { return AskKeyOnTerminal("Key: "); }, StderrIsTerminal()};

@@ -3,6 +3,7 @@
 
 #include "cli/CliMain.h"
 #include "cli/Terminal.h"
+#include "common/FileIo.h"
 #include "cli/Utf8.h"
 
 #include <iostream>
@@ -10,6 +11,9 @@
 int wmain(int argc, wchar_t** argv)
 {
     UseBinaryStandardStreams();
+    // Ctrl+C, a closed terminal or kill leave no temporary file behind, and a
+    // file-size limit is a clear failure rather than a silent end.
+    InstallFileSignalHandling();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         const std::u16string wide(reinterpret_cast<const char16_t*>(argv[i]));

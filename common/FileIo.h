@@ -1,17 +1,24 @@
 #pragma once
 // Whole-byte file access for the engine's file operations, with one promise on
 // the writing side: the file the user chose is replaced only by a complete
-// result, never left half written.
+// result, never left half written, never exposed to other users meanwhile, and
+// never something other than an ordinary file.
 //
-// ReplacingFile writes to a new, uniquely named file in the chosen file's folder
-// (so that the final rename stays on one volume) and puts it in place of the
-// chosen name only in Commit. Until then, and if anything fails, an existing
-// file of that name keeps its contents, and the destructor removes the
-// temporary file. That is also what lets a file be encrypted onto itself.
+// ReplacingFile writes to a new temporary file in the folder of the file that
+// will be replaced (so that the final rename stays on one volume), readable by
+// the owner only, and puts it in place only in Commit. Until then, and if
+// anything fails, an existing file of that name keeps its contents. Where the
+// system can, the temporary file has no name at all until Commit (Linux's
+// O_TMPFILE) or is deleted by the system when the process dies (Windows'
+// delete disposition), so even a killed process leaves nothing behind.
+//
+// Inputs are read as streams to their end: pipes, terminals and files whose size
+// the system does not know (/proc) give all their bytes, and a file that grows
+// while it is read is read to its new end.
 //
 // Every failure throws FileError naming the file the user chose (never the
-// temporary name) and the system's own words for the reason. Sizes and counts
-// are 64-bit: nothing here limits a file to 2 or 4 GiB.
+// temporary name) and the reason. Sizes and counts are 64-bit: nothing here
+// limits a file to 2 or 4 GiB.
 //
 // The system calls sit in FileIo_posix.cpp and FileIo_win32.cpp; CMake builds
 // the one that fits the target.
@@ -19,68 +26,197 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "common/FileError.h"
 
-// The reason given when a file ends before the length it had when the work
-// began: another program shortened it underneath us. Reading on would encrypt
-// zeros that were never in the file.
-inline constexpr char16_t FileShrankReason[] = u"the file became shorter while it was being read";
+// The reasons that are this program's own rather than the system's.
 
-// The length of a file, looked up by name without opening it. A missing file or
-// a folder throws FileError(Read, path, ...).
+// Another program shortened the file underneath us: reading on would encrypt
+// zeros that were never in the file, stopping early would drop bytes silently.
+inline constexpr char16_t FileShrankReason[] = u"the file became shorter while it was being read";
+// An output or input name that is a folder ("outdir/", ".").
+inline constexpr char16_t FolderReason[] = u"this name is a folder, not a file";
+// An output name that holds a device, pipe or socket: replacing it by a regular
+// file would break whatever relies on it (a device node of the system).
+inline constexpr char16_t SpecialFileReason[] =
+    u"this is a device, pipe or socket, not an ordinary file; it is left as it is";
+// An input that is a device other than a terminal: /dev/zero and its kind never end.
+inline constexpr char16_t DeviceReason[] =
+    u"this is a device, not a file; only files, pipes and terminals are read";
+// A named pipe that nobody opened for writing within PipeWriterWait.
+inline constexpr char16_t NoPipeWriterReason[] = u"no program is writing into this pipe";
+// A write stopped by the file-size limit (SIGXFSZ, EFBIG) or the file system's own limit.
+inline constexpr char16_t FileTooLargeReason[] =
+    u"file too large: over the file-size limit of this process or of the file system";
+// Output written as it goes (standard output) into the very file being read:
+// the reading would never reach an end.
+inline constexpr char16_t OutputIsInputReason[] = u"the output is the input file itself";
+
+// How long a named pipe is waited on for a program to open it for writing.
+inline constexpr int PipeWriterWaitSeconds = 5;
+
+// Which file, on which volume: the same for every name of it (another
+// spelling, a symbolic link, a hard link, standard input redirected from it).
+struct FileIdentity {
+    uint64_t volume = 0;
+    uint64_t index = 0;
+    bool known = false;
+
+    bool IsSameFileAs(const FileIdentity& other) const noexcept
+    {
+        return known && other.known && volume == other.volume && index == other.index;
+    }
+};
+
+// The length of an ordinary file, looked up by name without opening it. A
+// missing file or a folder throws FileError(Read, path, ...).
 uint64_t FileLength(const std::filesystem::path& path);
+
+// Picks the process's standard input or output instead of a file by name.
+struct StandardStreamTag {};
+inline constexpr StandardStreamTag StandardStream{};
 
 class InputFile {
 public:
     // Opens an existing file for reading from its start. A missing file, a
-    // folder, or one that may not be read throws FileError(Read, path, ...).
+    // folder, a device that is not a terminal, a named pipe nobody writes into,
+    // or one that may not be read throws FileError(Read, path, ...).
     explicit InputFile(std::filesystem::path path);
+    // Reads the process's standard input; shownName names it in messages.
+    InputFile(StandardStreamTag, std::filesystem::path shownName);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    // The length when the file was opened.
-    uint64_t Size() const noexcept { return size_; }
+    const std::filesystem::path& Name() const noexcept { return path_; }
 
-    // Reads exactly count bytes from the current position, or throws
-    // FileError(Read, ...): a file that ends early is a failure, not a short count.
-    void Read(uint8_t* buffer, size_t count);
+    // The length when an ordinary file was opened; nothing for a stream.
+    std::optional<uint64_t> Size() const noexcept { return size_; }
+
+    FileIdentity Identity() const noexcept { return identity_; }
+
+    // Reads until count bytes have arrived or the input has ended, and returns
+    // how many arrived: fewer than count only at the end. An ordinary file that
+    // ends before its length at opening throws FileError(Read, ..., FileShrankReason).
+    size_t Read(uint8_t* buffer, size_t count);
 
     // Lets the file go before the caller replaces it; the destructor does the same.
     void Close() noexcept;
 
 private:
+    void Classify(bool openedByName);
+
     std::filesystem::path path_;
     // A file descriptor or a HANDLE; -1 is none on both.
     std::intptr_t handle_ = -1;
-    uint64_t size_ = 0;
+    // Standard input belongs to the process, not to us: never closed here.
+    bool owned_ = true;
+    std::optional<uint64_t> size_;
+    uint64_t delivered_ = 0;
+    bool ended_ = false;
+    // A byte taken while finding out whether a pipe has a writer.
+    int pending_ = -1;
+    FileIdentity identity_;
 };
 
-class ReplacingFile {
+// Where a file operation writes its result.
+class OutputFile {
 public:
-    // Creates the temporary file beside target. A folder that is missing or may
-    // not be written in throws FileError(Write, target, ...).
+    virtual ~OutputFile() = default;
+
+    // Writes all count bytes or throws FileError(Write, Name(), ...).
+    virtual void Write(const uint8_t* data, size_t count) = 0;
+    // The result is complete: put it in place.
+    virtual void Commit() = 0;
+    // The result is not wanted after all: an existing file stays as it was.
+    virtual void Discard() noexcept = 0;
+
+    // The file whose bytes Commit replaces or Write reaches; unknown when none exists.
+    virtual FileIdentity Identity() const = 0;
+    // Commit would replace a file that exists now.
+    virtual bool ReplacesExistingFile() const = 0;
+    // Bytes reach their place as they are written, with nothing to take back.
+    virtual bool WritesAsItGoes() const = 0;
+
+    const std::filesystem::path& Name() const noexcept { return name_; }
+
+protected:
+    explicit OutputFile(std::filesystem::path name) : name_(std::move(name)) {}
+    std::filesystem::path name_;
+};
+
+class ReplacingFile final : public OutputFile {
+public:
+    // Looks at what the name holds, then creates the temporary file. A symbolic
+    // link is followed: the file it leads to is replaced, beside it, and the link
+    // stays. A folder, a device, pipe or socket, or a folder that is missing or
+    // may not be written in throws FileError(Write, target, ...).
     explicit ReplacingFile(std::filesystem::path target);
     // Without a successful Commit, removes the temporary file; target is untouched.
-    ~ReplacingFile();
+    ~ReplacingFile() override;
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    // Writes all count bytes or throws FileError(Write, target, ...) (a full disk, ...).
-    void Write(const uint8_t* data, size_t count);
+    void Write(const uint8_t* data, size_t count) override;
 
-    // Flushes to the disk, closes, and puts the temporary file in place of
-    // target. On Windows an old target that is read-only, hidden or system is
-    // cleared of those attributes first, and gets them back if the replace fails.
-    void Commit();
+    // Flushes to the disk, gives the new file the permissions of the one it
+    // replaces (or a new file's usual ones), and puts it in place. On Windows an
+    // old target that is read-only, hidden or system is cleared of those
+    // attributes first, and gets them back if the replace fails.
+    void Commit() override;
+    void Discard() noexcept override;
+
+    FileIdentity Identity() const override { return existing_; }
+    bool ReplacesExistingFile() const override { return existing_.known; }
+    bool WritesAsItGoes() const override { return false; }
+
+    // The file that Commit replaces: target with its links followed.
+    const std::filesystem::path& Destination() const noexcept { return destination_; }
 
 private:
-    void Discard() noexcept;
-
-    std::filesystem::path target_;
+    std::filesystem::path destination_;
     std::filesystem::path temporary_;
     std::intptr_t handle_ = -1;
+    FileIdentity existing_;
+    // Permissions of the file being replaced (POSIX mode, owner, group).
+    uint32_t mode_ = 0;
+    uint32_t owner_ = 0;
+    uint32_t group_ = 0;
+    // The temporary file has no name yet (O_TMPFILE).
+    bool unnamed_ = false;
+    int slot_ = -1;
     bool committed_ = false;
 };
+
+// The process's standard output: written as the bytes come, with no temporary
+// file, since a pipe or terminal has no name to put a file in place of.
+class StandardOutput final : public OutputFile {
+public:
+    explicit StandardOutput(std::filesystem::path shownName);
+
+    void Write(const uint8_t* data, size_t count) override;
+    void Commit() override;
+    void Discard() noexcept override {}
+
+    FileIdentity Identity() const override { return identity_; }
+    bool ReplacesExistingFile() const override { return false; }
+    bool WritesAsItGoes() const override { return true; }
+
+private:
+    std::intptr_t handle_ = -1;
+    FileIdentity identity_;
+};
+
+// For a program's main. On POSIX: a temporary file that still has a name is
+// removed when SIGINT, SIGTERM or SIGHUP ends the process (which then ends as
+// the signal says), and a write past the file-size limit fails with
+// FileTooLargeReason instead of killing the process with SIGXFSZ. Signals the
+// process was started ignoring stay ignored. On Windows the system deletes
+// temporary files of a process that dies, and nothing needs doing.
+void InstallFileSignalHandling();
+
+// Whether temporary files may be unnamed (Linux's O_TMPFILE); on by default.
+// Tests turn it off to try the named kind that other file systems get.
+void AllowUnnamedTemporaryFiles(bool allowed);

@@ -3,14 +3,25 @@
 // POSIX file access: open/read/write on descriptors, fsync before rename(2) so
 // that a crash right after the replace cannot leave an empty file where the old
 // one was. Used by the native build and its tests.
+//
+// The temporary file is created with O_TMPFILE where the kernel and the file
+// system have it: it has no name until Commit links it in, so a process killed
+// even by SIGKILL leaves nothing. Elsewhere it is an ordinary hidden file, mode
+// 0600, whose name the signal handlers know so that they can remove it.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <system_error>
 
 namespace {
@@ -19,6 +30,8 @@ namespace {
 // "C" locale; anything that is not valid UTF-8 keeps its ASCII and loses the rest.
 std::u16string Reason(int error)
 {
+    if (error == EFBIG)
+        return FileTooLargeReason;
     const std::string text = std::system_category().message(error);
     try {
         return std::filesystem::path(text).u16string();
@@ -35,12 +48,23 @@ std::u16string Reason(int error)
     throw FileError(action, path, Reason(error));
 }
 
+[[noreturn]] void Fail(FileError::Action action, const std::filesystem::path& path,
+                       const char16_t* reason)
+{
+    throw FileError(action, path, reason);
+}
+
 int Descriptor(std::intptr_t handle)
 {
     return static_cast<int>(handle);
 }
 
-// A name nobody else is using right now; O_EXCL at creation makes sure of it.
+FileIdentity IdentityOf(const struct stat& st)
+{
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), true};
+}
+
+// A name nobody else is using right now; O_EXCL (or linkat's EEXIST) makes sure of it.
 std::filesystem::path TemporaryName(const std::filesystem::path& target)
 {
     static std::atomic<unsigned> counter{0};
@@ -51,6 +75,111 @@ std::filesystem::path TemporaryName(const std::filesystem::path& target)
     return target.parent_path() / name;
 }
 
+std::filesystem::path FolderOf(const std::filesystem::path& file)
+{
+    return file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+}
+
+std::atomic<bool> unnamedAllowed{true};
+
+// ---- Temporary names the signal handlers remove ----
+//
+// A handler may only use what is async-signal-safe: fixed buffers, atomics and
+// unlink(2). A slot is claimed (1), filled, then published (2); the handler
+// removes published names only.
+struct TemporarySlot {
+    std::atomic<int> state{0};
+    char name[4096] = {};
+};
+TemporarySlot temporarySlots[8];
+
+int Remember(const std::filesystem::path& name) noexcept
+{
+    const std::string& text = name.native();
+    if (text.size() >= sizeof(TemporarySlot::name))
+        return -1;
+    for (int i = 0; i < static_cast<int>(std::size(temporarySlots)); ++i) {
+        int expected = 0;
+        if (temporarySlots[i].state.compare_exchange_strong(expected, 1)) {
+            std::memcpy(temporarySlots[i].name, text.c_str(), text.size() + 1);
+            temporarySlots[i].state.store(2, std::memory_order_release);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void Forget(int slot) noexcept
+{
+    if (slot >= 0)
+        temporarySlots[slot].state.store(0, std::memory_order_release);
+}
+
+extern "C" void RemoveTemporaryFilesAndEnd(int signal)
+{
+    for (TemporarySlot& slot : temporarySlots)
+        if (slot.state.load(std::memory_order_acquire) == 2)
+            unlink(slot.name);
+    // The signal stays blocked until the handler returns; then, back at its
+    // default action, it ends the process the way it would have without us.
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+// The mode a new file gets from open(2) with 0666: what the user's umask allows.
+mode_t NewFileMode()
+{
+    // /proc tells the umask without changing it; umask(2) can only read it by
+    // setting it, which another thread creating a file meanwhile would feel.
+    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char text[4096];
+        const ssize_t got = read(fd, text, sizeof(text) - 1);
+        close(fd);
+        if (got > 0) {
+            text[got] = '\0';
+            if (const char* line = std::strstr(text, "\nUmask:"))
+                return 0666 & ~static_cast<mode_t>(std::strtoul(line + 7, nullptr, 8));
+        }
+    }
+    const mode_t mask = umask(022);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Follows symbolic links in the last part of target to the file they lead to,
+// which may not exist yet (a link to a file still to be made). A relative link
+// is relative to the link's own folder.
+std::filesystem::path FollowLinks(const std::filesystem::path& target)
+{
+    std::filesystem::path path = target;
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        if (hops == 40)
+            Fail(FileError::Action::Write, target, ELOOP);
+        std::string text(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        for (;;) {
+            const ssize_t got = readlink(path.c_str(), text.data(), text.size());
+            if (got < 0)
+                Fail(FileError::Action::Write, target, errno);
+            if (static_cast<size_t>(got) < text.size()) {
+                text.resize(static_cast<size_t>(got));
+                break;
+            }
+            text.resize(text.size() * 2);
+        }
+        const std::filesystem::path next(text);
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+}
+
+bool ProcFdAvailable()
+{
+    return access("/proc/self/fd", X_OK) == 0;
+}
+
 } // namespace
 
 uint64_t FileLength(const std::filesystem::path& path)
@@ -59,32 +188,85 @@ uint64_t FileLength(const std::filesystem::path& path)
     if (stat(path.c_str(), &st) != 0)
         Fail(FileError::Action::Read, path, errno);
     if (S_ISDIR(st.st_mode))
-        Fail(FileError::Action::Read, path, EISDIR);
+        Fail(FileError::Action::Read, path, FolderReason);
     return static_cast<uint64_t>(st.st_size);
 }
 
 InputFile::InputFile(std::filesystem::path path) : path_(std::move(path))
 {
+    // Non-blocking, so that opening a named pipe nobody writes into returns at
+    // once instead of waiting for ever; Classify waits a while, then blocks again.
     int fd;
     do
-        fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         Fail(FileError::Action::Read, path_, errno);
     handle_ = fd;
+    try {
+        Classify(true);
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
 
+InputFile::InputFile(StandardStreamTag, std::filesystem::path shownName)
+    : path_(std::move(shownName)), handle_(STDIN_FILENO), owned_(false)
+{
+    Classify(false);
+}
+
+void InputFile::Classify(bool openedByName)
+{
+    const int fd = Descriptor(handle_);
     struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        const int error = errno;
-        Close();
-        Fail(FileError::Action::Read, path_, error);
+    if (fstat(fd, &st) != 0)
+        Fail(FileError::Action::Read, path_, errno);
+    identity_ = IdentityOf(st);
+
+    if (S_ISDIR(st.st_mode))
+        Fail(FileError::Action::Read, path_, FolderReason);
+    // A terminal ends when the user says so (Ctrl+D); /dev/zero and the random
+    // devices never do, and would fill the disk.
+    if (S_ISCHR(st.st_mode) && !isatty(fd))
+        Fail(FileError::Action::Read, path_, DeviceReason);
+    if (S_ISREG(st.st_mode))
+        size_ = static_cast<uint64_t>(st.st_size);
+
+    if (!openedByName)
+        return;  // standard input's flags are shared with other processes: left alone
+    if (S_ISFIFO(st.st_mode)) {
+        // Linux reports nothing on a pipe nobody has opened for writing yet, so
+        // poll waits for the writer, its first bytes, or its leaving.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(PipeWriterWaitSeconds);
+        pollfd watch{fd, POLLIN, 0};
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            const int ready = poll(&watch, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+            if (ready > 0)
+                break;
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready < 0)
+                Fail(FileError::Action::Read, path_, errno);
+            // Still nothing: a writer that is there but quiet makes read say
+            // "try again"; with none, read says the pipe has ended.
+            uint8_t byte = 0;
+            const ssize_t got = read(fd, &byte, 1);
+            if (got == 1) {
+                pending_ = byte;
+                break;
+            }
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            Fail(FileError::Action::Read, path_, NoPipeWriterReason);
+        }
     }
-    // A folder opens for reading here, but has no bytes to give.
-    if (S_ISDIR(st.st_mode)) {
-        Close();
-        Fail(FileError::Action::Read, path_, EISDIR);
-    }
-    size_ = static_cast<uint64_t>(st.st_size);
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 InputFile::~InputFile()
@@ -92,44 +274,87 @@ InputFile::~InputFile()
     Close();
 }
 
-void InputFile::Read(uint8_t* buffer, size_t count)
+size_t InputFile::Read(uint8_t* buffer, size_t count)
 {
-    while (count > 0) {
-        const ssize_t got = read(Descriptor(handle_), buffer, count);
+    size_t total = 0;
+    if (pending_ >= 0 && count > 0) {
+        buffer[0] = static_cast<uint8_t>(pending_);
+        pending_ = -1;
+        total = 1;
+    }
+    while (total < count && !ended_) {
+        const ssize_t got = read(Descriptor(handle_), buffer + total, count - total);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
+            // A standard input left non-blocking by whoever started us.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd watch{Descriptor(handle_), POLLIN, 0};
+                poll(&watch, 1, -1);
+                continue;
+            }
             Fail(FileError::Action::Read, path_, errno);
         }
         if (got == 0)
-            throw FileError(FileError::Action::Read, path_, FileShrankReason);
-        buffer += got;
-        count -= static_cast<size_t>(got);
+            ended_ = true;
+        total += static_cast<size_t>(got);
     }
+    delivered_ += total;
+    if (ended_ && size_ && delivered_ < *size_)
+        Fail(FileError::Action::Read, path_, FileShrankReason);
+    return total;
 }
 
 void InputFile::Close() noexcept
 {
-    if (handle_ >= 0)
+    if (handle_ >= 0 && owned_)
         close(Descriptor(handle_));
     handle_ = -1;
 }
 
-ReplacingFile::ReplacingFile(std::filesystem::path target) : target_(std::move(target))
+ReplacingFile::ReplacingFile(std::filesystem::path target) : OutputFile(std::move(target))
 {
-    // 0666 and the umask, as for any new file: the result should look like a file
-    // the user made, not like a private temporary one.
-    for (int attempt = 0;; ++attempt) {
-        temporary_ = TemporaryName(target_);
-        const int fd = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // "outdir/" names a folder whether or not one is there.
+    if (!name_.empty() && !name_.has_filename())
+        Fail(FileError::Action::Write, name_, FolderReason);
+    destination_ = FollowLinks(name_);
+
+    struct stat st {};
+    if (stat(destination_.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            Fail(FileError::Action::Write, name_, FolderReason);
+        if (!S_ISREG(st.st_mode))
+            Fail(FileError::Action::Write, name_, SpecialFileReason);
+        existing_ = IdentityOf(st);
+        mode_ = st.st_mode & 07777;
+        owner_ = st.st_uid;
+        group_ = st.st_gid;
+    } else if (errno != ENOENT) {
+        Fail(FileError::Action::Write, name_, errno);
+    }
+
+    // Owner only while the bytes go in: a decrypted file is the user's plaintext.
+    if (unnamedAllowed.load() && ProcFdAvailable()) {
+        const int fd = open(FolderOf(destination_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0) {
             handle_ = fd;
+            unnamed_ = true;
+            return;
+        }
+        // Not on this file system or kernel: a named file says why it cannot be made, if so.
+    }
+    for (int attempt = 0;; ++attempt) {
+        temporary_ = TemporaryName(destination_);
+        const int fd = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            handle_ = fd;
+            slot_ = Remember(temporary_);
             return;
         }
         if ((errno != EEXIST && errno != EINTR) || attempt == 100) {
             const int error = errno;
             temporary_.clear();
-            Fail(FileError::Action::Write, target_, error);
+            Fail(FileError::Action::Write, name_, error);
         }
     }
 }
@@ -149,7 +374,7 @@ void ReplacingFile::Write(const uint8_t* data, size_t count)
         if (put < 0) {
             if (errno == EINTR)
                 continue;
-            Fail(FileError::Action::Write, target_, errno);
+            Fail(FileError::Action::Write, name_, errno);
         }
         data += put;
         count -= static_cast<size_t>(put);
@@ -160,14 +385,52 @@ void ReplacingFile::Commit()
 {
     const int fd = Descriptor(handle_);
     if (fsync(fd) != 0)
-        Fail(FileError::Action::Write, target_, errno);
+        Fail(FileError::Action::Write, name_, errno);
+
+    // A device or pipe put under the name since the start is not swept away either.
+    struct stat st {};
+    if (lstat(destination_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        Fail(FileError::Action::Write, name_, S_ISDIR(st.st_mode) ? FolderReason : SpecialFileReason);
+
+    // The replaced file's owner, group and mode, so that a private file stays
+    // private; a new file gets what any new file of the user gets. The owner
+    // comes first: changing it clears set-id bits. Without the right to give
+    // the owner, the group alone may still be ours to give.
+    if (existing_.known) {
+        if (fchown(fd, owner_, group_) != 0 && fchown(fd, static_cast<uid_t>(-1), group_) != 0) {
+            // The new file stays ours; its mode below still keeps others out as before.
+        }
+        fchmod(fd, static_cast<mode_t>(mode_ & 0777));
+    } else {
+        fchmod(fd, NewFileMode());
+    }
+
+    if (unnamed_) {
+        // Linked in under a temporary name first (linkat cannot replace), then renamed over.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        for (int attempt = 0;; ++attempt) {
+            temporary_ = TemporaryName(destination_);
+            slot_ = Remember(temporary_);
+            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                break;
+            const int error = errno;
+            Forget(slot_);
+            slot_ = -1;
+            temporary_.clear();
+            if (error != EEXIST || attempt == 100)
+                Fail(FileError::Action::Write, name_, error);
+        }
+    }
+
     handle_ = -1;
     // Some file systems report a failed write only when the file is closed.
     if (close(fd) != 0 && errno != EINTR)
-        Fail(FileError::Action::Write, target_, errno);
-    if (rename(temporary_.c_str(), target_.c_str()) != 0)
-        Fail(FileError::Action::Write, target_, errno);
+        Fail(FileError::Action::Write, name_, errno);
+    if (rename(temporary_.c_str(), destination_.c_str()) != 0)
+        Fail(FileError::Action::Write, name_, errno);
     committed_ = true;
+    Forget(slot_);
+    slot_ = -1;
 }
 
 void ReplacingFile::Discard() noexcept
@@ -175,6 +438,66 @@ void ReplacingFile::Discard() noexcept
     if (handle_ >= 0)
         close(Descriptor(handle_));
     handle_ = -1;
-    if (!temporary_.empty())
+    if (!temporary_.empty() && !committed_)
         unlink(temporary_.c_str());
+    temporary_.clear();
+    Forget(slot_);
+    slot_ = -1;
+}
+
+StandardOutput::StandardOutput(std::filesystem::path shownName)
+    : OutputFile(std::move(shownName)), handle_(STDOUT_FILENO)
+{
+    struct stat st {};
+    if (fstat(STDOUT_FILENO, &st) != 0)
+        Fail(FileError::Action::Write, name_, errno);
+    identity_ = IdentityOf(st);
+}
+
+void StandardOutput::Write(const uint8_t* data, size_t count)
+{
+    while (count > 0) {
+        const ssize_t put = write(Descriptor(handle_), data, count);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd watch{Descriptor(handle_), POLLOUT, 0};
+                poll(&watch, 1, -1);
+                continue;
+            }
+            Fail(FileError::Action::Write, name_, errno);
+        }
+        data += put;
+        count -= static_cast<size_t>(put);
+    }
+}
+
+void StandardOutput::Commit()
+{
+    // Every byte has been handed to the system; a pipe or terminal has nothing to flush.
+}
+
+void InstallFileSignalHandling()
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction current {};
+        sigaction(signal, nullptr, &current);
+        // "nohup" and background jobs start with these ignored, on purpose.
+        if (current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction handler {};
+        handler.sa_handler = RemoveTemporaryFilesAndEnd;
+        sigemptyset(&handler.sa_mask);
+        for (const int other : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&handler.sa_mask, other);
+        sigaction(signal, &handler, nullptr);
+    }
+    // write(2) then fails with EFBIG, which becomes FileTooLargeReason.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void AllowUnnamedTemporaryFiles(bool allowed)
+{
+    unnamedAllowed.store(allowed);
 }

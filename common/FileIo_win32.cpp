@@ -3,16 +3,26 @@
 // Win32 file access through the wide calls, so that any name the file system
 // holds can be opened, whatever the ANSI code page. The reason shown to the user
 // is the system's own text for GetLastError, in the system's language.
+//
+// The temporary file is opened without sharing and marked for deletion at once
+// (FileDispositionInfo): while it is being written nobody else can open it, and
+// if the process dies, even by TerminateProcess, the system deletes it when it
+// closes the process's handles. Commit clears the mark just before the rename.
+// FILE_FLAG_DELETE_ON_CLOSE would do the first half, but neither Windows nor
+// Wine lets it be taken back, and the finished file would vanish with the handle.
 
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace {
 
 std::u16string Reason(DWORD error)
 {
+    if (error == ERROR_FILE_TOO_LARGE)
+        return FileTooLargeReason;
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -37,6 +47,12 @@ std::u16string Reason(DWORD error)
     throw FileError(action, path, Reason(error));
 }
 
+[[noreturn]] void Fail(FileError::Action action, const std::filesystem::path& path,
+                       const char16_t* reason)
+{
+    throw FileError(action, path, reason);
+}
+
 HANDLE Handle(std::intptr_t handle)
 {
     return reinterpret_cast<HANDLE>(handle);
@@ -50,6 +66,15 @@ std::intptr_t Stored(HANDLE handle)
 // ReadFile and WriteFile count in DWORD; bigger requests go in pieces.
 constexpr size_t kMaxPiece = 1u << 30;
 
+FileIdentity IdentityOf(HANDLE file)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info))
+        return {};
+    return {info.dwVolumeSerialNumber,
+            (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, true};
+}
+
 // A name nobody else is using right now; CREATE_NEW makes sure of it.
 std::filesystem::path TemporaryName(const std::filesystem::path& target)
 {
@@ -60,6 +85,51 @@ std::filesystem::path TemporaryName(const std::filesystem::path& target)
     return target.parent_path() / name;
 }
 
+// The path a handle's file really has, links and junctions followed, in the
+// usual form ("C:\...", "\\server\share\..."); empty when the system cannot say.
+std::filesystem::path FinalPath(HANDLE file)
+{
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(file, buffer.data(),
+                                                       static_cast<DWORD>(buffer.size()), 0);
+        if (length == 0)
+            return {};
+        if (length < buffer.size()) {
+            std::wstring path(buffer.data(), length);
+            if (path.rfind(L"\\\\?\\UNC\\", 0) == 0)
+                path = L"\\\\" + path.substr(8);
+            else if (path.rfind(L"\\\\?\\", 0) == 0 && path.size() > 6 && path[5] == L':')
+                path = path.substr(4);
+            return path;
+        }
+        buffer.resize(length + 1);
+    }
+}
+
+// The name a rename through a handle wants: the system's own form of a full
+// path ("\??\C:\...", "\??\UNC\server\..."), which a DOS path is not.
+std::wstring SystemPath(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    std::wstring text = (error ? path : full).wstring();
+    if (text.rfind(L"\\\\?\\", 0) == 0)
+        return L"\\??\\" + text.substr(4);
+    if (text.rfind(L"\\\\", 0) == 0)
+        return L"\\??\\UNC\\" + text.substr(2);
+    return L"\\??\\" + text;
+}
+
+bool DeleteWhenClosed(HANDLE file, bool deleted)
+{
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition));
+}
+
+std::atomic<bool> deleteMarkAllowed{true};
+
 } // namespace
 
 uint64_t FileLength(const std::filesystem::path& path)
@@ -67,14 +137,17 @@ uint64_t FileLength(const std::filesystem::path& path)
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(path.wstring().c_str(), GetFileExInfoStandard, &data))
         Fail(FileError::Action::Read, path, GetLastError());
-    // Windows itself answers "access denied" when a folder is opened as a file.
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        Fail(FileError::Action::Read, path, ERROR_ACCESS_DENIED);
+        Fail(FileError::Action::Read, path, FolderReason);
     return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 InputFile::InputFile(std::filesystem::path path) : path_(std::move(path))
 {
+    // Windows itself answers "access denied" when a folder is opened as a file.
+    const DWORD attributes = GetFileAttributesW(path_.wstring().c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        Fail(FileError::Action::Read, path_, FolderReason);
     // Others may keep reading and writing the file meanwhile, as with any viewer.
     const HANDLE file = CreateFileW(path_.wstring().c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -82,14 +155,41 @@ InputFile::InputFile(std::filesystem::path path) : path_(std::move(path))
     if (file == INVALID_HANDLE_VALUE)
         Fail(FileError::Action::Read, path_, GetLastError());
     handle_ = Stored(file);
-
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file, &size)) {
-        const DWORD error = GetLastError();
+    try {
+        Classify(true);
+    } catch (...) {
         Close();
-        Fail(FileError::Action::Read, path_, error);
+        throw;
     }
-    size_ = static_cast<uint64_t>(size.QuadPart);
+}
+
+InputFile::InputFile(StandardStreamTag, std::filesystem::path shownName)
+    : path_(std::move(shownName)), owned_(false)
+{
+    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    if (in == INVALID_HANDLE_VALUE || in == nullptr)
+        Fail(FileError::Action::Read, path_, ERROR_INVALID_HANDLE);
+    handle_ = Stored(in);
+    Classify(false);
+}
+
+void InputFile::Classify(bool)
+{
+    const HANDLE file = Handle(handle_);
+    const DWORD type = GetFileType(file);
+    identity_ = IdentityOf(file);
+    if (type == FILE_TYPE_CHAR) {
+        // A console ends when the user says so (Ctrl+Z); NUL and the serial ports are devices.
+        DWORD mode = 0;
+        if (!GetConsoleMode(file, &mode))
+            Fail(FileError::Action::Read, path_, DeviceReason);
+    }
+    if (type == FILE_TYPE_DISK) {
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(file, &size))
+            Fail(FileError::Action::Read, path_, GetLastError());
+        size_ = static_cast<uint64_t>(size.QuadPart);
+    }
 }
 
 InputFile::~InputFile()
@@ -97,41 +197,78 @@ InputFile::~InputFile()
     Close();
 }
 
-void InputFile::Read(uint8_t* buffer, size_t count)
+size_t InputFile::Read(uint8_t* buffer, size_t count)
 {
-    while (count > 0) {
+    size_t total = 0;
+    while (total < count && !ended_) {
         DWORD got = 0;
-        const DWORD asked = static_cast<DWORD>(std::min(count, kMaxPiece));
-        if (!ReadFile(Handle(handle_), buffer, asked, &got, nullptr))
-            Fail(FileError::Action::Read, path_, GetLastError());
+        const DWORD asked = static_cast<DWORD>(std::min(count - total, kMaxPiece));
+        if (!ReadFile(Handle(handle_), buffer + total, asked, &got, nullptr)) {
+            const DWORD error = GetLastError();
+            // A pipe whose writer has gone has ended, as a file does.
+            if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF)
+                Fail(FileError::Action::Read, path_, error);
+            got = 0;
+        }
         if (got == 0)
-            throw FileError(FileError::Action::Read, path_, FileShrankReason);
-        buffer += got;
-        count -= got;
+            ended_ = true;
+        total += got;
     }
+    delivered_ += total;
+    if (ended_ && size_ && delivered_ < *size_)
+        Fail(FileError::Action::Read, path_, FileShrankReason);
+    return total;
 }
 
 void InputFile::Close() noexcept
 {
-    if (handle_ != -1)
+    if (handle_ != -1 && owned_)
         CloseHandle(Handle(handle_));
     handle_ = -1;
 }
 
-ReplacingFile::ReplacingFile(std::filesystem::path target) : target_(std::move(target))
+ReplacingFile::ReplacingFile(std::filesystem::path target) : OutputFile(std::move(target))
 {
+    // "outdir\" names a folder whether or not one is there.
+    if (!name_.empty() && !name_.has_filename())
+        Fail(FileError::Action::Write, name_, FolderReason);
+    destination_ = name_;
+
+    const std::wstring wide = name_.wstring();
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        Fail(FileError::Action::Write, name_, FolderReason);
+    // Opened without any access, only to see what the name holds: a device
+    // (NUL, COM1), a pipe, or a file, and which file after links.
+    const HANDLE existing = CreateFileW(wide.c_str(), 0,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (existing != INVALID_HANDLE_VALUE) {
+        const DWORD type = GetFileType(existing);
+        existing_ = IdentityOf(existing);
+        const std::filesystem::path final = type == FILE_TYPE_DISK ? FinalPath(existing) : std::filesystem::path();
+        CloseHandle(existing);
+        if (type != FILE_TYPE_DISK)
+            Fail(FileError::Action::Write, name_, SpecialFileReason);
+        // A symbolic link is written through: the file it leads to is replaced.
+        if (!final.empty())
+            destination_ = final;
+    }
+
     for (int attempt = 0;; ++attempt) {
-        temporary_ = TemporaryName(target_);
-        const HANDLE file = CreateFileW(temporary_.wstring().c_str(), GENERIC_WRITE, 0, nullptr,
-                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        temporary_ = TemporaryName(destination_);
+        const HANDLE file = CreateFileW(temporary_.wstring().c_str(), GENERIC_WRITE | DELETE, 0,
+                                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             handle_ = Stored(file);
+            // Where the file system cannot, Discard still removes it on any failure.
+            unnamed_ = deleteMarkAllowed.load() && DeleteWhenClosed(file, true);
             return;
         }
         const DWORD error = GetLastError();
         if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100) {
             temporary_.clear();
-            Fail(FileError::Action::Write, target_, error);
+            Fail(FileError::Action::Write, name_, error);
         }
     }
 }
@@ -148,10 +285,10 @@ void ReplacingFile::Write(const uint8_t* data, size_t count)
         DWORD put = 0;
         const DWORD asked = static_cast<DWORD>(std::min(count, kMaxPiece));
         if (!WriteFile(Handle(handle_), data, asked, &put, nullptr))
-            Fail(FileError::Action::Write, target_, GetLastError());
+            Fail(FileError::Action::Write, name_, GetLastError());
         // Success with nothing written only happens when there is no room left.
         if (put == 0)
-            Fail(FileError::Action::Write, target_, ERROR_DISK_FULL);
+            Fail(FileError::Action::Write, name_, ERROR_DISK_FULL);
         data += put;
         count -= put;
     }
@@ -161,12 +298,9 @@ void ReplacingFile::Commit()
 {
     const HANDLE file = Handle(handle_);
     if (!FlushFileBuffers(file))
-        Fail(FileError::Action::Write, target_, GetLastError());
-    handle_ = -1;
-    if (!CloseHandle(file))
-        Fail(FileError::Action::Write, target_, GetLastError());
+        Fail(FileError::Action::Write, name_, GetLastError());
 
-    const std::wstring target = target_.wstring();
+    const std::wstring target = destination_.wstring();
     // An old file that is read-only, hidden or system refuses to be replaced;
     // the commands clear the same attributes before they delete one.
     constexpr DWORD kStubborn = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
@@ -174,15 +308,43 @@ void ReplacingFile::Commit()
     const bool cleared = old != INVALID_FILE_ATTRIBUTES && (old & kStubborn) != 0 &&
                          !(old & FILE_ATTRIBUTE_DIRECTORY);
     if (cleared && !SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL))
-        Fail(FileError::Action::Write, target_, GetLastError());
+        Fail(FileError::Action::Write, name_, GetLastError());
 
-    if (!MoveFileExW(temporary_.wstring().c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    // From here until the rename, a process killed would leave the file behind:
+    // the shortest stretch there can be.
+    if (unnamed_ && !DeleteWhenClosed(file, false)) {
+        const DWORD error = GetLastError();
+        if (cleared)
+            SetFileAttributesW(target.c_str(), old);
+        Fail(FileError::Action::Write, name_, error);
+    }
+    unnamed_ = false;
+
+    // Renamed through the handle, so nobody can open the file in between; where
+    // the system will not, by name once closed.
+    const std::wstring to = SystemPath(destination_);
+    std::vector<uint8_t> record(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(record.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+    std::copy(to.begin(), to.end(), rename->FileName);
+    const bool renamed = SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                                    static_cast<DWORD>(record.size())) != 0;
+    handle_ = -1;
+    if (!CloseHandle(file) && !renamed) {
+        const DWORD error = GetLastError();
+        if (cleared)
+            SetFileAttributesW(target.c_str(), old);
+        Fail(FileError::Action::Write, name_, error);
+    }
+    if (!renamed && !MoveFileExW(temporary_.wstring().c_str(), target.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
         // The old file stays as it was, attributes included.
         if (cleared)
             SetFileAttributesW(target.c_str(), old);
-        Fail(FileError::Action::Write, target_, error);
+        Fail(FileError::Action::Write, name_, error);
     }
     committed_ = true;
 }
@@ -192,6 +354,49 @@ void ReplacingFile::Discard() noexcept
     if (handle_ != -1)
         CloseHandle(Handle(handle_));
     handle_ = -1;
-    if (!temporary_.empty())
+    // Marked for deletion, it is gone with the handle; otherwise by name.
+    if (!temporary_.empty() && !committed_ && !unnamed_)
         DeleteFileW(temporary_.wstring().c_str());
+    temporary_.clear();
+    unnamed_ = false;
+}
+
+StandardOutput::StandardOutput(std::filesystem::path shownName) : OutputFile(std::move(shownName))
+{
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out == INVALID_HANDLE_VALUE || out == nullptr)
+        Fail(FileError::Action::Write, name_, ERROR_INVALID_HANDLE);
+    handle_ = Stored(out);
+    identity_ = IdentityOf(out);
+}
+
+void StandardOutput::Write(const uint8_t* data, size_t count)
+{
+    while (count > 0) {
+        DWORD put = 0;
+        const DWORD asked = static_cast<DWORD>(std::min(count, kMaxPiece));
+        if (!WriteFile(Handle(handle_), data, asked, &put, nullptr))
+            Fail(FileError::Action::Write, name_, GetLastError());
+        if (put == 0)
+            Fail(FileError::Action::Write, name_, ERROR_DISK_FULL);
+        data += put;
+        count -= put;
+    }
+}
+
+void StandardOutput::Commit()
+{
+    // Every byte has been handed to the system; a pipe or console has nothing to flush.
+}
+
+void InstallFileSignalHandling()
+{
+    // Nothing to do: the system deletes a temporary file marked for deletion when
+    // the process dies, however it dies, and Windows has no SIGXFSZ.
+}
+
+void AllowUnnamedTemporaryFiles(bool allowed)
+{
+    // Here: whether the temporary file is marked for deletion when its handle closes.
+    deleteMarkAllowed.store(allowed);
 }

@@ -450,7 +450,7 @@ TEST_F(ZelvoraDropTest, SeveralFilesAreWrittenBesideThemselvesWithOneList) {
     EXPECT_EQ(driver.SeenWindows()[0].shown, L"“" + three + L"”已存在。\r\n要替换它吗？");
     EXPECT_EQ(driver.SeenWindows()[1].shown,
               L"已写入 3 个文件：\r\n" + (folder / L"one.txt.dvp").wstring() + L"\r\n" +
-                  (folder / L"two.txt").wstring() + L"\r\n" + three + L"\r\n\r\n未写入 1 个文件：\r\n" +
+                  (folder / L"two.txt").wstring() + L"\r\n" + three + L"\r\n\r\n未写入或有问题的 1 个文件：\r\n" +
                   (folder / L"子文件夹").wstring() + L"：是文件夹，文件夹不会被处理");
     EXPECT_EQ(ReadFile(folder / L"one.txt.dvp"), EncryptedWith("abc", Pattern(10)));
     EXPECT_EQ(ReadFile(folder / L"two.txt"), Pattern(20));

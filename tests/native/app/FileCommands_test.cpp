@@ -208,17 +208,60 @@ TEST_F(FileCommandsTest, ExistingOutputIsReplaced) {
     EXPECT_EQ(Listing(), (std::vector<std::string>{"a.txt", "a.txt.dvp"}));
 }
 
+// Encrypting onto the input replaces it once the result is complete, which can
+// be undone. Decrypting onto it is refused before anything is read: a wrong key
+// that the length byte misses would otherwise leave garbage as the only copy.
 TEST_F(FileCommandsTest, InputChosenAsOutput) {
     const Bytes plain = Pattern(40);
     const std::u16string file = Name(At(u"same.txt"));
     Write(At(u"same.txt"), plain);
+    const Bytes encrypted = Encrypted(plain, Key({0x61, 0x62, 0x63}), 128);
 
     EXPECT_EQ(Run(Command::Encrypt, {file, file}), Then(EncryptDialogs(file), kEncrypting));
-    EXPECT_EQ(Read(At(u"same.txt")), Encrypted(plain, Key({0x61, 0x62, 0x63}), 128));
+    EXPECT_EQ(Read(At(u"same.txt")), encrypted);
     // No ".dvp" at the end: nothing is proposed.
-    EXPECT_EQ(Run(Command::Decrypt, {file, file}), Then(DecryptDialogs(u""), kDecrypting));
-    EXPECT_EQ(Read(At(u"same.txt")), plain);
+    EXPECT_EQ(Run(Command::Decrypt, {file, file}),
+              Then(DecryptDialogs(u""),
+                   {CaptionEvent(u"Zelvora - Decrypting File"),
+                    MessageEvent(u"解密后的文件不能保存为被解密的文件本身：\r\n" + file +
+                                 u"\r\n请另选一个文件名。"),
+                    CaptionEvent(u"Zelvora")}));
+    EXPECT_EQ(Read(At(u"same.txt")), encrypted);
     EXPECT_EQ(Listing(), (std::vector<std::string>{"same.txt"}));
+}
+
+// A wrong key that the length byte catches: the warning reaches the window
+// through the engine's notifier, Chinese line included, and a file the user
+// already had under the output name is kept.
+TEST_F(FileCommandsTest, WrongKeyKeepsAnExistingOutput) {
+    const Bytes plain = Pattern(40);
+    Write(At(u"a.txt.dvp"), Encrypted(plain, Key({0x61, 0x62, 0x63}), 128));
+    // Checked with the engine: under "wrong" the last byte decrypts above 15.
+    window.keyText = u"wrong";
+    const Bytes encrypted = Read(At(u"a.txt.dvp"));
+    cRijndael check;
+    check.SetCipherKey(Key({'w', 'r', 'o', 'n', 'g'}), 128);
+    Bytes lastPlain(16);
+    check.BlockDecrypt(lastPlain, Bytes(encrypted.end() - 16, encrypted.end()), 0, 0);
+    ASSERT_GT(lastPlain[15], 15) << "pick another wrong key for this test";
+
+    const std::u16string warning =
+        u"warning - incorrect length field in decrypted file.\r\nWrong key or keysize?";
+    const std::u16string input = Name(At(u"a.txt.dvp"));
+    Write(At(u"a.txt"), Pattern(7));
+    EXPECT_EQ(Run(Command::Decrypt, {input, Name(At(u"a.txt"))}),
+              Then(DecryptDialogs(Name(At(u"a.txt"))),
+                   {CaptionEvent(u"Zelvora - Decrypting File"),
+                    MessageEvent(warning + u"\r\n原有的文件未被替换。"), CaptionEvent(u"Zelvora")}));
+    EXPECT_EQ(Read(At(u"a.txt")), Pattern(7));
+
+    // Under a new name the suspect result is written, as long as the encrypted file.
+    EXPECT_EQ(Run(Command::Decrypt, {input, Name(At(u"new.txt"))}),
+              Then(DecryptDialogs(Name(At(u"a.txt"))),
+                   {CaptionEvent(u"Zelvora - Decrypting File"), MessageEvent(warning),
+                    CaptionEvent(u"Zelvora")}));
+    EXPECT_EQ(Read(At(u"new.txt")).size(), encrypted.size());
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"a.txt", "a.txt.dvp", "new.txt"}));
 }
 
 // ---- Proposed names (the user then cancels the save dialog) ----
@@ -578,7 +621,7 @@ TEST_F(DroppedFilesTest, SeveralFilesAreWrittenBesideThemselvesWithOneList) {
         CaptionEvent(u"Zelvora"),
         MessageEvent(u"已写入 3 个文件：\r\n" + Name(At(u"new.txt.dvp")) + u"\r\n" +
                          Name(At(u"back.txt")) + u"\r\n" + Name(At(u"replaced.txt.dvp")) +
-                         u"\r\n\r\n未写入 2 个文件：\r\n" + Name(At(u"kept.txt")) +
+                         u"\r\n\r\n未写入或有问题的 2 个文件：\r\n" + Name(At(u"kept.txt")) +
                          u"：已有同名文件“" + Name(At(u"kept.txt.dvp")) + u"”，未替换\r\n" +
                          Name(At(u"folder")) + u"：是文件夹，文件夹不会被处理",
                      MessageIcon::Exclamation),
@@ -598,17 +641,25 @@ TEST_F(DroppedFilesTest, SeveralFilesAreWrittenBesideThemselvesWithOneList) {
 TEST_F(DroppedFilesTest, FailuresAreListedWithTheirReasons) {
     Write(At(u"ok.txt"), Pattern(3));
     Write(At(u"short.dvp"), Pattern(17));
+    // Under another key; the file of the decrypted name is kept.
+    Write(At(u"other key.dvp"), Encrypted(Pattern(20), Key({0x78}), 128));
+    Write(At(u"other key"), Pattern(4));
 
-    Events events = Drop({At(u"ok.txt"), At(u"missing.txt"), At(u"short.dvp")});
-    ASSERT_EQ(events.size(), 5u) << testing::PrintToString(events);
-    EXPECT_EQ(Then({events.begin(), events.begin() + 4}, {}),
+    Events events = Drop({At(u"ok.txt"), At(u"missing.txt"), At(u"short.dvp"), At(u"other key.dvp")},
+                         {}, {true});
+    ASSERT_EQ(events.size(), 7u) << testing::PrintToString(events);
+    EXPECT_EQ(Then({events.begin(), events.begin() + 6}, {}),
               (Events{CaptionEvent(u"Zelvora - Encrypting File"),
                       CaptionEvent(u"Zelvora - Encrypting File"),
+                      CaptionEvent(u"Zelvora - Decrypting File"),
+                      QuestionEvent(u"“" + Name(At(u"other key")) + u"”已存在。\r\n要替换它吗？",
+                                    MessageIcon::Exclamation),
                       CaptionEvent(u"Zelvora - Decrypting File"), CaptionEvent(u"Zelvora")}));
-    const WindowEvent& list = events[4];
+    const WindowEvent& list = events[6];
     EXPECT_EQ(list.kind, EventKind::Message);
     EXPECT_EQ(list.icon, MessageIcon::Exclamation);
-    const std::u16string written = u"已写入 1 个文件：\r\n" + Name(At(u"ok.txt.dvp")) + u"\r\n\r\n";
+    const std::u16string written = u"已写入 1 个文件：\r\n" + Name(At(u"ok.txt.dvp")) +
+                                   u"\r\n\r\n未写入或有问题的 3 个文件：\r\n";
     EXPECT_EQ(ToDisplay(list.text.substr(0, written.size())), ToDisplay(written));
     const std::u16string missing = u"\r\n" + Name(At(u"missing.txt")) + u"：无法读取文件： " +
                                    Name(At(u"missing.txt"));
@@ -617,7 +668,13 @@ TEST_F(DroppedFilesTest, FailuresAreListedWithTheirReasons) {
                              u"ciphertext file not a multiple of block size"),
               std::u16string::npos)
         << ToDisplay(list.text);
-    EXPECT_EQ(Listing(), (std::vector<std::string>{"ok.txt", "ok.txt.dvp", "short.dvp"}));
+    EXPECT_NE(list.text.find(u"\r\n" + Name(At(u"other key.dvp")) + u"：warning - incorrect length "
+                             u"field in decrypted file. Wrong key or keysize?"),
+              std::u16string::npos)
+        << ToDisplay(list.text);
+    EXPECT_EQ(Read(At(u"other key")), Pattern(4)) << "a wrong key never replaces a file";
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"ok.txt", "ok.txt.dvp", "other key",
+                                                   "other key.dvp", "short.dvp"}));
 
     // Outside a batch the engine speaks for itself again.
     window.events.clear();

@@ -1,16 +1,27 @@
 // File failures only a POSIX system lets a test bring about: folders nobody may
-// create files in, a full disk through the file-size limit, and a file that is
-// shorter than its size says. Each must leave no partial file and lose nothing.
+// create files in, a full disk through the file-size limit, a file that is
+// shorter than its size says, symbolic links, pipes, sockets and device nodes
+// as outputs, pipes and devices as inputs, permissions, and processes killed
+// halfway. Each must leave no partial or temporary file and lose nothing.
 
 #include "FileTestSupport.h"
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -32,6 +43,9 @@ protected:
     {
         return GetParam().encrypt ? cipher.FileEncrypt(from, to) : cipher.FileDecrypt(to, from);
     }
+
+    // What a successful run writes.
+    const Bytes& Result() const { return GetParam().encrypt ? encrypted : plain; }
 
     const Bytes plain = Noise(300'005, 4);
     Bytes encrypted;
@@ -109,26 +123,29 @@ TEST_P(PosixFileFault, FullDiskIsAWriteErrorLeavingNoPartialFile)
     }
     EXPECT_EQ(e.GetAction(), FileError::Action::Write);
     EXPECT_EQ(e.Path(), output);
-    EXPECT_EQ(e.Reason(), SystemReason(EFBIG));
+    EXPECT_EQ(e.Reason(), FileTooLargeReason);
     EXPECT_EQ(ReadBytes(output), old);
     EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
 }
 
 // The input in place of the output, with no room for the result: the input
-// itself must survive.
-TEST_P(PosixFileFault, FullDiskWithInputAsOutputKeepsTheInput)
+// itself must survive. (Only encryption may write onto its input.)
+TEST_F(FileCipher, FullDiskWithInputAsOutputKeepsTheInput)
 {
-    const Bytes before = ReadBytes(input);
+    const fs::path input = dir / "input";
+    const Bytes before = Noise(300'005, 4);
+    WriteBytes(input, before);
     FileError e(FileError::Action::Read, {}, u"");
     {
         FileSizeLimit limit(100'000);
         ASSERT_TRUE(limit.Ok());
-        e = CatchFileError([&] { Run(input, input); });
+        e = CatchFileError([&] { cipher.FileEncrypt(input, input); });
     }
     EXPECT_EQ(e.GetAction(), FileError::Action::Write);
     EXPECT_EQ(e.Path(), input);
+    EXPECT_EQ(e.Reason(), FileTooLargeReason);
     EXPECT_TRUE(ReadBytes(input) == before);
-    EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
+    EXPECT_EQ(Names(), std::set<std::string>{"input"});
 }
 
 // A sysfs file says 4096 bytes and holds a few: the same as a file shortened by
@@ -148,9 +165,500 @@ TEST_P(PosixFileFault, InputShorterThanItsSizeIsAReadError)
     EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
 }
 
+// ---- What the output name holds ----
+
+// Every name in a folder, the temporary ones included.
+std::set<std::string> NamesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A symbolic link as the output is written through: the file it leads to gets
+// the result (its temporary file made in that file's folder), and the link stays.
+struct LinkCase {
+    const char* name;
+    const char* linkText;  // the link dir/output, possibly through dir/hop
+    bool targetExists;
+};
+
+TEST_P(PosixFileFault, SymbolicLinkOutputIsWrittenThrough)
+{
+    const LinkCase cases[] = {
+        {"relative, into another folder", "elsewhere/target", true},
+        {"absolute", nullptr, true},
+        {"through a second link", "hop", true},
+        {"to a file still to be made", "elsewhere/target", false},
+    };
+    fs::create_directory(dir / "elsewhere");
+    fs::create_symlink("elsewhere/target", dir / "hop");
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(output);
+        fs::remove(dir / "elsewhere" / "target");
+        if (c.targetExists)
+            WriteBytes(dir / "elsewhere" / "target", old);
+        const fs::path linkText = c.linkText ? fs::path(c.linkText) : dir / "elsewhere" / "target";
+        fs::create_symlink(linkText, output);
+
+        EXPECT_EQ(Run(input, output), 0);
+        EXPECT_TRUE(fs::is_symlink(output));
+        EXPECT_EQ(fs::read_symlink(output), linkText);
+        EXPECT_TRUE(ReadBytes(dir / "elsewhere" / "target") == Result());
+        EXPECT_EQ(NamesIn(dir / "elsewhere"), std::set<std::string>{"target"});
+        EXPECT_EQ(Names(), (std::set<std::string>{"input", "output", "elsewhere", "hop"}));
+    }
+}
+
+// A pipe or a socket under the output's name is not a file to replace: refused
+// before any work, naming the file, and left as it was.
+TEST_P(PosixFileFault, PipeOrSocketAsOutputIsRefused)
+{
+    const fs::path pipe = dir / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path socketName = dir / "socket";
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketName.native().size(), sizeof(address.sun_path));
+    std::strcpy(address.sun_path, socketName.c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+
+    for (const fs::path& chosen : {pipe, socketName}) {
+        SCOPED_TRACE(chosen.string());
+        const FileError e = CatchFileError([&] { Run(input, chosen); });
+        EXPECT_EQ(e.GetAction(), FileError::Action::Write);
+        EXPECT_EQ(e.Path(), chosen);
+        EXPECT_EQ(e.Reason(), SpecialFileReason);
+    }
+    close(sock);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(fs::is_socket(socketName));
+    EXPECT_EQ(Names(), (std::set<std::string>{"input", "output", "pipe", "socket"}));
+}
+
+// ---- Permissions ----
+
+// The replaced file's mode comes back as it was: a private file stays private.
+TEST_P(PosixFileFault, ReplacedFileKeepsItsMode)
+{
+    for (const mode_t mode : {0600, 0640, 0604, 0444, 0750}) {
+        SCOPED_TRACE(mode);
+        WriteBytes(output, old);
+        ASSERT_EQ(chmod(output.c_str(), mode), 0);
+        EXPECT_EQ(Run(input, output), 0);
+        struct stat st {};
+        ASSERT_EQ(stat(output.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_TRUE(ReadBytes(output) == Result());
+        fs::remove(output);
+    }
+}
+
+// Owner and group too, where the process may give them (root may).
+TEST_P(PosixFileFault, ReplacedFileKeepsItsOwnerAndGroup)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    ASSERT_EQ(chown(output.c_str(), 4321, 4322), 0);
+    EXPECT_EQ(Run(input, output), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(output.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+}
+
+// A new file gets what any new file of the user gets: 0666 less the umask.
+TEST_P(PosixFileFault, NewFileGetsTheUsualMode)
+{
+    for (const mode_t mask : {022, 027, 077}) {
+        SCOPED_TRACE(mask);
+        fs::remove(output);
+        const mode_t saved = umask(mask);
+        const int32_t result = Run(input, output);
+        umask(saved);
+        EXPECT_EQ(result, 0);
+        struct stat st {};
+        ASSERT_EQ(stat(output.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+    }
+}
+
+// ---- Inputs that are not ordinary files ----
+
+// Feeds bytes into a named pipe from a thread, as a program writing into it would.
+class PipeWriter {
+public:
+    PipeWriter(fs::path pipe, Bytes bytes) : pipe_(std::move(pipe))
+    {
+        previous_ = std::signal(SIGPIPE, SIG_IGN);
+        thread_ = std::thread([this, bytes = std::move(bytes)] {
+            const int fd = open(pipe_.c_str(), O_WRONLY | O_CLOEXEC);
+            for (size_t at = 0; fd >= 0 && at < bytes.size();) {
+                const ssize_t put = write(fd, bytes.data() + at, bytes.size() - at);
+                if (put <= 0)
+                    break;
+                at += static_cast<size_t>(put);
+            }
+            if (fd >= 0)
+                close(fd);
+        });
+    }
+    ~PipeWriter()
+    {
+        // A reader that never came, or left early, must not keep the writer waiting.
+        const int fd = open(pipe_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            close(fd);
+        thread_.join();
+        std::signal(SIGPIPE, previous_);
+    }
+
+private:
+    fs::path pipe_;
+    std::thread thread_;
+    void (*previous_)(int) = SIG_DFL;
+};
+
+// A named pipe is read to its end, across chunk boundaries: decryption has to
+// find the last block without knowing the length in advance.
+TEST_P(PosixFileFault, NamedPipeInputIsReadToItsEnd)
+{
+    const fs::path pipe = dir / "pipe";
+    for (const size_t n : {0, 17, 3'999'999, 4'000'000, 4'000'017, 8'000'005}) {
+        SCOPED_TRACE(n);
+        const Bytes plain = Noise(n, n);
+        Bytes encrypted;
+        cipher.ArrayEncrypt(plain, encrypted, 1);
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        {
+            PipeWriter writer(pipe, GetParam().encrypt ? plain : encrypted);
+            EXPECT_EQ(Run(pipe, output), 0);
+        }
+        EXPECT_TRUE(ReadBytes(output) == (GetParam().encrypt ? encrypted : plain));
+        fs::remove(pipe);
+    }
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
+}
+
+// A stream's length is known only at its end; a bad one is refused then, and
+// the old output stays.
+TEST_F(FileCipher, NamedPipeOfBadLengthIsRefusedAtItsEnd)
+{
+    const fs::path pipe = dir / "pipe";
+    const Bytes old = Counting(1000, 8);
+    WriteBytes(dir / "output", old);
+    for (const size_t n : {0, 17, 4'000'008, 4'000'015}) {
+        SCOPED_TRACE(n);
+        messages.clear();
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        {
+            PipeWriter writer(pipe, Noise(n, 3));
+            EXPECT_EQ(cipher.FileDecrypt(dir / "output", pipe), 1);
+        }
+        EXPECT_EQ(messages,
+                  std::vector<std::string>{"File Size Error - ciphertext file not a multiple of block size"});
+        EXPECT_EQ(ReadBytes(dir / "output"), old);
+        fs::remove(pipe);
+    }
+    EXPECT_EQ(Names(), std::set<std::string>{"output"});
+}
+
+// Nobody opens the pipe for writing: after a while, a clear failure instead of
+// waiting for ever.
+TEST_P(PosixFileFault, NamedPipeWithoutWriterIsAReadError)
+{
+    const fs::path pipe = dir / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const FileError e = CatchFileError([&] { Run(pipe, output); });
+    EXPECT_EQ(e.GetAction(), FileError::Action::Read);
+    EXPECT_EQ(e.Path(), pipe);
+    EXPECT_EQ(e.Reason(), NoPipeWriterReason);
+    EXPECT_EQ(ReadBytes(output), old);
+    EXPECT_EQ(Names(), (std::set<std::string>{"input", "output", "pipe"}));
+}
+
+// /proc files say they are empty and are not; all their bytes are read, as for
+// a file that grows while it is read.
+TEST_F(FileCipher, FileLongerThanItsSizeIsReadToItsEnd)
+{
+    const fs::path proc = "/proc/self/cmdline";
+    std::error_code error;
+    if (fs::file_size(proc, error) != 0 || error)
+        GTEST_SKIP() << proc << " is not there to stand in for a growing file";
+    const Bytes text = ReadBytes(proc);
+    ASSERT_FALSE(text.empty());
+    Bytes expected;
+    cipher.ArrayEncrypt(text, expected, 1);
+    EXPECT_EQ(cipher.FileEncrypt(proc, dir / "output"), 0);
+    EXPECT_TRUE(ReadBytes(dir / "output") == expected);
+}
+
+// Devices that never end are refused, not read until the disk is full.
+TEST_P(PosixFileFault, EndlessDeviceInputIsRefused)
+{
+    for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+        SCOPED_TRACE(device);
+        const FileError e = CatchFileError([&] { Run(device, output); });
+        EXPECT_EQ(e.GetAction(), FileError::Action::Read);
+        EXPECT_EQ(e.Path(), fs::path(device));
+        EXPECT_EQ(e.Reason(), DeviceReason);
+    }
+    EXPECT_EQ(ReadBytes(output), old);
+    EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, PosixFileFault,
                          ::testing::Values(Operation{"FileEncrypt", true},
                                            Operation{"FileDecrypt", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- In a child process: private mounts, signals, processes killed halfway ----
+
+// What a child reports through its exit code: gtest's checks do not reach the
+// parent from there.
+constexpr int ChildDone = 0;
+constexpr int ChildFailed = 1;
+constexpr int ChildNotPermitted = 77;
+
+template <typename F>
+pid_t StartChild(F&& body)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = ChildFailed;
+        try {
+            code = body();
+        } catch (...) {
+        }
+        _exit(code);
+    }
+    return pid;
+}
+
+int WaitFor(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+// A device node under the output's name: replacing it would break the system
+// when run as root against a real device. The node is made on a tmpfs in a
+// mount namespace of the child's own, so that nothing of it outlives the test
+// and the test's folder may be on a file system that forbids devices.
+TEST_F(FileCipher, DeviceNodeAsOutputIsRefusedAndKept)
+{
+    const pid_t pid = StartChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("zelvora-test", dir.c_str(), "tmpfs", 0, "mode=0700") != 0)
+            return ChildNotPermitted;
+        const fs::path device = dir / "null";
+        if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            return ChildNotPermitted;
+        WriteBytes(dir / "input", Counting(100));
+        Bytes encrypted;
+        cipher.ArrayEncrypt(Counting(100), encrypted, 1);
+        WriteBytes(dir / "input.dvp", encrypted);
+        for (const bool encrypt : {true, false}) {
+            try {
+                encrypt ? cipher.FileEncrypt(dir / "input", device)
+                        : cipher.FileDecrypt(device, dir / "input.dvp");
+                return ChildFailed;
+            } catch (const FileError& e) {
+                if (e.Path() != device || e.Reason() != SpecialFileReason)
+                    return ChildFailed;
+            }
+        }
+        struct stat st {};
+        if (stat(device.c_str(), &st) != 0 || !S_ISCHR(st.st_mode) || st.st_rdev != makedev(1, 3))
+            return ChildFailed;
+        return NamesIn(dir) == std::set<std::string>{"input", "input.dvp", "null"} ? ChildDone
+                                                                                   : ChildFailed;
+    });
+    const int status = WaitFor(pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == ChildNotPermitted)
+        GTEST_SKIP() << "no private mount namespace or device node allowed here";
+    EXPECT_EQ(WEXITSTATUS(status), ChildDone);
+    EXPECT_TRUE(Names().empty()) << "the node was on the child's own tmpfs";
+}
+
+// The temporary file holds the user's plaintext while a decryption runs: it has
+// no name at all where the system allows, or else one only its owner may open,
+// whatever the umask.
+TEST_F(FileCipher, TemporaryFileIsUnnamedOrPrivate)
+{
+    const int probe = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (probe >= 0) {
+        close(probe);
+        ReplacingFile unnamed(dir / "out");
+        unnamed.Write(Counting(100).data(), 100);
+        EXPECT_TRUE(Names().empty());
+    }
+
+    AllowUnnamedTemporaryFiles(false);
+    const mode_t saved = umask(0);
+    {
+        ReplacingFile named(dir / "out");
+        named.Write(Counting(100).data(), 100);
+        const std::set<std::string> names = Names();
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names.begin()->rfind(".zelvora-", 0), 0u) << *names.begin();
+        struct stat st {};
+        ASSERT_EQ(stat((dir / *names.begin()).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+    umask(saved);
+    AllowUnnamedTemporaryFiles(true);
+    EXPECT_TRUE(Names().empty());
+}
+
+// A child encrypts from a pipe into an existing output and is ended halfway,
+// once more than a chunk has gone through: the old output survives byte for
+// byte, and no temporary file is left.
+struct KillCase {
+    const char* name;
+    int signal;
+    bool unnamed;   // O_TMPFILE allowed
+    bool leftOver;  // a named temporary file that SIGKILL gives no chance to remove
+};
+
+std::ostream& operator<<(std::ostream& os, const KillCase& c)
+{
+    return os << c.name;
+}
+
+class KilledMidFile : public FileCipher, public ::testing::WithParamInterface<KillCase> {};
+
+TEST_P(KilledMidFile, LeavesTheOldOutputAndNoTemporaryFile)
+{
+    const KillCase& c = GetParam();
+    const fs::path pipe = dir / "pipe";
+    const fs::path output = dir / "output";
+    const Bytes old = Counting(1000, 8);
+    WriteBytes(output, old);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+
+    const pid_t pid = StartChild([&] {
+        AllowUnnamedTemporaryFiles(c.unnamed);
+        InstallFileSignalHandling();
+        cipher.FileEncrypt(pipe, output);
+        return ChildDone; // the pipe never ends, so this is not reached
+    });
+    // Once the pipe has taken more than a chunk and a pipe's buffer, the child
+    // has written its first chunk and waits for the rest.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    const int fd = open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const Bytes data = Noise(4'000'000 + 1'000'000, 21);
+    size_t at = 0;
+    while (at < data.size()) {
+        const ssize_t put = write(fd, data.data() + at, data.size() - at);
+        if (put <= 0)
+            break;
+        at += static_cast<size_t>(put);
+    }
+    EXPECT_EQ(at, data.size()) << "the child stopped reading";
+
+    kill(pid, c.signal);
+    const int status = WaitFor(pid);
+    close(fd);
+    std::signal(SIGPIPE, previous);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << "status " << status;
+
+    EXPECT_EQ(ReadBytes(output), old);
+    std::set<std::string> names = Names();
+    if (c.leftOver) {
+        // All that remains possible: owner-only, so nobody else reads it.
+        ASSERT_EQ(names.size(), 3u);
+        for (const std::string& name : names) {
+            if (name.rfind(".zelvora-", 0) != 0)
+                continue;
+            struct stat st {};
+            ASSERT_EQ(stat((dir / name).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+            EXPECT_GE(st.st_size, 4'000'000);
+            names.erase(name);
+            break;
+        }
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"output", "pipe"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, KilledMidFile,
+    ::testing::Values(KillCase{"KillUnnamed", SIGKILL, true, false},
+                      KillCase{"TermUnnamed", SIGTERM, true, false},
+                      KillCase{"TermNamed", SIGTERM, false, false},
+                      KillCase{"IntNamed", SIGINT, false, false},
+                      KillCase{"HupNamed", SIGHUP, false, false},
+                      KillCase{"KillNamed", SIGKILL, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// With the program's signal handling, a file-size limit is a failure that says
+// so instead of SIGXFSZ ending the process without a word.
+TEST_F(FileCipher, FileSizeLimitIsAFileTooLargeFailure)
+{
+    WriteBytes(dir / "input", Noise(300'000, 2));
+    const pid_t pid = StartChild([&] {
+        InstallFileSignalHandling();
+        rlimit lowered{100'000, RLIM_INFINITY};
+        getrlimit(RLIMIT_FSIZE, &lowered);
+        lowered.rlim_cur = 100'000;
+        if (setrlimit(RLIMIT_FSIZE, &lowered) != 0)
+            return ChildNotPermitted;
+        try {
+            cipher.FileEncrypt(dir / "input", dir / "output");
+        } catch (const FileError& e) {
+            return e.Reason() == FileTooLargeReason && e.Path() == dir / "output" ? ChildDone
+                                                                                    : ChildFailed;
+        }
+        return ChildFailed;
+    });
+    const int status = WaitFor(pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), ChildDone);
+    EXPECT_EQ(Names(), std::set<std::string>{"input"});
+}
+
+// ---- Decrypting onto itself, by names only POSIX has ----
+
+TEST_F(FileCipher, DecryptOntoItselfThroughALinkOrStandardInputIsRefused)
+{
+    Bytes encrypted;
+    cipher.ArrayEncrypt(Noise(100, 5), encrypted, 1);
+    WriteBytes(dir / "file.dvp", encrypted);
+    fs::create_symlink("file.dvp", dir / "link");
+
+    EXPECT_EQ(cipher.FileDecrypt(dir / "link", dir / "file.dvp"), 1);
+    EXPECT_EQ(cipher.FileDecrypt(dir / "file.dvp", dir / "link"), 1);
+
+    // Standard input redirected from the file, as in "zelvora-cli decrypt-file - f < f".
+    const int saved = dup(STDIN_FILENO);
+    const int fd = open((dir / "file.dvp").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    dup2(fd, STDIN_FILENO);
+    close(fd);
+    int32_t result = -1;
+    {
+        InputFile in(StandardStream, "standard input");
+        ReplacingFile out(dir / "file.dvp");
+        result = cipher.FileDecrypt(out, in);
+    }
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+    EXPECT_EQ(result, 1);
+
+    ASSERT_EQ(messages.size(), 3u);
+    for (const std::string& m : messages)
+        EXPECT_EQ(m.rfind("解密后的文件不能保存为被解密的文件本身：", 0), 0u) << m;
+    EXPECT_TRUE(ReadBytes(dir / "file.dvp") == encrypted);
+    EXPECT_EQ(Names(), (std::set<std::string>{"file.dvp", "link"}));
+}
 
 } // namespace

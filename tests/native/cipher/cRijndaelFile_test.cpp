@@ -76,35 +76,57 @@ TEST_P(RefusedLength, ShowsTheMessageAndTouchesNoOutput)
 
 INSTANTIATE_TEST_SUITE_P(Lengths, RefusedLength, ::testing::Values(0, 17, 4'000'008));
 
-// A wrong key usually turns the length byte into something above 15: the user is
-// warned, and gets every decrypted byte, the last chunk's padding included.
-TEST_F(FileCipher, WrongKeyWithImpossibleLengthWarnsAndKeepsEveryByte)
+// A key, other than the fixture's, under which the last block of `encrypted`
+// decrypts to an impossible length byte.
+Bytes KeyWithImpossibleLength(cRijndael& cipher, const Bytes& encrypted)
 {
+    const Bytes lastBlock(encrypted.end() - 16, encrypted.end());
+    Bytes decrypted(16);
+    for (uint8_t start = 1; start < 200; ++start) {
+        cipher.SetCipherKey(Counting(16, start), 128);
+        cipher.BlockDecrypt(decrypted, lastBlock, 0, 0);
+        if (decrypted[15] > 15)
+            return Counting(16, start);
+    }
+    ADD_FAILURE() << "no key gives a length byte above 15";
+    return {};
+}
+
+class WrongKey : public FileCipher, public ::testing::WithParamInterface<bool> {};
+
+// A wrong key usually turns the length byte into something above 15: the user is
+// warned. With no file of the output's name, they get every decrypted byte, the
+// last chunk's padding included; a file they already had under that name is
+// worth more than that garbage, and is kept.
+TEST_P(WrongKey, WarnsAndKeepsAnExistingOutputOrWritesEveryByte)
+{
+    const bool outputExists = GetParam();
     const Bytes plain = Noise(4'000'005, 11); // two chunks: 4,000,000 and 16 bytes
     Bytes encrypted;
     cipher.ArrayEncrypt(plain, encrypted, 1);
     WriteBytes(dir / "in.dvp", encrypted);
+    const Bytes old = Counting(300, 4);
+    if (outputExists)
+        WriteBytes(dir / "out", old);
 
-    // Try keys until one turns the last byte into an impossible length.
-    const Bytes lastBlock(encrypted.end() - 16, encrypted.end());
-    Bytes decrypted(16);
-    uint8_t start = 1;
-    for (;; ++start) {
-        ASSERT_LT(start, 200) << "no key gives a length byte above 15";
-        cipher.SetCipherKey(Counting(16, start), 128);
-        cipher.BlockDecrypt(decrypted, lastBlock, 0, 0);
-        if (decrypted[15] > 15)
-            break;
-    }
-
+    cipher.SetCipherKey(KeyWithImpossibleLength(cipher, encrypted), 128);
     EXPECT_EQ(cipher.FileDecrypt(dir / "out", dir / "in.dvp"), 0);
-    EXPECT_EQ(messages, std::vector<std::string>{LengthWarning});
-    Bytes expected;
-    cipher.ArrayDecrypt(expected, encrypted, 0); // every block, nothing cut
-    const Bytes out = ReadBytes(dir / "out");
-    EXPECT_EQ(out.size(), encrypted.size());
-    EXPECT_TRUE(out == expected);
+    if (outputExists) {
+        EXPECT_EQ(messages, std::vector<std::string>{LengthWarning + "\r\n原有的文件未被替换。"});
+        EXPECT_EQ(ReadBytes(dir / "out"), old);
+    } else {
+        EXPECT_EQ(messages, std::vector<std::string>{LengthWarning});
+        Bytes expected;
+        cipher.ArrayDecrypt(expected, encrypted, 0); // every block, nothing cut
+        const Bytes out = ReadBytes(dir / "out");
+        EXPECT_EQ(out.size(), encrypted.size());
+        EXPECT_TRUE(out == expected);
+    }
+    EXPECT_EQ(Names(), (std::set<std::string>{"in.dvp", "out"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Output, WrongKey, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Exists" : "New"; });
 
 // No salt, no nonce: the same file and key always give the same bytes.
 TEST_F(FileCipher, SameFileTwiceGivesIdenticalOutputs)
@@ -183,8 +205,26 @@ TEST_P(FileFault, OldOutputIsReplacedWhole)
     EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
 }
 
-// The input is replaced by its result only once that is complete, and back again.
-TEST_F(FileCipher, EncryptedInPlaceThenDecryptedInPlaceIsTheOriginal)
+// Names that are not a file's: a folder, given plainly, with a separator at
+// the end, or as ".". Each is refused with a reason saying so, before anything
+// is read.
+TEST_P(FileFault, FolderAsOutputIsRefusedAsAFolder)
+{
+    fs::create_directory(dir / "folder");
+    for (const fs::path& chosen : {dir / "folder", dir / "folder" / "", fs::path(".")}) {
+        SCOPED_TRACE(chosen.string());
+        const FileError e = CatchFileError([&] { Run(input, chosen); });
+        EXPECT_EQ(e.GetAction(), FileError::Action::Write);
+        EXPECT_EQ(e.Path(), chosen);
+        EXPECT_EQ(e.Reason(), FolderReason);
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
+    EXPECT_EQ(Names(), (std::set<std::string>{"input", "output", "folder"}));
+}
+
+// The input is replaced by its result only once that is complete; encrypting
+// onto itself can be undone, so it is allowed.
+TEST_F(FileCipher, EncryptedInPlaceThenDecryptedElsewhereIsTheOriginal)
 {
     const Bytes plain = Noise(4'000'003, 13);
     WriteBytes(dir / "file", plain);
@@ -192,11 +232,61 @@ TEST_F(FileCipher, EncryptedInPlaceThenDecryptedInPlaceIsTheOriginal)
     Bytes encrypted;
     cipher.ArrayEncrypt(plain, encrypted, 1);
     EXPECT_TRUE(ReadBytes(dir / "file") == encrypted);
-    EXPECT_EQ(cipher.FileDecrypt(dir / "file", dir / "file"), 0);
-    EXPECT_TRUE(ReadBytes(dir / "file") == plain);
-    EXPECT_EQ(Names(), std::set<std::string>{"file"});
+    EXPECT_EQ(cipher.FileDecrypt(dir / "back", dir / "file"), 0);
+    EXPECT_TRUE(ReadBytes(dir / "back") == plain);
+    EXPECT_EQ(Names(), (std::set<std::string>{"file", "back"}));
     EXPECT_TRUE(messages.empty());
 }
+
+// Decrypting onto the encrypted file itself is refused before anything is read
+// or written, under whichever name the output reaches it: one wrong key in
+// sixteen passes the length byte, and the only copy would be cut to a false
+// length for good.
+struct SelfName {
+    const char* name;
+    fs::path (*make)(const fs::path& dir); // the output's name for dir / "sub" / "file.dvp"
+};
+
+std::ostream& operator<<(std::ostream& os, const SelfName& c)
+{
+    return os << c.name;
+}
+
+class DecryptOntoItself : public FileCipher, public ::testing::WithParamInterface<SelfName> {};
+
+TEST_P(DecryptOntoItself, IsRefusedAndTheFileKept)
+{
+    fs::create_directory(dir / "sub");
+    const fs::path file = dir / "sub" / "file.dvp";
+    Bytes encrypted;
+    cipher.ArrayEncrypt(Noise(4'000'020, 17), encrypted, 1);
+    WriteBytes(file, encrypted);
+    const fs::path output = GetParam().make(dir);
+    const std::set<std::string> before = Names();
+
+    EXPECT_EQ(cipher.FileDecrypt(output, file), 1);
+    const std::u8string shown = file.u8string();
+    EXPECT_EQ(messages, std::vector<std::string>{"解密后的文件不能保存为被解密的文件本身：\r\n" +
+                                                 std::string(shown.begin(), shown.end()) +
+                                                 "\r\n请另选一个文件名。"});
+    EXPECT_TRUE(ReadBytes(file) == encrypted);
+    EXPECT_EQ(Names(), before);
+    // No temporary file beside the encrypted one either.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "sub"), fs::directory_iterator{}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DecryptOntoItself,
+    ::testing::Values(
+        SelfName{"SameName", [](const fs::path& d) { return d / "sub" / "file.dvp"; }},
+        SelfName{"ThroughAnotherFolder",
+                 [](const fs::path& d) { return d / "sub" / ".." / "sub" / "." / "file.dvp"; }},
+        SelfName{"HardLink",
+                 [](const fs::path& d) {
+                     fs::create_hard_link(d / "sub" / "file.dvp", d / "other.dvp");
+                     return d / "other.dvp";
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Both, FileFault,
                          ::testing::Values(Operation{"FileEncrypt", true},

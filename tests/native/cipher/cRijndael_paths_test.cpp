@@ -159,6 +159,8 @@ TEST_F(AesPathFiles, WrongKeyWarningAndKeptBytesAreTheSame)
     for (Path path : {Path::Table, hardware.back()}) {
         AesPathLimit limit(path);
         messages.clear();
+        // A fresh name each time: an existing file would be kept instead.
+        fs::remove(dir / "wrong.bin");
         cipher.FileDecrypt(dir / "wrong.bin", dir / "c.dvp");
         results.emplace_back(ReadBytes(dir / "wrong.bin"), messages);
     }

@@ -255,9 +255,30 @@ TEST_F(Cli, FileFailuresNameTheFileAndKeepTheOldOutput)
         EXPECT_NE(r.err.find("cannot read " + P("missing")), std::string::npos) << r.err;
         EXPECT_EQ(ReadFile(dir / "out.bin"), "old contents");
     }
-    const Result noKeyFile = Run({"encrypt-text", "--key-file", P("no-such-key")}, "x");
-    EXPECT_EQ(noKeyFile.code, CliExit::FileFailure);
-    EXPECT_NE(noKeyFile.err.find("cannot read the key file"), std::string::npos);
+}
+
+// A key file that cannot be used says why, in the file layer's words or the system's.
+TEST_F(Cli, KeyFileFailuresSayWhy)
+{
+    fs::create_directory(dir / "folder");
+    struct Case {
+        std::string keyFile;
+        std::string says;  // empty: the system's own reason, whatever its language
+    } cases[] = {
+        {P("no-such-key"), ""},
+        {P("folder"), "this name is a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyFile);
+        const Result r = Run({"encrypt-text", "--key-file", c.keyFile}, "x");
+        EXPECT_EQ(r.code, CliExit::FileFailure);
+        const std::string start = "zelvora-cli: cannot read the key file " + c.keyFile + ": ";
+        ASSERT_EQ(r.err.rfind(start, 0), 0u) << r.err;
+        EXPECT_GT(r.err.size(), start.size() + 1) << "no reason given";
+        if (!c.says.empty()) {
+            EXPECT_EQ(r.err, start + c.says + "\n");
+        }
+    }
 }
 
 TEST_F(Cli, WrongKeyWritesTheFileAndWarnsWithItsOwnCode)
@@ -273,12 +294,36 @@ TEST_F(Cli, WrongKeyWritesTheFileAndWarnsWithItsOwnCode)
     wrong.BlockDecrypt(lastPlain, last, 0, 0);
     ASSERT_GT(lastPlain[15], 15) << "pick another wrong key for this test";
 
+    const std::string warning =
+        "zelvora-cli: warning - incorrect length field in decrypted file.\nWrong key or keysize?\n";
     const Result r = Run({"decrypt-file", P("c.dvp"), P("back.txt")}, "", u"wrong");
     EXPECT_EQ(r.code, CliExit::LengthWarning);
-    EXPECT_NE(r.err.find("warning - incorrect length field in decrypted file.\nWrong key or keysize?"),
-              std::string::npos)
-        << r.err;
+    EXPECT_EQ(r.err, warning);
     EXPECT_EQ(ReadFile(dir / "back.txt").size(), c.size());
+
+    // A file the user already had under that name is kept, and the warning says so.
+    WriteFile(dir / "kept.txt", "keep me");
+    const Result kept = Run({"decrypt-file", P("c.dvp"), P("kept.txt")}, "", u"wrong");
+    EXPECT_EQ(kept.code, CliExit::LengthWarning);
+    EXPECT_EQ(kept.err, warning.substr(0, warning.size() - 1) +
+                            "\n\xE5\x8E\x9F\xE6\x9C\x89\xE7\x9A\x84\xE6\x96\x87\xE4\xBB\xB6"
+                            "\xE6\x9C\xAA\xE8\xA2\xAB\xE6\x9B\xBF\xE6\x8D\xA2\xE3\x80\x82\n");
+    EXPECT_EQ(ReadFile(dir / "kept.txt"), "keep me");
+}
+
+TEST_F(Cli, DecryptingAFileOntoItselfIsRefused)
+{
+    WriteFile(dir / "plain.txt", "a text to keep");
+    ASSERT_EQ(Run({"encrypt-file", P("plain.txt"), P("c.dvp"), "--key-file", P("key.txt")}).code,
+              CliExit::Ok);
+    const std::string encrypted = ReadFile(dir / "c.dvp");
+    for (const std::string& output : {P("c.dvp"), (dir / "." / "c.dvp").string()}) {
+        SCOPED_TRACE(output);
+        const Result r = Run({"decrypt-file", P("c.dvp"), output, "--key-file", P("key.txt")});
+        EXPECT_EQ(r.code, CliExit::Refused);
+        EXPECT_NE(r.err.find(P("c.dvp")), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFile(dir / "c.dvp"), encrypted);
+    }
 }
 
 } // namespace

@@ -56,12 +56,13 @@ void ZelvoraCommands::cmdFileEncrypt_Click() {
     if (output.empty()) return;
 
     const int32_t keyBits = window_.KeyBits();
-    const std::vector<uint8_t> key = GetKeyBytes();
+    const std::optional<std::vector<uint8_t>> key = AgreedKeyBytes();
+    if (!key) return;
 
     Status(window_, kEncryptingFile);
     cRijndael& cipher = Cipher();
     try {
-        cipher.SetCipherKey(key, keyBits);
+        cipher.SetCipherKey(*key, keyBits);
         cipher.FileEncrypt(std::filesystem::path(input), std::filesystem::path(output));
     } catch (const FileError& error) {
         window_.ShowMessage(FileFailureText(error), MessageIcon::Critical);
@@ -82,12 +83,13 @@ void ZelvoraCommands::cmdFileDecrypt_Click() {
     if (output.empty()) return;
 
     const int32_t keyBits = window_.KeyBits();
-    const std::vector<uint8_t> key = GetKeyBytes();
+    const std::optional<std::vector<uint8_t>> key = AgreedKeyBytes();
+    if (!key) return;
 
     Status(window_, kDecryptingFile);
     cRijndael& cipher = Cipher();
     try {
-        cipher.SetCipherKey(key, keyBits);
+        cipher.SetCipherKey(*key, keyBits);
         // The plaintext file comes first: here it is the output. A refusal (bad
         // length) has already been told by the engine; either way the status goes.
         cipher.FileDecrypt(std::filesystem::path(output), std::filesystem::path(input));

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+enum class Answer { Yes, No };
+
 enum class MessageIcon {
     None,
     Information,
@@ -33,6 +35,11 @@ public:
     // A modal box with an OK button, titled with the application title; returns
     // once the user has closed it.
     virtual void ShowMessage(const std::u16string& text, MessageIcon icon) = 0;
+    // A modal question with the buttons 是 and 否 (Yes and No), titled with the
+    // application title; defaultAnswer is the button Enter presses. Returns the
+    // button the user chose.
+    virtual Answer AskYesNo(const std::u16string& text, MessageIcon icon,
+                            Answer defaultAnswer) = 0;
 
     // Asks the user for a file name with the system's open (save false) or save
     // dialog. filter holds display text and pattern pairs separated by "|";

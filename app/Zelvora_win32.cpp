@@ -399,6 +399,12 @@ void Zelvora::ShowMessage(const std::u16string& text, MessageIcon icon) {
     MessageBoxW(hwnd_, W(text), W(AppTitle), MB_OK | mCommon::MessageBoxIconStyle(icon));
 }
 
+Answer Zelvora::AskYesNo(const std::u16string& text, MessageIcon icon, Answer defaultAnswer) {
+    const UINT style = MB_YESNO | mCommon::MessageBoxIconStyle(icon) |
+                       (defaultAnswer == Answer::No ? MB_DEFBUTTON2 : MB_DEFBUTTON1);
+    return MessageBoxW(hwnd_, W(text), W(AppTitle), style) == IDYES ? Answer::Yes : Answer::No;
+}
+
 std::u16string Zelvora::FileDialog(bool save, const std::u16string& title,
                                    const std::u16string& filter,
                                    const std::u16string& initialName) {

@@ -7,12 +7,8 @@
 namespace {
 
 std::u16string Decimal(size_t value) {
-    std::u16string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
-        value /= 10;
-    } while (value != 0);
-    return digits;
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
 }
 
 bool Agreed(MainWindowPort& window, const std::u16string& question) {

@@ -4,6 +4,7 @@
 // look-alike, a data text could not be had back, and a key would be another,
 // weaker key. 否 is the default; with it the command ends having changed nothing.
 
+#include <cstddef>
 #include <string>
 
 #include "app/MainWindowPort.h"

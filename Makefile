@@ -43,6 +43,12 @@ bench: deps
 	build/native/bench/array_bench --benchmark_min_time=0.5
 	tools/bench-compare.sh build/native 512 5
 
+# common/CodePage936Data.cpp, the code page 936 table of the builds without
+# Windows, made again from what Windows (Wine) converts.
+.PHONY: code-page-data
+code-page-data: deps
+	@tools/make-code-page-data.sh
+
 # The file test above 4 GiB (ctest label "large"), in a build of its own so that
 # `make test` never picks it up.
 .PHONY: test-large

@@ -128,12 +128,13 @@ void ZelvoraCommands::EncryptFileFrom(const std::u16string& input) {
     if (output.empty()) return;
 
     const int32_t keyBits = window_.KeyBits();
-    const std::vector<uint8_t> key = GetKeyBytes();
+    const std::optional<std::vector<uint8_t>> key = AgreedKeyBytes();
+    if (!key) return;
 
     Status(window_, kEncryptingFile);
     cRijndael& cipher = Cipher();
     try {
-        cipher.SetCipherKey(key, keyBits);
+        cipher.SetCipherKey(*key, keyBits);
         cipher.FileEncrypt(std::filesystem::path(input), std::filesystem::path(output));
     } catch (const FileError& error) {
         window_.ShowMessage(FileFailureText(error), MessageIcon::Critical);
@@ -147,12 +148,13 @@ void ZelvoraCommands::DecryptFileFrom(const std::u16string& input) {
     if (output.empty()) return;
 
     const int32_t keyBits = window_.KeyBits();
-    const std::vector<uint8_t> key = GetKeyBytes();
+    const std::optional<std::vector<uint8_t>> key = AgreedKeyBytes();
+    if (!key) return;
 
     Status(window_, kDecryptingFile);
     cRijndael& cipher = Cipher();
     try {
-        cipher.SetCipherKey(key, keyBits);
+        cipher.SetCipherKey(*key, keyBits);
         // The plaintext file comes first: here it is the output. A refusal (bad
         // length) has already been told by the engine; either way the status goes.
         cipher.FileDecrypt(std::filesystem::path(output), std::filesystem::path(input));
@@ -220,7 +222,9 @@ void ZelvoraCommands::ShowWaitingStatus() {
 
 void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
     const int32_t keyBits = window_.KeyBits();
-    const std::vector<uint8_t> key = GetKeyBytes();
+    // One question about the key for the whole batch, before any file.
+    const std::optional<std::vector<uint8_t>> key = AgreedKeyBytes();
+    if (!key) return;
     cRijndael& cipher = Cipher();
 
     std::vector<std::u16string> written;
@@ -232,8 +236,9 @@ void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
         }
         const FileJob job = JobFor(input);
         // Never replaced without the question the save dialog would have asked.
-        if (SomethingAt(job.output) && !window_.AskYesNo(ReplaceQuestion(job.output),
-                                                         MessageIcon::Exclamation)) {
+        if (SomethingAt(job.output) &&
+            window_.AskYesNo(ReplaceQuestion(job.output), MessageIcon::Exclamation, Answer::No) !=
+                Answer::Yes) {
             notWritten.push_back(input + u"：已有同名文件“" + job.output + u"”，未替换");
             continue;
         }
@@ -244,7 +249,7 @@ void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
         int32_t result = 0;
         std::u16string failure;
         try {
-            cipher.SetCipherKey(key, keyBits);
+            cipher.SetCipherKey(*key, keyBits);
             result = job.decrypt ? cipher.FileDecrypt(std::filesystem::path(job.output),
                                                       std::filesystem::path(input))
                                  : cipher.FileEncrypt(std::filesystem::path(input),

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+enum class Answer { Yes, No };
+
 enum class MessageIcon {
     None,
     Information,
@@ -33,10 +35,11 @@ public:
     // A modal box with an OK button, titled with the application title; returns
     // once the user has closed it.
     virtual void ShowMessage(const std::u16string& text, MessageIcon icon) = 0;
-    // A modal question with the buttons 是 and 否, titled with the application
-    // title; 否 is the default, so a hasty Enter never agrees to anything. True
-    // when the user chose 是.
-    virtual bool AskYesNo(const std::u16string& text, MessageIcon icon) = 0;
+    // A modal question with the buttons 是 and 否 (Yes and No), titled with the
+    // application title; defaultAnswer is the button Enter presses. Returns the
+    // button the user chose.
+    virtual Answer AskYesNo(const std::u16string& text, MessageIcon icon,
+                            Answer defaultAnswer) = 0;
     // Puts the keyboard focus into the key box: files that arrived before the
     // key wait there for it.
     virtual void FocusKeyBox() = 0;

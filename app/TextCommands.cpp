@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 
+#include "app/LossQuestions.h"
 #include "common/AnsiText.h"
 
 const char16_t AppTitle[] = u"Zelvora";
@@ -112,12 +114,27 @@ std::vector<uint8_t> ZelvoraCommands::GetKeyBytes() const {
     return KeyBytesFromText(window_.KeyText(), window_.HexMode(), window_.KeyBits());
 }
 
+std::optional<std::vector<uint8_t>> ZelvoraCommands::AgreedKeyBytes() const {
+    const std::u16string keyText = window_.KeyText();
+    if (!KeyIsHexDigits(keyText, window_.HexMode(), window_.KeyBits()) &&
+        !ConfirmKeyText(window_, keyText))
+        return std::nullopt;
+    return GetKeyBytes();
+}
+
+bool KeyIsHexDigits(const std::u16string& keyText, bool hexMode, int32_t keyBits) {
+    if (!hexMode) return false;
+    const int32_t keyBytes = keyBits / 8;
+    std::vector<uint8_t> hexKey;
+    return keyBytes > 0 && HexToBytes(keyText, hexKey) == keyBytes;
+}
+
 std::vector<uint8_t> KeyBytesFromText(const std::u16string& keyText, bool hexMode,
                                       int32_t keyBits) {
-    if (hexMode) {
-        const int32_t keyBytes = keyBits / 8;
+    if (KeyIsHexDigits(keyText, hexMode, keyBits)) {
         std::vector<uint8_t> hexKey;
-        if (keyBytes > 0 && HexToBytes(keyText, hexKey) == keyBytes) return hexKey;
+        HexToBytes(keyText, hexKey);
+        return hexKey;
     }
     // A hex key of the wrong length counts as text, like any other key. The engine
     // takes only the first KeyBits/8 of these 32 bytes, so keys that agree that far
@@ -143,7 +160,9 @@ std::optional<ZelvoraCommands::TextRun> ZelvoraCommands::StartTextRun(
     }
     run.keyBits = window_.KeyBits();
     run.groupBytes = window_.BlockBits() / 8;
-    run.key = GetKeyBytes();
+    std::optional<std::vector<uint8_t>> key = AgreedKeyBytes();
+    if (!key) return std::nullopt;
+    run.key = std::move(*key);
     return run;
 }
 
@@ -151,6 +170,9 @@ void ZelvoraCommands::cmdEncrypt_Click() {
     const std::optional<TextRun> run = StartTextRun(kNoDataToEncrypt);
     if (!run) return;
     const auto& [data, key, keyBits, groupBytes] = *run;
+    // Hex mode takes the digits as bytes: only a text that is converted can lose
+    // characters.
+    if (!window_.HexMode() && !ConfirmDataText(window_, data)) return;
 
     Status(window_, kConvertingText);
     std::vector<uint8_t> plaintext;

@@ -30,6 +30,9 @@ int32_t HexToBytes(const std::u16string& text, std::vector<uint8_t>& bytes);
 // always outside hex mode) the key text's ANSI bytes cut or zero-filled to 32.
 std::vector<uint8_t> KeyBytesFromText(const std::u16string& keyText, bool hexMode,
                                       int32_t keyBits);
+// Whether that rule takes the key text's digits as the key bytes, so that the
+// text itself is never converted (and loses nothing to the code page).
+bool KeyIsHexDigits(const std::u16string& keyText, bool hexMode, int32_t keyBits);
 
 // Refuses (with the 64k message) a text of 65536 characters or more, NULs counted;
 // otherwise the box gets the text up to its first NUL.
@@ -43,6 +46,9 @@ public:
 
     // KeyBytesFromText on the key box, the hex mode and the key size.
     std::vector<uint8_t> GetKeyBytes() const;
+    // GetKeyBytes, once the user has agreed to a key text that the code page
+    // cannot hold whole; nothing when they have not.
+    std::optional<std::vector<uint8_t>> AgreedKeyBytes() const;
 
     void cmdEncrypt_Click();
     void cmdDecrypt_Click();

@@ -438,9 +438,10 @@ void Zelvora::ShowMessage(const std::u16string& text, MessageIcon icon) {
     MessageBoxW(hwnd_, W(text), W(AppTitle), MB_OK | mCommon::MessageBoxIconStyle(icon));
 }
 
-bool Zelvora::AskYesNo(const std::u16string& text, MessageIcon icon) {
-    return MessageBoxW(hwnd_, W(text), W(AppTitle),
-                       MB_YESNO | MB_DEFBUTTON2 | mCommon::MessageBoxIconStyle(icon)) == IDYES;
+Answer Zelvora::AskYesNo(const std::u16string& text, MessageIcon icon, Answer defaultAnswer) {
+    const UINT style = MB_YESNO | mCommon::MessageBoxIconStyle(icon) |
+                       (defaultAnswer == Answer::No ? MB_DEFBUTTON2 : MB_DEFBUTTON1);
+    return MessageBoxW(hwnd_, W(text), W(AppTitle), style) == IDYES ? Answer::Yes : Answer::No;
 }
 
 void Zelvora::FocusKeyBox() {

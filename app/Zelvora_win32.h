@@ -74,7 +74,7 @@ public:
     void SetDataText(const std::u16string& text) override;
     void SetCaption(const std::u16string& caption) override;
     void ShowMessage(const std::u16string& text, MessageIcon icon) override;
-    bool AskYesNo(const std::u16string& text, MessageIcon icon) override;
+    Answer AskYesNo(const std::u16string& text, MessageIcon icon, Answer defaultAnswer) override;
     void FocusKeyBox() override;
     std::u16string FileDialog(bool save, const std::u16string& title, const std::u16string& filter,
                               const std::u16string& initialName) override;

@@ -8,6 +8,7 @@
 
 #include "app/TextCommands.h"
 #include "cipher/cRijndael.h"
+#include "cli/LossRefusal.h"
 #include "cli/Terminal.h"
 #include "cli/Utf8.h"
 #include "common/AnsiText.h"
@@ -39,12 +40,20 @@ constexpr const char* Usage =
     "                          program's hex mode does)\n"
     "  --key-file PATH         the key is the first line of PATH (UTF-8, line ending\n"
     "                          and a leading byte-order mark not counted)\n"
+    "  --lossy                 go on with a key or text that code page 936 cannot\n"
+    "                          hold whole (its missing characters become '?' or\n"
+    "                          look-alikes)\n"
     "  --help                  this text\n"
     "\n"
     "Without --key-file the key is asked for on the terminal, without echo. The key\n"
     "is never taken from the command line, where other users and the shell history\n"
     "would see it. Key text becomes code page 936 (GBK) bytes exactly as in the\n"
     "program, so files and text made by either open in the other.\n"
+    "\n"
+    "A key, or a text to encrypt, with characters that code page 936 cannot hold is\n"
+    "refused (exit 3) with the first of them and its position, since they would\n"
+    "become '?' or a look-alike: the key would be a different, weaker key and the\n"
+    "text would not come back. --lossy uses them as they come out all the same.\n"
     "\n"
     "Text is UTF-8, taken and given byte for byte: nothing is added or removed at the\n"
     "end (echo adds a line break; printf '%s' does not). Decrypted text ends at its\n"
@@ -67,9 +76,10 @@ constexpr const char* Usage =
     "  0  done\n"
     "  1  unforeseen failure\n"
     "  2  wrong command line, or no key (no --key-file and no terminal)\n"
-    "  3  refused: empty key, key file not UTF-8, no data, text not hexadecimal,\n"
-    "     ciphertext length not a multiple of 16, decrypting a file onto itself;\n"
-    "     nothing written\n"
+    "  3  refused: empty key, key file not UTF-8, key or text that code page 936\n"
+    "     cannot hold (without --lossy), no data, text not hexadecimal, ciphertext\n"
+    "     length not a multiple of 16, decrypting a file onto itself; nothing\n"
+    "     written\n"
     "  4  a file could not be read or written (the message names it and why)\n"
     "  5  the length field is wrong: wrong key or key size? The decrypted file is\n"
     "     written when OUT did not exist; an existing OUT is kept, and the\n"
@@ -82,6 +92,7 @@ struct Options {
     std::vector<std::string> files;
     int32_t keyBits = 128;
     bool hexKey = false;
+    bool lossy = false;
     std::optional<std::string> keyFile;
     bool help = false;
 };
@@ -114,6 +125,8 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Options& 
                 o.help = true;
             } else if (a == "--hex-key" && !value) {
                 o.hexKey = true;
+            } else if (a == "--lossy" && !value) {
+                o.lossy = true;
             } else if (a == "--key-bits") {
                 const auto v = takeValue();
                 if (!v)
@@ -293,6 +306,15 @@ int FileCommand(const Options& o, cRijndael& cipher, CliContext& context)
     return told ? CliExit::LengthWarning : CliExit::Ok;
 }
 
+// Unless --lossy: a key or text that the code page would change is refused.
+void RefuseLoss(const std::u16string& input, LossyInput what, const Options& o)
+{
+    if (o.lossy)
+        return;
+    if (const auto refusal = LossRefusal(input, what))
+        throw Failure{CliExit::Refused, *refusal};
+}
+
 int TextCommand(const Options& o, cRijndael& cipher, CliContext& context)
 {
     bool told = false;
@@ -307,6 +329,7 @@ int TextCommand(const Options& o, cRijndael& cipher, CliContext& context)
     if (o.command == "encrypt-text") {
         if (text->empty())
             throw Failure{CliExit::Refused, "no data to encrypt on standard input"};
+        RefuseLoss(*text, LossyInput::Text, o);
         std::vector<uint8_t> ciphertext;
         cipher.ArrayEncrypt(TextToAnsi(*text), ciphertext, 0);
         context.out << TextToUtf8(BytesToHex(ciphertext, static_cast<int32_t>(ciphertext.size()),
@@ -346,7 +369,10 @@ int RunZelvoraCli(const std::vector<std::string>& args, CliContext& context)
     }
 
     try {
-        const std::vector<uint8_t> key = KeyBytesFromText(KeyText(o, context), o.hexKey, o.keyBits);
+        const std::u16string keyText = KeyText(o, context);
+        if (!KeyIsHexDigits(keyText, o.hexKey, o.keyBits))
+            RefuseLoss(keyText, LossyInput::Key, o);
+        const std::vector<uint8_t> key = KeyBytesFromText(keyText, o.hexKey, o.keyBits);
         cRijndael cipher;
         cipher.SetCipherKey(key, o.keyBits);
         if (o.command == "encrypt-file" || o.command == "decrypt-file")

@@ -2,10 +2,13 @@
 // Text becomes bytes, and bytes text, through the system's ANSI code page only here.
 // Keys and data must convert identically everywhere, or ciphertext made on one side
 // would not open on the other: on Windows this is CP_ACP (936, GBK, on the systems
-// Zelvora is made for); elsewhere it is CP936 through iconv.
+// Zelvora is made for); elsewhere it is code page 936 from our own table of what
+// Windows does (CodePage936.h).
 //
-// Characters the code page cannot hold become its default character ('?'), as the
-// Windows conversion does; no input makes these functions fail.
+// Characters the code page cannot hold become a best-fit look-alike or the default
+// character ('?'), as the Windows conversion does; no input makes these functions
+// fail. Each UTF-16 code unit becomes bytes of its own, and those bytes read back
+// as exactly one unit, so a text and its round trip line up unit for unit.
 
 #include <cstdint>
 #include <string>

@@ -28,6 +28,7 @@ enum class Act {
     Ok,          // message box: IDOK
     Yes,         // message box: IDYES
     No,          // message box: IDNO
+    PressEnter,  // message box: the Enter key, sent with SendInput as a user presses it
     Refuse,      // let the window not be created at all (the dialog call fails at once)
     Watch,       // record it and leave the answer to the keys the test sends
 };
@@ -44,6 +45,11 @@ struct Seen {
     std::wstring types;    // file dialog: the file-type list, the selected entry in brackets
     bool owned = false;    // has an owner window
     HICON icon = nullptr;  // message box: the icon it shows, if any
+    std::wstring buttons;        // message box: its buttons' captions, joined by "|"
+    // Message box: the caption of the button with the keyboard focus. A box gives
+    // the focus to its default button, the one Enter presses. (Not DM_GETDEFID:
+    // a skinned box's buttons are owner-drawn and no longer say which is default.)
+    std::wstring focusedButton;
 };
 
 inline std::string Utf8(const std::wstring& text) {
@@ -170,9 +176,15 @@ private:
     struct BoxParts {
         std::wstring text;
         HICON icon = nullptr;
+        std::wstring buttons;
     };
     static BOOL CALLBACK CollectStatic(HWND child, LPARAM parts) {
         auto* found = reinterpret_cast<BoxParts*>(parts);
+        if (ClassOf(child) == L"Button" && IsWindowVisible(child)) {
+            if (!found->buttons.empty()) found->buttons += L"|";
+            found->buttons += TextOf(child);
+            return TRUE;
+        }
         if (ClassOf(child) != L"Static" || !IsWindowVisible(child)) return TRUE;
         if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
             found->icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
@@ -212,6 +224,9 @@ private:
             EnumChildWindows(dialog, &Driver::CollectStatic, reinterpret_cast<LPARAM>(&parts));
             seen.shown = parts.text;
             seen.icon = parts.icon;
+            seen.buttons = parts.buttons;
+            HWND focus = GetFocus();
+            if (focus && GetParent(focus) == dialog) seen.focusedButton = TextOf(focus);
         }
         return seen;
     }
@@ -292,6 +307,15 @@ private:
             case Act::Cancel: Press(dialog, IDCANCEL); break;
             case Act::Yes: Press(dialog, IDYES); break;
             case Act::No: Press(dialog, IDNO); break;
+            case Act::PressEnter: {
+                INPUT keys[2] = {};
+                keys[0].type = INPUT_KEYBOARD;
+                keys[0].ki.wVk = VK_RETURN;
+                keys[1] = keys[0];
+                keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+                SendInput(2, keys, sizeof(INPUT));
+                break;
+            }
             case Act::Refuse:
             case Act::Watch: break;
         }

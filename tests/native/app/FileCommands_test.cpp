@@ -504,7 +504,7 @@ const std::u16string kWaitingSuffix = u"（输入密钥后按 Enter）";
 class DroppedFilesTest : public FileCommandsTest {
 protected:
     Events Drop(const std::vector<fs::path>& files, std::vector<std::u16string> answers = {},
-                std::vector<bool> questionAnswers = {}) {
+                std::vector<Answer> questionAnswers = {}) {
         window.dialogAnswers.assign(answers.begin(), answers.end());
         window.questionAnswers.assign(questionAnswers.begin(), questionAnswers.end());
         window.events.clear();
@@ -607,10 +607,10 @@ TEST_F(DroppedFilesTest, SeveralFilesAreWrittenBesideThemselvesWithOneList) {
     const Events events =
         Drop({At(u"new.txt"), At(u"back.txt.dvp"), At(u"kept.txt"), At(u"folder"),
               At(u"replaced.txt")},
-             {}, {false, true});
+             {}, {Answer::No, Answer::Yes});
     const auto question = [&](const std::u16string& name) {
         return QuestionEvent(u"“" + Name(At(name)) + u"”已存在。\r\n要替换它吗？",
-                             MessageIcon::Exclamation);
+                             MessageIcon::Exclamation, Answer::No);
     };
     const Events expected = {
         CaptionEvent(u"Zelvora - Encrypting File"),
@@ -646,14 +646,14 @@ TEST_F(DroppedFilesTest, FailuresAreListedWithTheirReasons) {
     Write(At(u"other key"), Pattern(4));
 
     Events events = Drop({At(u"ok.txt"), At(u"missing.txt"), At(u"short.dvp"), At(u"other key.dvp")},
-                         {}, {true});
+                         {}, {Answer::Yes});
     ASSERT_EQ(events.size(), 7u) << testing::PrintToString(events);
     EXPECT_EQ(Then({events.begin(), events.begin() + 6}, {}),
               (Events{CaptionEvent(u"Zelvora - Encrypting File"),
                       CaptionEvent(u"Zelvora - Encrypting File"),
                       CaptionEvent(u"Zelvora - Decrypting File"),
                       QuestionEvent(u"“" + Name(At(u"other key")) + u"”已存在。\r\n要替换它吗？",
-                                    MessageIcon::Exclamation),
+                                    MessageIcon::Exclamation, Answer::No),
                       CaptionEvent(u"Zelvora - Decrypting File"), CaptionEvent(u"Zelvora")}));
     const WindowEvent& list = events[6];
     EXPECT_EQ(list.kind, EventKind::Message);

@@ -1,6 +1,7 @@
 #pragma once
 // A MainWindowPort that records what a command does to the window as one ordered
-// list of events (caption changes, message boxes, data-box writes, file dialogs), so that a test
+// list of events (caption changes, message boxes, questions, data-box writes, file
+// dialogs), so that a test
 // states the whole expected sequence as a table and compares it at once, the way
 // Wine's user32 tests check message sequences. Order matters: a status must show
 // before the step it announces, and a message before the status is cleared.
@@ -14,12 +15,13 @@
 
 #include "app/MainWindowPort.h"
 
-enum class EventKind { Caption, Message, DataText, Dialog, Question, FocusKeyBox };
+enum class EventKind { Caption, Message, Question, DataText, Dialog, FocusKeyBox };
 
 struct WindowEvent {
     EventKind kind;
     std::u16string text;                   // for a dialog, its title
-    MessageIcon icon = MessageIcon::None;  // messages only
+    MessageIcon icon = MessageIcon::None;  // messages and questions
+    Answer defaultAnswer = Answer::No;     // questions only: the button Enter presses
     // Dialogs only.
     bool save = false;
     std::u16string filter = {};
@@ -34,11 +36,15 @@ inline WindowEvent CaptionEvent(std::u16string text) {
 inline WindowEvent MessageEvent(std::u16string text, MessageIcon icon = MessageIcon::None) {
     return {.kind = EventKind::Message, .text = std::move(text), .icon = icon};
 }
+// A question with the buttons 是 and 否.
+inline WindowEvent QuestionEvent(std::u16string text, MessageIcon icon, Answer defaultAnswer) {
+    return {.kind = EventKind::Question,
+            .text = std::move(text),
+            .icon = icon,
+            .defaultAnswer = defaultAnswer};
+}
 inline WindowEvent DataTextEvent(std::u16string text) {
     return {.kind = EventKind::DataText, .text = std::move(text)};
-}
-inline WindowEvent QuestionEvent(std::u16string text, MessageIcon icon) {
-    return {.kind = EventKind::Question, .text = std::move(text), .icon = icon};
 }
 inline WindowEvent FocusKeyBoxEvent() { return {.kind = EventKind::FocusKeyBox, .text = u""}; }
 inline WindowEvent OpenDialogEvent(std::u16string title, std::u16string filter,
@@ -87,24 +93,27 @@ inline std::string ToDisplay(const std::u16string& text) {
     return out;
 }
 
+inline std::ostream& operator<<(std::ostream& os, MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::None: break;
+        case MessageIcon::Information: os << " [information]"; break;
+        case MessageIcon::Exclamation: os << " [exclamation]"; break;
+        case MessageIcon::Critical: os << " [critical]"; break;
+    }
+    return os;
+}
+
 inline std::ostream& operator<<(std::ostream& os, const WindowEvent& e) {
     switch (e.kind) {
         case EventKind::Caption:
             return os << "caption \"" << ToDisplay(e.text) << "\"";
         case EventKind::FocusKeyBox:
             return os << "focus to the key box";
+        case EventKind::Message:
+            return os << "message \"" << ToDisplay(e.text) << "\"" << e.icon;
         case EventKind::Question:
-        case EventKind::Message: {
-            os << (e.kind == EventKind::Question ? "question \"" : "message \"")
-               << ToDisplay(e.text) << "\"";
-            switch (e.icon) {
-                case MessageIcon::None: break;
-                case MessageIcon::Information: os << " [information]"; break;
-                case MessageIcon::Exclamation: os << " [exclamation]"; break;
-                case MessageIcon::Critical: os << " [critical]"; break;
-            }
-            return os;
-        }
+            return os << "question \"" << ToDisplay(e.text) << "\"" << e.icon << " 是/否, default "
+                      << (e.defaultAnswer == Answer::Yes ? "是" : "否");
         case EventKind::DataText:
             return os << "data text \"" << ToDisplay(e.text) << "\"";
         case EventKind::Dialog:
@@ -131,13 +140,12 @@ public:
     int32_t keyBits = 128;
     int32_t blockBits = 128;
 
-    // The user's answers to yes/no questions, in turn; none left is 否, the
-    // default button.
-    std::deque<bool> questionAnswers;
-
     // What the user picks in each file dialog, in turn; an empty answer, or none
     // left, is a cancelled dialog.
     std::deque<std::u16string> dialogAnswers;
+    // What the user answers to each question, in turn; with none left, the
+    // default button (as if Enter was pressed).
+    std::deque<Answer> questionAnswers;
 
     std::vector<WindowEvent> events;
 
@@ -159,12 +167,12 @@ public:
     void ShowMessage(const std::u16string& text, MessageIcon icon) override {
         events.push_back(MessageEvent(text, icon));
     }
-    bool AskYesNo(const std::u16string& text, MessageIcon icon) override {
-        events.push_back(QuestionEvent(text, icon));
-        if (questionAnswers.empty()) return false;
-        const bool yes = questionAnswers.front();
+    Answer AskYesNo(const std::u16string& text, MessageIcon icon, Answer defaultAnswer) override {
+        events.push_back(QuestionEvent(text, icon, defaultAnswer));
+        if (questionAnswers.empty()) return defaultAnswer;
+        const Answer answer = questionAnswers.front();
         questionAnswers.pop_front();
-        return yes;
+        return answer;
     }
     void FocusKeyBox() override { events.push_back(FocusKeyBoxEvent()); }
     std::u16string FileDialog(bool save, const std::u16string& title, const std::u16string& filter,

@@ -86,7 +86,7 @@ TEST_F(FileCipher, DevicesAndPipesAreRefused)
     const HANDLE server = CreateNamedPipeW(L"\\\\.\\pipe\\zelvora-file-test", PIPE_ACCESS_DUPLEX,
                                            PIPE_TYPE_BYTE, 4, 4096, 4096, 0, nullptr);
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
-    for (const fs::path output : {fs::path(L"NUL"), fs::path(L"\\\\.\\pipe\\zelvora-file-test")}) {
+    for (const fs::path& output : {fs::path(L"NUL"), fs::path(L"\\\\.\\pipe\\zelvora-file-test")}) {
         SCOPED_TRACE(output.string());
         const FileError e = CatchFileError([&] { cipher.FileEncrypt(dir / "input", output); });
         EXPECT_EQ(e.GetAction(), FileError::Action::Write);

@@ -1,6 +1,7 @@
-// Text <-> ANSI bytes. These run natively against iconv and, built for Windows,
-// under Wine against the real CP_ACP = 936, so they hold only what both sides do:
-// the key and data bytes of a ciphertext must come out the same on either.
+// Text <-> ANSI bytes. These run natively against our code page 936 table and,
+// built for Windows, under Wine against the real CP_ACP = 936: the key and data
+// bytes of a ciphertext must come out the same on either. Each case is also held
+// against the table itself, so under Wine it is checked there too.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "common/AnsiText.h"
+#include "common/CodePage936.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ class TextToAnsiTest : public testing::TestWithParam<ToAnsiCase> {};
 
 TEST_P(TextToAnsiTest, GivesTheCodePageBytes) {
     EXPECT_EQ(TextToAnsi(GetParam().text), GetParam().ansi);
+    EXPECT_EQ(CodePage936::TextToBytes(GetParam().text), GetParam().ansi) << "the table";
 }
 
 // One byte per ASCII character, two per GBK character; what GBK lacks becomes '?'
@@ -43,7 +46,17 @@ INSTANTIATE_TEST_SUITE_P(
         ToAnsiCase{"LoneHighSurrogate", u"a\xD83D" u"b", {'a', '?', 'b'}},
         ToAnsiCase{"LoneLowSurrogate", u"a\xDE00" u"b", {'a', '?', 'b'}},
         ToAnsiCase{"HighSurrogateAtEnd", u"a\xD83D", {'a', '?'}},
-        ToAnsiCase{"UnmappableThenChinese", u"\uD55C中", {'?', 0xD6, 0xD0}}),
+        ToAnsiCase{"UnmappableThenChinese", u"\uD55C中", {'?', 0xD6, 0xD0}},
+        // Where iconv and Windows used to disagree: Windows writes a look-alike
+        // (best fit) where it has one, and the private-use characters of GBK's
+        // user-defined areas as their bytes.
+        ToAnsiCase{"YenBestFitToFullWidthYen", u"pass¥word",
+                   {'p', 'a', 's', 's', 0xA3, 0xA4, 'w', 'o', 'r', 'd'}},
+        ToAnsiCase{"SuperscriptTwoBestFitToDigit", u"m²", {'m', '2'}},
+        ToAnsiCase{"PrivateUseE4C5", u"\uE4C5", {0xFE, 0xFE}},
+        ToAnsiCase{"PrivateUseF8F5IsByteFF", u"\uF8F5", {0xFF}},
+        ToAnsiCase{"EuroIsByte80", u"€", {0x80}},
+        ToAnsiCase{"EnyeHasNoLookAlike", u"ñ", {'?'}}),
     [](const testing::TestParamInfo<ToAnsiCase>& info) { return std::string(info.param.name); });
 
 struct ToTextCase {
@@ -56,6 +69,7 @@ class AnsiToTextTest : public testing::TestWithParam<ToTextCase> {};
 
 TEST_P(AnsiToTextTest, GivesTheText) {
     EXPECT_EQ(AnsiToText(GetParam().ansi), GetParam().text);
+    EXPECT_EQ(CodePage936::BytesToText(GetParam().ansi), GetParam().text) << "the table";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,7 +85,19 @@ INSTANTIATE_TEST_SUITE_P(
         ToTextCase{"NulBetweenChinese", {0xD6, 0xD0, 0, 0xCE, 0xC4}, u"中\0文"s},
         // A wrong key gives arbitrary bytes; a lead byte cut off at the end is one
         // of them and must not swallow what came before.
-        ToTextCase{"LeadByteAtEnd", {'A', 0x81}, u"A?"}),
+        ToTextCase{"LeadByteAtEnd", {'A', 0x81}, u"A?"},
+        // A lead byte takes whatever byte follows with it, but a zero byte: a
+        // pair that means nothing is one '?', and the byte after it is gone.
+        ToTextCase{"LeadByteBeforeSpace", {0x81, 0x20}, u"?"},
+        ToTextCase{"LeadByteBeforeLineBreak", {'A', 0x81, '\n', 'B'}, u"A?B"},
+        ToTextCase{"LeadByteBeforeNul", {0x81, 0, 'B'}, u"?\0B"s},
+        ToTextCase{"LeadByteBeforeLeadByte", {0x81, 0x81, 'B'}, u"\u4E96B"},
+        ToTextCase{"LeadByteBeforeFF", {0x81, 0xFF, 'B'}, u"?B"},
+        ToTextCase{"ByteFF", {'A', 0xFF, 'B'}, u"A\uF8F5B"},
+        ToTextCase{"Byte80", {0x80, 'B'}, u"€B"},
+        ToTextCase{"PrivateUseFEFE", {0xFE, 0xFE}, u"\uE4C5"},
+        ToTextCase{"FullWidthYen", {0xA3, 0xA4}, u"￥"},
+        ToTextCase{"BadBytesAroundChinese", {0xFF, 0xD6, 0xD0, 0xFF}, u"\uF8F5中\uF8F5"}),
     [](const testing::TestParamInfo<ToTextCase>& info) { return std::string(info.param.name); });
 
 TEST(AnsiTextRoundTrip, EveryAsciiCodeComesBackAsItself) {

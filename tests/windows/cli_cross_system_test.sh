@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# zelvora-cli.exe under Wine (the system's code page 936) and the native
+# zelvora-cli (our table of it) must make the same bytes of the same key and text:
+# for keys and texts full of best-fit, private-use and unmappable characters,
+# each encrypts texts and files to identical bytes and decrypts what the other
+# made, and random ciphertext (whose bytes are mostly no valid GBK: lone lead
+# bytes, bad second bytes, 80, FF, zero bytes) decrypts to identical text.
+#
+#   cli_cross_system_test.sh WINDOWS_CLI NATIVE_CLI WINE WORK_DIR
+#
+# Run by ctest in the Windows build, with the Wine environment of
+# tools/test-windows.sh. The work folder is kept when something differs.
+set -uo pipefail
+win_cli=$(realpath "$1") native_cli=$(realpath -m "$2") wine=$3 work=$4
+
+if [ ! -x "$native_cli" ]; then
+    echo "no native zelvora-cli at $native_cli: build the native preset first (make test does)"
+    exit 1
+fi
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work" || exit 1
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+win() { "$wine" "$win_cli" "$@" 2>>wine-stderr.txt; }
+nat() { "$native_cli" "$@" 2>>native-stderr.txt; }
+same() {  # same FILE_A FILE_B WHAT
+    cmp -s "$1" "$2" || fail "$3: $1 and $2 differ"
+}
+
+# Keys as first lines of UTF-8 key files.
+printf 'pass\xc2\xa5word\n' >key-yen.txt                          # pass¥word: ¥ best fit to ￥
+printf '\xee\x93\x85\xee\x80\x80\xef\xa3\xb5 \xe2\x82\xac key\n' >key-private.txt  # U+E4C5 U+E000 U+F8F5 €
+printf '\xed\x95\x9c\xea\xb5\xad \xc3\xb1 \xc2\xb2\xc2\xb3 \xf0\x9f\x98\x80 \xe5\xaf\x86\n' >key-lost.txt  # 한국 ñ ²³ 😀 密
+printf '\xc2\xa2\xc2\xa3\xc2\xaa\xc2\xb5\xc3\x80\xc3\x89\xe3\x88\xb1\xe3\x8a\x80 long key past sixteen bytes\n' >key-bestfit.txt  # ¢£ªµÀÉ㈱㊀
+
+# A text of every kind of character, NUL and line breaks included.
+printf 'Zelvora \xe4\xb8\xad\xe6\x96\x87 \xc2\xa5\xc2\xb2\xc2\xa6 \xee\x93\x85\xef\xa3\xb5\xe2\x82\xac '\
+'\xe3\x81\x8b\xe3\x81\xaa \xed\x95\x9c\xea\xb5\xad\xec\x96\xb4 \xf0\x9f\x98\x80 \xc3\xb1\r\nline\x00two\xef\xbf\xa5' >text.txt
+head -c 100007 /dev/urandom >plain.bin
+head -c 65536 /dev/urandom | od -An -tx1 -v | tr -d ' \n' >random-hex.txt
+
+# Without --lossy both refuse a key the code page cannot hold, and the same way.
+nat encrypt-text --key-file key-yen.txt <text.txt >/dev/null
+native_code=$?
+win encrypt-text --key-file key-yen.txt <text.txt >/dev/null
+windows_code=$?
+[ "$native_code" = 3 ] && [ "$windows_code" = 3 ] ||
+    fail "a lossy key without --lossy: native exit $native_code, Windows exit $windows_code, not 3 and 3"
+
+for key in key-yen key-private key-lost key-bestfit; do
+    opts=(--lossy --key-file "$key.txt")
+
+    nat encrypt-text "${opts[@]}" <text.txt >"$key.native.hex" || fail "$key: native encrypt-text"
+    win encrypt-text "${opts[@]}" <text.txt >"$key.windows.hex" || fail "$key: Windows encrypt-text"
+    same "$key.native.hex" "$key.windows.hex" "$key: encrypted text"
+    nat decrypt-text "${opts[@]}" <"$key.windows.hex" >"$key.native.back" || fail "$key: native decrypt-text"
+    win decrypt-text "${opts[@]}" <"$key.native.hex" >"$key.windows.back" || fail "$key: Windows decrypt-text"
+    same "$key.native.back" "$key.windows.back" "$key: decrypted text"
+
+    nat encrypt-file "${opts[@]}" plain.bin "$key.native.dvp" || fail "$key: native encrypt-file"
+    win encrypt-file "${opts[@]}" plain.bin "$key.windows.dvp" || fail "$key: Windows encrypt-file"
+    same "$key.native.dvp" "$key.windows.dvp" "$key: encrypted file"
+    nat decrypt-file "${opts[@]}" "$key.windows.dvp" "$key.native.bin" || fail "$key: native decrypt-file"
+    win decrypt-file "${opts[@]}" "$key.native.dvp" "$key.windows.bin" || fail "$key: Windows decrypt-file"
+    same plain.bin "$key.native.bin" "$key: file made on Windows, opened natively"
+    same plain.bin "$key.windows.bin" "$key: file made natively, opened on Windows"
+
+    nat decrypt-text "${opts[@]}" <random-hex.txt >"$key.native.random" || fail "$key: native random"
+    win decrypt-text "${opts[@]}" <random-hex.txt >"$key.windows.random" || fail "$key: Windows random"
+    same "$key.native.random" "$key.windows.random" "$key: random ciphertext decrypted"
+done
+
+# The text made of the characters GBK holds comes back whole; the rest as '?' or
+# look-alikes, the same on both sides (checked above).
+printf 'Zelvora \xe4\xb8\xad\xe6\x96\x87 \xef\xbf\xa5' >whole.txt
+nat encrypt-text --key-file key-private.txt <whole.txt | win decrypt-text --key-file key-private.txt >whole.back
+same whole.txt whole.back "a whole text through both"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures difference(s); the inputs and outputs are in $work"
+    exit 1
+fi
+echo "zelvora-cli.exe under Wine and the native zelvora-cli agree on every key, text and file"
+cd / && rm -rf "$work"

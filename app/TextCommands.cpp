@@ -10,6 +10,7 @@
 
 #include "app/LossQuestions.h"
 #include "common/AnsiText.h"
+#include "common/Utf8.h"
 
 const char16_t AppTitle[] = u"Zelvora";
 const char16_t NoKeyText[] = u"请输入密码";
@@ -234,44 +235,6 @@ void ZelvoraCommands::cmdDecrypt_Click() {
     Status(window_, u"");
 }
 
-namespace {
-
-// The engine's messages are UTF-8: its old English texts, and Chinese lines and
-// file names in the newer ones. A byte that does not fit becomes U+FFFD rather
-// than ending the message.
-std::u16string EngineMessageText(const std::string& message) {
-    std::u16string text;
-    text.reserve(message.size());
-    for (size_t i = 0; i < message.size();) {
-        const auto lead = static_cast<unsigned char>(message[i]);
-        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                                : (lead >> 3) == 0x1E ? 4 : 0;
-        char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F
-                                                                                     : lead & 0x07;
-        bool fits = length > 0 && i + length <= message.size();
-        for (size_t k = 1; fits && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(message[i + k]);
-            fits = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (!fits) {
-            text.push_back(u'\uFFFD');
-            ++i;
-            continue;
-        }
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            text.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            text.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-        } else {
-            text.push_back(static_cast<char16_t>(code));
-        }
-        i += length;
-    }
-    return text;
-}
-
-}  // namespace
 
 cRijndael& ZelvoraCommands::Cipher() {
     if (!cipher_) {
@@ -289,7 +252,9 @@ void ZelvoraCommands::InstallNotifier() {
     // moved.
     MainWindowPort* const window = &window_;
     cipher_->SetNotifier([window, collecting = collecting_](const std::string& message) {
-        std::u16string text = EngineMessageText(message);
+        // The engine's messages are UTF-8: its old English texts, and Chinese
+        // lines and file names in the newer ones.
+        std::u16string text = Utf8ToTextReplacing(message);
         if (*collecting) {
             (*collecting)->push_back(std::move(text));
         } else {

@@ -10,7 +10,7 @@
 #include "cipher/cRijndael.h"
 #include "cli/LossRefusal.h"
 #include "cli/Terminal.h"
-#include "cli/Utf8.h"
+#include "common/Utf8.h"
 #include "common/AnsiText.h"
 #include "common/FileError.h"
 #include "common/FileIo.h"

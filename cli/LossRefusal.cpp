@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "cli/Utf8.h"
+#include "common/Utf8.h"
 #include "common/LostCharacters.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "cli/Terminal.h"
 
-#include "cli/Utf8.h"
+#include "common/Utf8.h"
 
 #include <fcntl.h>
 #include <termios.h>

@@ -4,7 +4,7 @@
 #include "cli/CliMain.h"
 #include "cli/Terminal.h"
 #include "common/FileIo.h"
-#include "cli/Utf8.h"
+#include "common/Utf8.h"
 
 #include <iostream>
 

@@ -8,4 +8,8 @@
 #include <string>
 
 std::optional<std::u16string> Utf8ToText(const std::string& bytes);
+// The same reading for text that must be shown whatever it holds (the engine's
+// messages name files, and a Linux file name need not be UTF-8): each byte that
+// does not start a well-formed character becomes U+FFFD.
+std::u16string Utf8ToTextReplacing(const std::string& bytes);
 std::string TextToUtf8(const std::u16string& text);

@@ -1,8 +1,12 @@
-#include "cli/Utf8.h"
+#include "common/Utf8.h"
 
 #include <cstdint>
 
-std::optional<std::u16string> Utf8ToText(const std::string& bytes)
+namespace {
+
+// Reads UTF-8 into text. A byte that does not start a well-formed character
+// ends the reading (strict) or becomes U+FFFD and the reading goes on.
+std::optional<std::u16string> ReadUtf8(const std::string& bytes, bool strict)
 {
     std::u16string text;
     text.reserve(bytes.size());
@@ -12,6 +16,7 @@ std::optional<std::u16string> Utf8ToText(const std::string& bytes)
         size_t extra = 0;
         char32_t c = 0;
         char32_t least = 0;
+        bool wellFormed = true;
         if (lead < 0x80) {
             c = lead;
         } else if ((lead & 0xE0) == 0xC0) {
@@ -21,19 +26,25 @@ std::optional<std::u16string> Utf8ToText(const std::string& bytes)
         } else if ((lead & 0xF8) == 0xF0) {
             extra = 3, c = lead & 0x07, least = 0x10000;
         } else {
-            return std::nullopt;
+            wellFormed = false;
         }
-        if (bytes.size() - i - 1 < extra)
-            return std::nullopt;
-        for (size_t k = 1; k <= extra; ++k) {
+        if (wellFormed && bytes.size() - i - 1 < extra)
+            wellFormed = false;
+        for (size_t k = 1; wellFormed && k <= extra; ++k) {
             const uint8_t next = static_cast<uint8_t>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return std::nullopt;
+            wellFormed = (next & 0xC0) == 0x80;
             c = (c << 6) | (next & 0x3F);
         }
         // Overlong forms, surrogate halves and values past U+10FFFF are not text.
-        if (c < least || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
-            return std::nullopt;
+        if (wellFormed && (c < least || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF))
+            wellFormed = false;
+        if (!wellFormed) {
+            if (strict)
+                return std::nullopt;
+            text.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
         if (c >= 0x10000) {
             c -= 0x10000;
             text.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
@@ -44,6 +55,18 @@ std::optional<std::u16string> Utf8ToText(const std::string& bytes)
         i += extra + 1;
     }
     return text;
+}
+
+}  // namespace
+
+std::optional<std::u16string> Utf8ToText(const std::string& bytes)
+{
+    return ReadUtf8(bytes, true);
+}
+
+std::u16string Utf8ToTextReplacing(const std::string& bytes)
+{
+    return *ReadUtf8(bytes, false);
 }
 
 std::string TextToUtf8(const std::u16string& text)

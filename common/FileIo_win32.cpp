@@ -66,6 +66,23 @@ std::intptr_t Stored(HANDLE handle)
 // ReadFile and WriteFile count in DWORD; bigger requests go in pieces.
 constexpr size_t kMaxPiece = 1u << 30;
 
+// Every byte into the file, in pieces WriteFile can take; what the system
+// refuses is a write failure naming the output.
+void WriteAll(HANDLE file, const std::filesystem::path& name, const uint8_t* data, size_t count)
+{
+    while (count > 0) {
+        DWORD put = 0;
+        const DWORD asked = static_cast<DWORD>(std::min(count, kMaxPiece));
+        if (!WriteFile(file, data, asked, &put, nullptr))
+            Fail(FileError::Action::Write, name, GetLastError());
+        // Success with nothing written only happens when there is no room left.
+        if (put == 0)
+            Fail(FileError::Action::Write, name, ERROR_DISK_FULL);
+        data += put;
+        count -= put;
+    }
+}
+
 FileIdentity IdentityOf(HANDLE file)
 {
     BY_HANDLE_FILE_INFORMATION info{};
@@ -281,17 +298,7 @@ ReplacingFile::~ReplacingFile()
 
 void ReplacingFile::Write(const uint8_t* data, size_t count)
 {
-    while (count > 0) {
-        DWORD put = 0;
-        const DWORD asked = static_cast<DWORD>(std::min(count, kMaxPiece));
-        if (!WriteFile(Handle(handle_), data, asked, &put, nullptr))
-            Fail(FileError::Action::Write, name_, GetLastError());
-        // Success with nothing written only happens when there is no room left.
-        if (put == 0)
-            Fail(FileError::Action::Write, name_, ERROR_DISK_FULL);
-        data += put;
-        count -= put;
-    }
+    WriteAll(Handle(handle_), name_, data, count);
 }
 
 void ReplacingFile::Commit()
@@ -372,16 +379,7 @@ StandardOutput::StandardOutput(std::filesystem::path shownName) : OutputFile(std
 
 void StandardOutput::Write(const uint8_t* data, size_t count)
 {
-    while (count > 0) {
-        DWORD put = 0;
-        const DWORD asked = static_cast<DWORD>(std::min(count, kMaxPiece));
-        if (!WriteFile(Handle(handle_), data, asked, &put, nullptr))
-            Fail(FileError::Action::Write, name_, GetLastError());
-        if (put == 0)
-            Fail(FileError::Action::Write, name_, ERROR_DISK_FULL);
-        data += put;
-        count -= put;
-    }
+    WriteAll(Handle(handle_), name_, data, count);
 }
 
 void StandardOutput::Commit()

@@ -536,9 +536,9 @@ void Zelvora::OnEnter(HWND focus) {
         commands_.RunWaitingFiles();
         return;
     }
-    // Enter clicks the focused push button, as on any form. A skinned button is
-    // owner-drawn and so never reports itself as the default push button the
-    // dialog navigation would click by itself.
+    // Enter clicks the focused push button, as on any form. The window is no
+    // dialog: it has no default button for the navigation to move onto the
+    // focused one, so Enter arrives as IDOK and the window clicks the button.
     wchar_t name[64] = {};
     GetClassNameW(focus, name, 64);
     if (wcscmp(name, kCommandButtonClass) == 0 && IsWindowEnabled(focus))
@@ -628,7 +628,8 @@ LRESULT Zelvora::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
         // Not the default handling, which would give the focus to the window
         // itself, where no key does anything.
-        if (LOWORD(wParam) == WA_INACTIVE || !HIWORD(wParam)) OnActivate(LOWORD(wParam) != WA_INACTIVE);
+        if (LOWORD(wParam) == WA_INACTIVE || !HIWORD(wParam))
+            OnActivate(LOWORD(wParam) != WA_INACTIVE);
         return 0;
     case WM_SETFOCUS:
         RestoreFocus();

@@ -33,15 +33,19 @@ sprites: deps
 
 # Figures for FileEncrypt/FileDecrypt on a 256 MB file: MB/s and peak memory;
 # ArrayEncrypt/ArrayDecrypt in memory per path, key and buffer size (Google
-# Benchmark); then Zelvora against OpenSSL and dd (docs/performance.md).
+# Benchmark); Zelvora against OpenSSL and dd; then the Windows build's speed in
+# memory under Wine against the native build's (docs/performance.md).
 .PHONY: bench
 bench: deps
 	cmake --preset native >/dev/null
-	cmake --build --preset native --target file_bench array_bench zelvora-cli
+	cmake --build --preset native --target file_bench array_bench array_timing zelvora-cli
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows --target array_timing
 	mkdir -p build/bench
 	build/native/bench/file_bench 256 build/bench
 	build/native/bench/array_bench --benchmark_min_time=0.5
 	tools/bench-compare.sh build/native 512 5
+	tools/bench-windows.sh build/native build/windows 3
 
 # common/CodePage936Data.cpp, the code page 936 table of the builds without
 # Windows, made again from what Windows (Wine) converts.

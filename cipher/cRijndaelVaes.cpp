@@ -4,9 +4,9 @@
 // or fewer go through AES-NI. Compiled for VAES and AVX-512F by target attribute
 // only, and called only after VaesPresent() has said yes.
 //
-// Native builds only: for Windows, GCC does not align the stack for 512-bit
-// values it may spill (its bug 54412), so the Windows build links
-// cRijndaelVaes_win32.cpp instead and stays with AES-NI.
+// For Windows this file is assembled with -muse-unaligned-vector-move (see
+// cipher/CMakeLists.txt): GCC there cannot align the stack for the 512-bit
+// values it may spill (its bug 54412), and an unaligned move cannot fault.
 
 #include "cipher/AesInstructions.h"
 

@@ -7,6 +7,7 @@
 #include "CipherTestSupport.h"
 #include "FileTestSupport.h"
 
+#include <cpuid.h>
 #include <random>
 
 namespace {
@@ -165,6 +166,25 @@ TEST_F(AesPathFiles, WrongKeyWarningAndKeptBytesAreTheSame)
         results.emplace_back(ReadBytes(dir / "wrong.bin"), messages);
     }
     EXPECT_TRUE(results[0] == results[1]);
+}
+
+// Every instruction path the processor offers is taken, so that the tests above
+// compare it with the tables: a build that left a path out, or a detection that
+// missed one, would otherwise make them skip it without a word (as the Windows
+// build once did with VAES). The processor is read here through the compiler's
+// runtime, which also asks the system whether it saves the 512-bit registers,
+// and for VAES through CPUID leaf 7 itself, a name clang's runtime check lacks.
+TEST(AesPathChoice, TheWidestPathTheProcessorOffersIsTaken)
+{
+    __builtin_cpu_init();
+    const bool aes = __builtin_cpu_supports("aes");
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    const bool vaesBit = __get_cpuid_count(7, 0, &a, &b, &c, &d) && (c & bit_VAES) != 0;
+    const bool vaes = aes && vaesBit && __builtin_cpu_supports("avx512f");
+    const Path expected = vaes ? Path::Vaes : aes ? Path::Aesni : Path::Table;
+
+    AesPathLimit limit(Path::Vaes);
+    EXPECT_STREQ(PathName(cRijndael::ActivePath()), PathName(expected));
 }
 
 } // namespace

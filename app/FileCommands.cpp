@@ -266,6 +266,8 @@ void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
     // Cancel stops the whole batch: the files after it are left alone.
     bool cancelled = false;
     for (const std::u16string& input : paths) {
+        // The window is going: no more files, and no more questions.
+        if (window_.Closing()) break;
         if (cancelled) {
             notWritten.push_back(input + u"：未处理（已取消）");
             continue;

@@ -508,6 +508,8 @@ std::u16string Zelvora::FileDialog(bool save, const std::u16string& title,
 void Zelvora::RunFileWork(const std::u16string& fileName, const std::function<void()>& work,
                           FileWorkLink& link) {
     work_ = &link;
+    // Asked to close meanwhile: whatever still comes stops at once.
+    if (closing_) link.stop = true;
     workName_ = fileName;
     workStart_ = GetTickCount();
     progressPosition_ = 0;

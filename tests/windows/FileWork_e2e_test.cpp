@@ -165,9 +165,13 @@ int Position(HWND bar, Look& look) {
 // Waits (on the looking thread) for the progress window of main and notes what it shows.
 void FindProgress(HWND main, Look& look) {
     const DWORD start = GetTickCount();
+    // Shown once its controls are made and skinned.
     while (!look.progress && GetTickCount() - start < kWait) {
-        look.progress = FindWindowW(L"ZelvoraProgress", nullptr);
-        if (!look.progress) Sleep(10);
+        HWND found = FindWindowW(L"ZelvoraProgress", nullptr);
+        if (found && IsWindowVisible(found))
+            look.progress = found;
+        else
+            Sleep(10);
     }
     if (!look.progress) return;
     look.owner = GetWindow(look.progress, GW_OWNER);
@@ -354,6 +358,7 @@ TEST_F(FileWorkTest, ClosingMidWayAsksThenStopsCleanly) {
         // The window stays until the question is answered and the work has ended.
         const DWORD start = GetTickCount();
         while (driver.SeenWindows().empty() && GetTickCount() - start < kWait) Sleep(10);
+        while (FindWindowW(L"#32770", nullptr) && GetTickCount() - start < kWait) Sleep(10);
         hold.Release(1);
     });
     Drop(main, {folder / L"大文件.txt", folder / L"small.txt"});

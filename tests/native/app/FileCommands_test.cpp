@@ -785,3 +785,19 @@ TEST_F(FileWorkTest, ClosingTheWindowShowsNothingMore) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closed during the first file of a batch: the rest are neither worked on nor asked about.
+TEST_F(FileWorkTest, ClosingDuringABatchLeavesTheRestAlone) {
+    Write(At(u"a.txt"), Pattern(10));
+    Write(At(u"b.txt"), Pattern(10));
+    Write(At(u"b.txt.dvp"), Pattern(4));
+    window.beforeWork = [&](FileWorkLink&) { window.closing = true; };
+    EXPECT_EQ(Drop({At(u"a.txt"), At(u"b.txt")}),
+              (Events{CaptionEvent(u"Zelvora - Encrypting File"), CaptionEvent(u"Zelvora")}));
+    EXPECT_EQ(window.workRuns.size(), 1u);
+    EXPECT_EQ(Read(At(u"b.txt.dvp")), Pattern(4));
+}
+
+}  // namespace

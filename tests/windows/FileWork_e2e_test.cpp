@@ -64,8 +64,10 @@ Bytes ReadFile(const fs::path& path) {
 
 Bytes EncryptedWith(const Bytes& plain) {
     cRijndael cipher;
-    Bytes key = {'a', 'b', 'c'};
-    key.resize(32, 0);
+    Bytes key(32, 0);
+    key[0] = 'a';
+    key[1] = 'b';
+    key[2] = 'c';
     cipher.SetCipherKey(key, 128);
     Bytes out;
     cipher.ArrayEncrypt(plain, out, 1);
@@ -307,8 +309,9 @@ TEST_F(FileWorkTest, WindowAnswersWhileTheWorkRunsAndTheBarEndsFull) {
     EXPECT_TRUE(driver.Problems().empty());
 }
 
-// 取消 mid-way: the existing output byte for byte, no temporary file, the
-// batch stopped and said so.
+// The cursor on 取消 while the work is held: its hover fade runs (the pixels
+// change). Then 取消: the existing output byte for byte, no temporary file,
+// the batch stopped and said so.
 TEST_F(FileWorkTest, CancelKeepsTheExistingOutputAndLeavesNoTemporaryFile) {
     Type(ControlId::txtPassword, L"abc");
     const fs::path big = folder / L"大文件.txt";
@@ -318,9 +321,36 @@ TEST_F(FileWorkTest, CancelKeepsTheExistingOutputAndLeavesNoTemporaryFile) {
     Driver driver({{Act::Yes}, {Act::Ok}});  // replace the old output? then the closing list
     Look look;
 
+    // The 取消 button's face while the real cursor rests on it: the hover fade
+    // runs on the window's thread while the engine is held.
+    std::vector<COLORREF> face;
+    bool fadeTimerSeen = false;
     std::thread looker([&] {
         if (!hold.WaitHeld(2)) return;
         FindProgress(main, look);
+        if (look.cancel) {
+            RECT r{};
+            GetWindowRect(look.cancel, &r);
+            const int x = 4, y = (r.bottom - r.top) / 2;
+            const auto pixel = [&] {
+                HDC dc = GetWindowDC(look.cancel);
+                const COLORREF c = GetPixel(dc, x, y);
+                ReleaseDC(look.cancel, dc);
+                return c;
+            };
+            face.push_back(pixel());
+            SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            const DWORD start = GetTickCount();
+            while (GetTickCount() - start < 2000) {
+                Sleep(50);
+                face.push_back(pixel());
+                fadeTimerSeen = fadeTimerSeen || GetPropA(look.cancel, "TIMERID") != nullptr;
+            }
+            // Away again, and the fade back run out, before the button goes.
+            SetCursorPos(0, 0);
+            const DWORD left = GetTickCount();
+            while (GetPropA(look.cancel, "TIMERID") && GetTickCount() - left < 3000) Sleep(20);
+        }
         if (look.cancel) {
             DWORD_PTR ignored = 0;
             SendMessageTimeoutW(look.cancel, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored);
@@ -334,6 +364,10 @@ TEST_F(FileWorkTest, CancelKeepsTheExistingOutputAndLeavesNoTemporaryFile) {
     RunLoopUntil(window, [] { return false; }, 100);
 
     ASSERT_NE(look.cancel, nullptr);
+    EXPECT_TRUE(fadeTimerSeen) << "the hover fade ran";
+    ASSERT_FALSE(face.empty());
+    EXPECT_TRUE(std::any_of(face.begin(), face.end(), [&](COLORREF c) { return c != face[0]; }))
+        << "the face changed under the cursor";
     EXPECT_EQ(driver.SeenWindows()[1].shown,
               L"未写入或有问题的 2 个文件：\r\n" + big.wstring() + L"：已取消，未写入\r\n" +
                   (folder / L"small.txt").wstring() + L"：未处理（已取消）");

@@ -95,7 +95,8 @@ public:
     // as the output is written through; a folder, device, pipe or socket is
     // refused (FileError). Lengths are 64-bit: files above 2 or 4 GiB go through
     // like any other.
-    // FileEncrypt always returns 0; the input may itself be the output.
+    // FileEncrypt returns 0, or FileCancelled when stopped (SetStopFlag); the
+    // input may itself be the output.
     int32_t FileEncrypt(const std::filesystem::path& PlaintextFileName,
                         const std::filesystem::path& CiphertextFileName);
     // 0 when written (also after the length warning, which comes once the file is
@@ -104,7 +105,7 @@ public:
     // so; the result is still 0. 1 when refused with a message, nothing
     // written: the encrypted file's length is 0 or not a multiple of 16 (an
     // ordinary file's before the output is created), or the output is the
-    // encrypted file itself under any name.
+    // encrypted file itself under any name. FileCancelled when stopped.
     int32_t FileDecrypt(const std::filesystem::path& PlaintextFileName,
                         const std::filesystem::path& CiphertextFileName);
 

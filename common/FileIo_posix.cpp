@@ -157,6 +157,30 @@ void GiveUpIfStopped(FileError::Action action, const std::filesystem::path& path
         throw FileError(action, path, StoppedReason);
 }
 
+// Waits until a stream has something to read (or has ended), or a stop comes.
+// Without it, a signal that lands just before read(2) would leave the read
+// waiting on a quiet pipe for ever: ppoll lets the signals in only while it
+// waits, after the flag has been looked at.
+void WaitForInputOrStop(int fd, const std::filesystem::path& path)
+{
+    sigset_t ending;
+    sigset_t previous;
+    sigemptyset(&ending);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&ending, signal);
+    sigprocmask(SIG_BLOCK, &ending, &previous);
+    if (stopRaised.load()) {
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        throw FileError(FileError::Action::Read, path, StoppedReason);
+    }
+    pollfd watch{fd, POLLIN, 0};
+    const int ready = ppoll(&watch, 1, nullptr, &previous);
+    const int error = errno;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    if (ready < 0 && error == EINTR)
+        GiveUpIfStopped(FileError::Action::Read, path);
+}
+
 // The mode a new file gets from open(2) with 0666: what the user's umask allows.
 mode_t NewFileMode()
 {
@@ -314,6 +338,9 @@ size_t InputFile::Read(uint8_t* buffer, size_t count)
         total = 1;
     }
     while (total < count && !ended_) {
+        // Only a stream can keep a read waiting; a file's reads always return.
+        if (!size_ && stopArmed.load())
+            WaitForInputOrStop(Descriptor(handle_), path_);
         const ssize_t got = read(Descriptor(handle_), buffer + total, count - total);
         if (got < 0) {
             if (errno == EINTR) {

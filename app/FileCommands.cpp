@@ -5,6 +5,7 @@
 // replaces it only with a complete file, so a refused decryption or a failed
 // read or write leaves whatever file the user had under that name.
 
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -132,13 +133,10 @@ void ZelvoraCommands::EncryptFileFrom(const std::u16string& input) {
     if (!key) return;
 
     Status(window_, kEncryptingFile);
-    cRijndael& cipher = Cipher();
-    try {
-        cipher.SetCipherKey(*key, keyBits);
-        cipher.FileEncrypt(std::filesystem::path(input), std::filesystem::path(output));
-    } catch (const FileError& error) {
-        window_.ShowMessage(FileFailureText(error), MessageIcon::Critical);
-    }
+    const FileRun run = RunOnFile(input, *key, keyBits, [&](cRijndael& cipher) {
+        return cipher.FileEncrypt(std::filesystem::path(input), std::filesystem::path(output));
+    });
+    ShowFileRun(run);
     Status(window_, u"");
 }
 
@@ -152,16 +150,53 @@ void ZelvoraCommands::DecryptFileFrom(const std::u16string& input) {
     if (!key) return;
 
     Status(window_, kDecryptingFile);
-    cRijndael& cipher = Cipher();
-    try {
-        cipher.SetCipherKey(*key, keyBits);
-        // The plaintext file comes first: here it is the output. A refusal (bad
-        // length) has already been told by the engine; either way the status goes.
-        cipher.FileDecrypt(std::filesystem::path(output), std::filesystem::path(input));
-    } catch (const FileError& error) {
-        window_.ShowMessage(FileFailureText(error), MessageIcon::Critical);
-    }
+    const FileRun run = RunOnFile(input, *key, keyBits, [&](cRijndael& cipher) {
+        // The plaintext file comes first: here it is the output.
+        return cipher.FileDecrypt(std::filesystem::path(output), std::filesystem::path(input));
+    });
+    // A refusal (bad length) is the engine's message; either way the status goes.
+    ShowFileRun(run);
     Status(window_, u"");
+}
+
+ZelvoraCommands::FileRun ZelvoraCommands::RunOnFile(const std::u16string& path,
+                                                    const std::vector<uint8_t>& key, int32_t keyBits,
+                                                    const std::function<int32_t(cRijndael&)>& call) {
+    FileRun run;
+    cRijndael& cipher = Cipher();
+    FileWorkLink link;
+    // While the work runs, the cipher is the worker's alone, and its messages
+    // wait for the window until the work is over.
+    *collecting_ = &run.said;
+    cipher.SetProgressObserver([&link](uint64_t done, uint64_t total) {
+        link.total.store(total);
+        link.done.store(done);
+    });
+    cipher.SetStopFlag(&link.stop);
+    std::exception_ptr unforeseen;
+    window_.RunFileWork(FileNameOf(path), [&] {
+        try {
+            cipher.SetCipherKey(key, keyBits);
+            run.result = call(cipher);
+        } catch (const FileError& error) {
+            run.failure = error;
+        } catch (...) {
+            // Given to the window's own handling, on its thread, as before.
+            unforeseen = std::current_exception();
+        }
+    }, link);
+    cipher.SetProgressObserver(nullptr);
+    cipher.SetStopFlag(nullptr);
+    *collecting_ = nullptr;
+    if (unforeseen) std::rethrow_exception(unforeseen);
+    return run;
+}
+
+void ZelvoraCommands::ShowFileRun(const FileRun& run) {
+    // A cancelled run has nothing to tell: the user stopped it, and nothing changed.
+    if (window_.Closing() || run.result == cRijndael::FileCancelled) return;
+    for (const std::u16string& message : run.said) window_.ShowMessage(message, MessageIcon::None);
+    if (run.failure) window_.ShowMessage(FileFailureText(*run.failure), MessageIcon::Critical);
 }
 
 // ---- Files handed over by a drop or the command line ----
@@ -225,11 +260,18 @@ void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
     // One question about the key for the whole batch, before any file.
     const std::optional<std::vector<uint8_t>> key = AgreedKeyBytes();
     if (!key) return;
-    cRijndael& cipher = Cipher();
 
     std::vector<std::u16string> written;
     std::vector<std::u16string> notWritten;
+    // Cancel stops the whole batch: the files after it are left alone.
+    bool cancelled = false;
     for (const std::u16string& input : paths) {
+        // The window is going: no more files, and no more questions.
+        if (window_.Closing()) break;
+        if (cancelled) {
+            notWritten.push_back(input + u"：未处理（已取消）");
+            continue;
+        }
         if (IsFolder(input)) {
             notWritten.push_back(input + u"：是文件夹，文件夹不会被处理");
             continue;
@@ -244,23 +286,22 @@ void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
         }
 
         Status(window_, job.decrypt ? kDecryptingFile : kEncryptingFile);
-        std::vector<std::u16string> said;
-        *collecting_ = &said;
-        int32_t result = 0;
-        std::u16string failure;
-        try {
-            cipher.SetCipherKey(*key, keyBits);
-            result = job.decrypt ? cipher.FileDecrypt(std::filesystem::path(job.output),
-                                                      std::filesystem::path(input))
-                                 : cipher.FileEncrypt(std::filesystem::path(input),
-                                                      std::filesystem::path(job.output));
-        } catch (const FileError& error) {
-            failure = OneLine(FileFailureText(error));
+        const FileRun run = RunOnFile(input, *key, keyBits, [&](cRijndael& cipher) {
+            return job.decrypt ? cipher.FileDecrypt(std::filesystem::path(job.output),
+                                                    std::filesystem::path(input))
+                               : cipher.FileEncrypt(std::filesystem::path(input),
+                                                    std::filesystem::path(job.output));
+        });
+        if (run.result == cRijndael::FileCancelled) {
+            notWritten.push_back(input + u"：已取消，未写入");
+            cancelled = true;
+            continue;
         }
-        *collecting_ = nullptr;
+        const int32_t result = run.result;
+        const std::u16string failure = run.failure ? OneLine(FileFailureText(*run.failure)) : u"";
 
         std::u16string note;
-        for (const std::u16string& message : said) {
+        for (const std::u16string& message : run.said) {
             if (!note.empty()) note += u' ';
             note += OneLine(message);
         }
@@ -275,6 +316,7 @@ void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
         }
     }
     Status(window_, u"");
+    if (window_.Closing()) return;
 
     std::u16string summary;
     if (!written.empty()) {

@@ -4,7 +4,9 @@
 // so the flow of every command (its checks, statuses and messages) runs without
 // a window.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 enum class Answer { Yes, No };
@@ -14,6 +16,17 @@ enum class MessageIcon {
     Information,
     Exclamation,  // a warning the user can act on (a file name too long for the dialog)
     Critical,     // something failed: a file could not be read or written
+};
+
+// What a file's work and the window share while the work runs on a thread of
+// its own; nothing else is shared.
+struct FileWorkLink {
+    // Raised by the window: the user pressed cancel, or closes the window.
+    std::atomic<bool> stop{false};
+    // Set by the work after every chunk: input bytes worked through, and the
+    // input's length (0 when unknown, for a stream).
+    std::atomic<uint64_t> done{0};
+    std::atomic<uint64_t> total{0};
 };
 
 class MainWindowPort {
@@ -52,4 +65,15 @@ public:
     virtual std::u16string FileDialog(bool save, const std::u16string& title,
                                       const std::u16string& filter,
                                       const std::u16string& initialName) = 0;
+
+    // Runs work (the engine on the file named fileName) and returns once it has
+    // ended. The window runs it on a worker thread and keeps answering its own
+    // messages meanwhile; after a moment it shows a progress window with the
+    // file's name, link's progress and a cancel button that raises link.stop.
+    // work never touches the window: whatever it has to say is shown afterwards.
+    virtual void RunFileWork(const std::u16string& fileName, const std::function<void()>& work,
+                             FileWorkLink& link) = 0;
+    // The user has chosen, during file work, to close the window: the work is
+    // being stopped, and nothing more is to be shown.
+    virtual bool Closing() const = 0;
 };

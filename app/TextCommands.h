@@ -4,6 +4,7 @@
 // hexadecimal form of ciphertext, and the guarded write into the data box.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "app/MainWindowPort.h"
 #include "cipher/cRijndael.h"
+#include "common/FileError.h"
 
 extern const char16_t AppTitle[];  // u"Zelvora"
 // Every command that needs a key says the same when the key box is empty.
@@ -96,6 +98,17 @@ private:
     // from input, then the engine works.
     void EncryptFileFrom(const std::u16string& input);
     void DecryptFileFrom(const std::u16string& input);
+    // The engine on one file, run by the window's RunFileWork: the result, the
+    // failure, and what the engine said, kept to be shown once the work is over.
+    struct FileRun {
+        int32_t result = 0;
+        std::optional<FileError> failure;
+        std::vector<std::u16string> said;
+    };
+    FileRun RunOnFile(const std::u16string& path, const std::vector<uint8_t>& key, int32_t keyBits,
+                      const std::function<int32_t(cRijndael&)>& call);
+    // A single file's outcome, as the user sees it after the work.
+    void ShowFileRun(const FileRun& run);
     // Several files at once, without a save dialog each (FileCommands.cpp).
     void RunBatch(const std::vector<std::u16string>& paths);
     // The engine's messages go to the window, or, while a batch runs, into the

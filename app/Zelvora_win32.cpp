@@ -1,9 +1,14 @@
 #include "app/Zelvora_win32.h"
 
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <exception>
 #include <string>
+#include <thread>
 
 #include "app/mCommon_win32.h"
 #include "app/resource.h"
@@ -30,6 +35,37 @@ constexpr COLORREF kLabel1Color = RGB(192, 0, 0);
 // Posted to the window by Start when files came on the command line, so that
 // they are handled from inside the running message loop, with the window shown.
 constexpr UINT kStartFilesMessage = WM_APP + 1;
+
+// File work: the timer that looks at its progress, and when the progress
+// window comes (short files never flash it).
+constexpr UINT_PTR kWorkTimer = 0x5A31;
+constexpr UINT kWorkTimerMs = 50;
+constexpr DWORD kProgressDelayMs = 333;
+// The skin paints a progress bar as position / 30000 of its width.
+constexpr int kProgressRange = 30000;
+constexpr wchar_t kProgressWindowClass[] = L"ZelvoraProgress";
+// The class name under which the skin knows a progress bar: a superclass of the
+// system's msctls_progress32, as the forms runtime's progress bar was.
+constexpr wchar_t kProgressBarClass[] = L"ProgressBar20WndClass";
+constexpr int kProgressCancelId = IDCANCEL;
+
+const char16_t kStopQuestion[] = u"文件还在处理中。\r\n要停止处理并关闭 Zelvora 吗？";
+
+// The progress window's cancel button and close box both ask the work to stop;
+// the window itself goes only when the work has ended.
+LRESULT CALLBACK ProgressWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* link = reinterpret_cast<FileWorkLink*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    switch (msg) {
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kProgressCancelId && HIWORD(wParam) == BN_CLICKED && link)
+            link->stop = true;
+        return 0;
+    case WM_CLOSE:
+        if (link) link->stop = true;
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
 
 const wchar_t* W(const std::u16string& text) {
     return reinterpret_cast<const wchar_t*>(text.c_str());
@@ -141,6 +177,17 @@ void RegisterClasses(HINSTANCE instance) {
     RegisterSuperclass(instance, L"BUTTON", kCheckBoxClass);
     RegisterSuperclass(instance, L"COMBOBOX", kComboBoxClass);
     RegisterSuperclass(instance, L"EDIT", kTextBoxClass);
+    INITCOMMONCONTROLSEX init{sizeof init, ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&init);
+    RegisterSuperclass(instance, PROGRESS_CLASSW, kProgressBarClass);
+    WNDCLASSEXW progress{};
+    progress.cbSize = sizeof progress;
+    progress.lpfnWndProc = ProgressWindowProc;
+    progress.hInstance = instance;
+    progress.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    progress.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    progress.lpszClassName = kProgressWindowClass;
+    RegisterClassExW(&progress);
 
     WNDCLASSEXW frame{};
     frame.cbSize = sizeof frame;
@@ -456,6 +503,142 @@ std::u16string Zelvora::FileDialog(bool save, const std::u16string& title,
     return mCommon::FileDialog(save, title, filter, initialName, u"", u"");
 }
 
+// ---- File work on a thread of its own ----
+
+void Zelvora::RunFileWork(const std::u16string& fileName, const std::function<void()>& work,
+                          FileWorkLink& link) {
+    work_ = &link;
+    // Asked to close meanwhile: whatever still comes stops at once.
+    if (closing_) link.stop = true;
+    workName_ = fileName;
+    workStart_ = GetTickCount();
+    progressPosition_ = 0;
+    HWND focus = GetFocus();
+    EnableCommandButtons(false);
+
+    // The worker has the cipher to itself until it ends; it tells the end by a
+    // message, which wakes this loop.
+    std::atomic<bool> finished{false};
+    HWND wake = hwnd_;
+    std::thread worker([&work, &finished, wake] {
+        work();
+        finished.store(true);
+        PostMessageW(wake, WM_NULL, 0, 0);
+    });
+    SetTimer(hwnd_, kWorkTimer, kWorkTimerMs, nullptr);
+    bool quit = false;
+    WPARAM quitCode = 0;
+    while (!finished.load()) {
+        MSG msg;
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            // The program is to end: stop the work, and end once it has.
+            quit = true;
+            quitCode = msg.wParam;
+            link.stop = true;
+            continue;
+        }
+        if (got < 0) continue;
+        if (TranslateDialogMessage(msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    worker.join();
+
+    KillTimer(hwnd_, kWorkTimer);
+    if (progressWindow_) {
+        OnWorkTimer();  // the last position: full for work that ran to its end
+        DestroyWindow(progressWindow_);
+        progressWindow_ = nullptr;
+        progressBar_ = nullptr;
+    }
+    work_ = nullptr;
+    EnableCommandButtons(true);
+    if (focus && IsWindow(focus) && IsWindowEnabled(focus)) SetFocus(focus);
+    if (quit) PostQuitMessage(static_cast<int>(quitCode));
+}
+
+void Zelvora::EnableCommandButtons(bool enabled) {
+    for (const ControlId id : {ControlId::cmdEncrypt, ControlId::cmdDecrypt,
+                               ControlId::cmdFileEncrypt, ControlId::cmdFileDecrypt})
+        EnableWindow(Control(id), enabled);
+}
+
+void Zelvora::OnWorkTimer() {
+    if (!work_) return;
+    if (!progressWindow_) {
+        if (GetTickCount() - workStart_ < kProgressDelayMs) return;
+        ShowProgressWindow();
+    }
+    const uint64_t total = work_->total.load();
+    const uint64_t done = std::min(work_->done.load(), total);
+    const int position =
+        total == 0 ? 0 : static_cast<int>(done * kProgressRange / total);
+    // Never backwards: a file that grows while read moves its end away.
+    if (position > progressPosition_) {
+        progressPosition_ = position;
+        SendMessageW(progressBar_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    }
+}
+
+void Zelvora::ShowProgressWindow() {
+    const auto scale = [this](int v) { return MulDiv(v, dpi_, 96); };
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    RECT frame = {0, 0, scale(360), scale(112)};
+    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    RECT owner;
+    GetWindowRect(hwnd_, &owner);
+    const int x = owner.left + (owner.right - owner.left - width) / 2;
+    const int y = owner.top + (owner.bottom - owner.top - height) / 2;
+    progressWindow_ = CreateWindowExW(WS_EX_DLGMODALFRAME, kProgressWindowClass, W(AppTitle), style,
+                                      x, y, width, height, hwnd_, nullptr, instance_, nullptr);
+    if (!progressWindow_) return;
+    SetWindowLongPtrW(progressWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(work_));
+
+    HWND name = CreateWindowExW(0, L"STATIC", W(workName_),
+                                WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS,
+                                scale(12), scale(12), scale(336), scale(20), progressWindow_,
+                                nullptr, instance_, nullptr);
+    progressBar_ = CreateWindowExW(0, kProgressBarClass, L"", WS_CHILD | WS_VISIBLE, scale(12),
+                                   scale(38), scale(336), scale(18), progressWindow_, nullptr,
+                                   instance_, nullptr);
+    SendMessageW(progressBar_, PBM_SETRANGE32, 0, kProgressRange);
+    HWND cancel = CreateWindowExW(0, kCommandButtonClass, L"取消",
+                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, scale(264),
+                                  scale(72), scale(84), scale(28), progressWindow_,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kProgressCancelId)),
+                                  instance_, nullptr);
+    for (HWND control : {name, cancel})
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(controlFont_), FALSE);
+    // Painted like every other progress bar and push button of the program.
+    mSkinner::SkinWindow(progressBar_);
+    mSkinner::SkinWindow(cancel);
+    // Shown without taking the activation: the user's typing stays where it was.
+    ShowWindow(progressWindow_, SW_SHOWNOACTIVATE);
+    UpdateWindow(progressWindow_);
+}
+
+void Zelvora::OnClose() {
+    if (!work_) {
+        DestroyWindow(hwnd_);
+        return;
+    }
+    // Asked once: the answer stands until the work has ended.
+    if (closing_) return;
+    if (AskYesNo(kStopQuestion, MessageIcon::Exclamation, Answer::No) != Answer::Yes) return;
+    closing_ = true;
+    if (work_) work_->stop = true;
+    // The window goes once the command around the work has returned (CloseIfAsked).
+}
+
+void Zelvora::CloseIfAsked() {
+    if (!closing_ || commandRunning_ || work_ || !hwnd_) return;
+    closing_ = false;
+    DestroyWindow(hwnd_);
+}
+
 // ---- Font toggle ----
 
 void Zelvora::SetDataBoxFont(const FontInfo& font) {
@@ -502,6 +685,9 @@ void Zelvora::OnCommand(int id, int code) {
     if (code != BN_CLICKED) return;
     // Enter, as the dialog navigation reports it when the focused control is no
     // default push button; Esc (IDCANCEL) does nothing: the window has no cancel.
+    // While a file is worked on, the commands wait (their buttons are disabled;
+    // Enter in a box would get here all the same). The font toggle goes on.
+    if (work_ && id != static_cast<int>(ControlId::chkTerminal)) return;
     if (id == IDOK) {
         OnEnter(GetFocus());
         return;
@@ -622,6 +808,16 @@ LRESULT Zelvora::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_COMMAND:
         OnCommand(LOWORD(wParam), HIWORD(wParam));
+        CloseIfAsked();
+        return 0;
+    case WM_TIMER:
+        if (wParam == kWorkTimer) {
+            OnWorkTimer();
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        OnClose();
         return 0;
     case WM_CTLCOLORSTATIC:
         return OnCtlColor(msg, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
@@ -636,11 +832,13 @@ LRESULT Zelvora::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        CloseIfAsked();
         return 0;
     case kStartFilesMessage: {
         const std::vector<std::u16string> files = std::move(startFiles_);
         startFiles_.clear();
         FilesArrived(files);
+        CloseIfAsked();
         return 0;
     }
     case WM_DESTROY:

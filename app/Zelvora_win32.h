@@ -9,6 +9,7 @@
 #include <shellapi.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +79,15 @@ public:
     void FocusKeyBox() override;
     std::u16string FileDialog(bool save, const std::u16string& title, const std::u16string& filter,
                               const std::u16string& initialName) override;
+    // The work on its own thread; this thread runs the window's messages until
+    // it has ended.
+    void RunFileWork(const std::u16string& fileName, const std::function<void()>& work,
+                     FileWorkLink& link) override;
+    bool Closing() const override { return closing_; }
+
+    // While file work runs: the progress window once it is shown, else null.
+    HWND ProgressWindow() const { return progressWindow_; }
+    bool FileWorkRunning() const { return work_ != nullptr; }
 
 private:
     explicit Zelvora(HINSTANCE instance);
@@ -93,6 +103,12 @@ private:
     void RestoreFocus();
     void OnDropFiles(HDROP drop);
     void chkTerminal_Click();
+    void EnableCommandButtons(bool enabled);
+    void OnWorkTimer();
+    void ShowProgressWindow();
+    void OnClose();
+    // After a command: the window goes if the user closed it during file work.
+    void CloseIfAsked();
     LRESULT OnCtlColor(UINT msg, HDC dc, HWND control);
 
     static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -111,6 +127,15 @@ private:
     // activation; it gets it back when the window is active again.
     HWND savedFocus_ = nullptr;
     bool commandRunning_ = false;
+    // The file work under way (RunFileWork), its file's name and start.
+    FileWorkLink* work_ = nullptr;
+    std::u16string workName_;
+    DWORD workStart_ = 0;
+    HWND progressWindow_ = nullptr;
+    HWND progressBar_ = nullptr;
+    int progressPosition_ = 0;
+    // The user closed the window during file work and agreed to stop it.
+    bool closing_ = false;
     std::vector<std::u16string> startFiles_;
     ZelvoraCommands commands_{*this};
 };

@@ -7,6 +7,7 @@
 // Words hold bytes least significant first: word c of a block is column c of the
 // AES state, byte r of the word is row r. Key bytes are packed the same way.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -41,6 +42,26 @@ public:
 
     void SetNotifier(Notifier notifier);
 
+    // What the file operations return when asked to stop: the temporary file is
+    // gone, an existing output is as it was, and nothing has been told.
+    static constexpr int32_t FileCancelled = 2;
+
+    // Told after every chunk of a file operation, on the thread doing the work:
+    // the input bytes worked through, and the input's length (0 when it is a
+    // stream whose length nobody knows). The last call comes with the whole
+    // input done, before the output takes its place.
+    using ProgressObserver = std::function<void(uint64_t done, uint64_t total)>;
+    void SetProgressObserver(ProgressObserver observer);
+    // Looked at before every chunk and once more before the output takes its
+    // place; once it holds true, the operation returns FileCancelled. Null: never
+    // stopped. The flag must outlive every file operation that may look at it.
+    void SetStopFlag(const std::atomic<bool>* stop);
+    // For tests that need to look at a run while it is under way: called by
+    // every instance after each chunk's progress has been told, with the number
+    // of chunks done, on the working thread. It may block to hold the run there.
+    using ChunkHook = std::function<void(uint64_t chunksDone)>;
+    static void SetChunkHookForTests(ChunkHook hook);
+
     // Keys with the first KeyBits/8 bytes of pass. KeyBits must be 128, 192 or 256.
     // A failed call throws ZelvoraError and leaves the previous key in force.
     int32_t SetCipherKey(const std::vector<uint8_t>& pass, int32_t KeyBits);
@@ -74,7 +95,8 @@ public:
     // as the output is written through; a folder, device, pipe or socket is
     // refused (FileError). Lengths are 64-bit: files above 2 or 4 GiB go through
     // like any other.
-    // FileEncrypt always returns 0; the input may itself be the output.
+    // FileEncrypt returns 0, or FileCancelled when stopped (SetStopFlag); the
+    // input may itself be the output.
     int32_t FileEncrypt(const std::filesystem::path& PlaintextFileName,
                         const std::filesystem::path& CiphertextFileName);
     // 0 when written (also after the length warning, which comes once the file is
@@ -83,7 +105,7 @@ public:
     // so; the result is still 0. 1 when refused with a message, nothing
     // written: the encrypted file's length is 0 or not a multiple of 16 (an
     // ordinary file's before the output is created), or the output is the
-    // encrypted file itself under any name.
+    // encrypted file itself under any name. FileCancelled when stopped.
     int32_t FileDecrypt(const std::filesystem::path& PlaintextFileName,
                         const std::filesystem::path& CiphertextFileName);
 
@@ -102,6 +124,13 @@ private:
     void InvertKeySchedule(int32_t n);
     // Without a notifier the message goes to stderr, so a tool never loses it.
     void Notify(const std::string& message) const;
+    // After a chunk: tells the observer (and the test hook). Then, as before the
+    // first chunk: true when the run must stop.
+    void ChunkDone(uint64_t done, uint64_t total, uint64_t chunks) const;
+    bool StopRequested() const
+    {
+        return stop_ && stop_->load(std::memory_order_relaxed);
+    }
 
     // The rounds on 16 bytes whose place has already been checked. Every input
     // byte is read before any output byte is written, so in and out may be the
@@ -124,4 +153,6 @@ private:
     uint32_t DecKey[60] = {};
 
     Notifier notifier_;
+    ProgressObserver progress_;
+    const std::atomic<bool>* stop_ = nullptr;
 };

@@ -71,12 +71,38 @@ size_t FillChunk(InputFile& input, std::vector<uint8_t>& chunk, size_t from)
     return held;
 }
 
+// Set only while no file operation runs (the tests' set-up), so it needs no lock.
+cRijndael::ChunkHook chunkHook;
+
 bool SizeIsRefused(const InputFile& input)
 {
     const auto size = input.Size();
     return size && (*size == 0 || *size % BlockSize != 0);
 }
 } // namespace
+
+void cRijndael::SetProgressObserver(ProgressObserver observer)
+{
+    progress_ = std::move(observer);
+}
+
+void cRijndael::SetStopFlag(const std::atomic<bool>* stop)
+{
+    stop_ = stop;
+}
+
+void cRijndael::SetChunkHookForTests(ChunkHook hook)
+{
+    chunkHook = std::move(hook);
+}
+
+void cRijndael::ChunkDone(uint64_t done, uint64_t total, uint64_t chunks) const
+{
+    if (progress_)
+        progress_(done, total);
+    if (chunkHook)
+        chunkHook(chunks);
+}
 
 int32_t cRijndael::FileEncrypt(const std::filesystem::path& PlaintextFileName,
                                const std::filesystem::path& CiphertextFileName)
@@ -92,12 +118,24 @@ int32_t cRijndael::FileEncrypt(InputFile& plaintext, OutputFile& ciphertext)
     if (ciphertext.WritesAsItGoes() && ciphertext.Identity().IsSameFileAs(plaintext.Identity()))
         throw FileError(FileError::Action::Write, ciphertext.Name(), OutputIsInputReason);
 
+    // A stop leaves the temporary file to Discard, and the user's file as it was.
+    const auto cancelled = [&] {
+        ciphertext.Discard();
+        return FileCancelled;
+    };
+    const uint64_t total = plaintext.Size().value_or(0);
+    uint64_t done = 0;
+    uint64_t chunks = 0;
     std::vector<uint8_t> chunk(FirstBufferSize(plaintext));
     for (;;) {
+        if (StopRequested())
+            return cancelled();
         const size_t held = FillChunk(plaintext, chunk, 0);
+        done += held;
         if (held == ChunkSize) {
             EncryptBlocks(chunk.data(), chunk.data(), ChunkSize / BlockSize);
             ciphertext.Write(chunk.data(), ChunkSize);
+            ChunkDone(done, total, ++chunks);
             continue;
         }
         // The end: the rest of the plaintext, 15 - r zeros, and the length byte,
@@ -110,8 +148,11 @@ int32_t cRijndael::FileEncrypt(InputFile& plaintext, OutputFile& ciphertext)
         chunk[last - 1] = static_cast<uint8_t>(r);
         EncryptBlocks(chunk.data(), chunk.data(), last / BlockSize);
         ciphertext.Write(chunk.data(), last);
+        ChunkDone(done, total, ++chunks);
         break;
     }
+    if (StopRequested())
+        return cancelled();
 
     // The input may be the very file being replaced.
     plaintext.Close();
@@ -144,12 +185,20 @@ int32_t cRijndael::FileDecrypt(OutputFile& plaintext, InputFile& ciphertext)
         return 1;
     }
 
+    const auto cancelled = [&] {
+        plaintext.Discard();
+        return FileCancelled;
+    };
+    const uint64_t size = ciphertext.Size().value_or(0);
+    uint64_t chunks = 0;
     std::vector<uint8_t> chunk(FirstBufferSize(ciphertext));
     uint8_t ahead[BlockSize];
     size_t aheadCount = 0;
     uint64_t total = 0;
     bool plausible = true;
     for (;;) {
+        if (StopRequested())
+            return cancelled();
         std::memcpy(chunk.data(), ahead, aheadCount);
         const size_t held = FillChunk(ciphertext, chunk, aheadCount);
         aheadCount = 0;
@@ -160,6 +209,8 @@ int32_t cRijndael::FileDecrypt(OutputFile& plaintext, InputFile& ciphertext)
                 DecryptBlocks(chunk.data(), chunk.data(), ChunkSize / BlockSize);
                 plaintext.Write(chunk.data(), ChunkSize);
                 total += ChunkSize;
+                // The block read ahead counts with the next chunk.
+                ChunkDone(total, size, ++chunks);
                 continue;
             }
         }
@@ -172,6 +223,7 @@ int32_t cRijndael::FileDecrypt(OutputFile& plaintext, InputFile& ciphertext)
         }
 
         DecryptBlocks(chunk.data(), chunk.data(), held / BlockSize);
+        ChunkDone(total, size, ++chunks);
         // The length byte is the only test of the key. Above 15 it cannot be a
         // length: the whole chunk is kept, padding included, for the user to judge.
         const uint8_t length = chunk[held - 1];
@@ -190,6 +242,8 @@ int32_t cRijndael::FileDecrypt(OutputFile& plaintext, InputFile& ciphertext)
             plaintext.Write(chunk.data(), keep);
         break;
     }
+    if (StopRequested())
+        return cancelled();
 
     ciphertext.Close();
     plaintext.Commit();

@@ -64,8 +64,8 @@ constexpr const char* Usage =
     "and a device other than a terminal is refused. OUT is written to a temporary\n"
     "file beside it that nobody else can read, which replaces OUT only once\n"
     "complete; on POSIX systems it takes on the old OUT's mode, owner and group.\n"
-    "On any failure, or when the process is killed, an existing OUT is left as it\n"
-    "was. A symbolic link as OUT is written through: the file it leads to is\n"
+    "On any failure, on Ctrl+C, or when the process is killed, an existing OUT\n"
+    "is left as it was. A symbolic link as OUT is written through: the file it leads to is\n"
     "replaced. OUT that is a folder, device, pipe or socket is refused. Decrypting\n"
     "a file onto itself (under any name or link) is refused: with a wrong key the\n"
     "only copy would be lost. Standard output (-) gets the bytes as they are made,\n"
@@ -83,9 +83,96 @@ constexpr const char* Usage =
     "  4  a file could not be read or written (the message names it and why)\n"
     "  5  the length field is wrong: wrong key or key size? The decrypted file is\n"
     "     written when OUT did not exist; an existing OUT is kept, and the\n"
-    "     message says so\n";
+    "     message says so\n"
+    "  128+N  stopped by signal N: 130 for Ctrl+C (also Ctrl+Break on Windows),\n"
+    "     143 for SIGTERM, 129 for SIGHUP; the temporary file is removed and an\n"
+    "     existing OUT is left as it was\n"
+    "\n"
+    "On a terminal, the file commands show on standard error how far they are,\n"
+    "how fast and how long is left; nothing when standard error is not a terminal.\n";
 
 constexpr const char* Me = "zelvora-cli: ";
+
+// One line on the terminal, written over after every chunk: how far, how fast,
+// how long still. At most ten times a second, so a fast disk does not spend its
+// time on the terminal; the last state always shows.
+class ProgressLine {
+public:
+    ProgressLine(CliContext& context, const char* what, const std::string& name)
+        : context_(context), what_(what), name_(name)
+    {
+    }
+
+    void Show(uint64_t done, uint64_t total)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const bool last = total != 0 && done >= total;
+        if (shown_ && !last && now - lastShown_ < std::chrono::milliseconds(100))
+            return;
+        lastShown_ = now;
+        shown_ = true;
+        const double seconds = std::chrono::duration<double>(now - start_).count();
+        const double rate = seconds > 0 ? done / 1e6 / seconds : 0;
+        std::ostringstream line;
+        line << '\r' << Me << what_ << name_ << "  ";
+        if (total != 0) {
+            line << std::min<uint64_t>(100, done * 100 / total) << "%  ";
+        } else {
+            line << done / 1'000'000 << " MB  ";
+        }
+        line.setf(std::ios::fixed);
+        line.precision(1);
+        line << rate << " MB/s";
+        if (total != 0 && rate > 0) {
+            const auto left = static_cast<uint64_t>((total - std::min(done, total)) / 1e6 / rate + 0.5);
+            line << "  " << left / 60 << ':' << (left % 60 < 10 ? "0" : "") << left % 60 << " left";
+        }
+        // Clears what a longer line before left behind.
+        line << "   ";
+        context_.err << line.str() << std::flush;
+    }
+
+    // The line is finished: what follows starts on a line of its own.
+    void End()
+    {
+        if (shown_)
+            context_.err << '\n' << std::flush;
+        shown_ = false;
+    }
+
+private:
+    CliContext& context_;
+    const char* what_;
+    std::string name_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point lastShown_;
+    bool shown_ = false;
+};
+
+// Arms the stop on a signal for the time of one file operation.
+class StopGuard {
+public:
+    StopGuard(bool armed, cRijndael& cipher) : armed_(armed), cipher_(cipher)
+    {
+        if (!armed_)
+            return;
+        ArmStopOnSignal(true);
+        cipher_.SetStopFlag(&SignalStopFlag());
+    }
+    ~StopGuard()
+    {
+        if (!armed_)
+            return;
+        cipher_.SetStopFlag(nullptr);
+        ArmStopOnSignal(false);
+    }
+    StopGuard(const StopGuard&) = delete;
+    StopGuard& operator=(const StopGuard&) = delete;
+
+private:
+    bool armed_;
+    cRijndael& cipher_;
+};
 
 struct Options {
     std::string command;
@@ -242,34 +329,20 @@ int FileCommand(const Options& o, cRijndael& cipher, CliContext& context)
     bool told = false;
     TellEngineMessages(cipher, context.err, told);
 
-    // A coarse progress line: the engine works through the file in one call, so
-    // there is a start and an end to show, for files long enough to wait on.
-    constexpr uint64_t LongFile = 64'000'000;
-    bool showProgress = false;
-    const auto start = std::chrono::steady_clock::now();
-    if (context.progress && !fromStdin) {
-        try {
-            const uint64_t size = FileLength(in);
-            if (size >= LongFile) {
-                showProgress = true;
-                context.err << Me << (encrypt ? "encrypting " : "decrypting ") << o.files[0]
-                            << " (" << size / 1'000'000 << " MB) ..." << std::flush;
-            }
-        } catch (const FileError&) {
-            // The engine reports it in a moment, in its own words.
-        }
-    }
-    auto endProgress = [&](const char* how) {
-        if (!showProgress)
-            return;
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::ostringstream line;
-        line.precision(1);
-        line << std::fixed << ' ' << how << " (" << seconds << " s)\n";
-        context.err << line.str() << std::flush;
-        showProgress = false;
+    ProgressLine progress(context, encrypt ? "encrypting " : "decrypting ", o.files[0]);
+    if (context.progress)
+        cipher.SetProgressObserver(
+            [&progress](uint64_t done, uint64_t total) { progress.Show(done, total); });
+    // Ctrl+C, SIGTERM and SIGHUP stop the work at its next chunk; the temporary
+    // file goes, and an existing OUT stays as it was.
+    StopGuard stopGuard(context.stopOnSignal, cipher);
+    const auto stopped = [&] {
+        progress.End();
+        context.err << Me << "stopped: " << (toStdout ? "the output is incomplete" : "OUT was not written")
+                    << '\n';
+        return CliExit::StoppedBase + (StopSignal() != 0 ? StopSignal() : 2);
     };
+    auto endProgress = [&](const char*) { progress.End(); };
 
     try {
         int32_t result = 0;
@@ -292,11 +365,16 @@ int FileCommand(const Options& o, cRijndael& cipher, CliContext& context)
             result = encrypt ? cipher.FileEncrypt(*input, *output)
                              : cipher.FileDecrypt(*output, *input);
         }
+        if (result == cRijndael::FileCancelled || (context.stopOnSignal && SignalStopFlag()))
+            return stopped();
         if (result != 0) {
             endProgress("refused");
             return CliExit::Refused;  // the engine has said why
         }
     } catch (const FileError& e) {
+        // A wait on a pipe given up on the user's request is the stop, not a failure.
+        if (context.stopOnSignal && SignalStopFlag())
+            return stopped();
         endProgress("failed");
         context.err << Me << e.what() << '\n';
         return CliExit::FileFailure;

@@ -16,6 +16,7 @@ constexpr int Usage = 2;           // the command line is wrong, or no key can b
 constexpr int Refused = 3;         // the input or key cannot be used; nothing written
 constexpr int FileFailure = 4;     // a file could not be read or written
 constexpr int LengthWarning = 5;   // decrypted and written, but the key looks wrong
+constexpr int StoppedBase = 128;   // plus the signal that stopped a file command
 } // namespace CliExit
 
 struct CliContext {
@@ -26,6 +27,9 @@ struct CliContext {
     std::function<std::optional<std::u16string>()> askKey;
     // Whether to show the progress line (stderr is a terminal).
     bool progress = false;
+    // Whether a signal stops a file command cleanly (ArmStopOnSignal) rather
+    // than ending the process: main sets it, in-process tests do not.
+    bool stopOnSignal = false;
 };
 
 // args without the program's own name.

@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     InstallFileSignalHandling();
     std::vector<std::string> args(argv + 1, argv + argc);
     CliContext context{std::cin, std::cout, std::cerr,
-                       [] { return AskKeyOnTerminal("Key: "); }, StderrIsTerminal()};
+                       [] { return AskKeyOnTerminal("Key: "); }, StderrIsTerminal(), true};
     const int code = RunZelvoraCli(args, context);
     std::cout.flush();
     return code;

@@ -20,7 +20,7 @@ int wmain(int argc, wchar_t** argv)
         args.push_back(TextToUtf8(wide));
     }
     CliContext context{std::cin, std::cout, std::cerr,
-                       [] { return AskKeyOnTerminal("Key: "); }, StderrIsTerminal()};
+                       [] { return AskKeyOnTerminal("Key: "); }, StderrIsTerminal(), true};
     const int code = RunZelvoraCli(args, context);
     std::cout.flush();
     return code;

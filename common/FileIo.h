@@ -23,6 +23,7 @@
 // The system calls sit in FileIo_posix.cpp and FileIo_win32.cpp; CMake builds
 // the one that fits the target.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -53,6 +54,10 @@ inline constexpr char16_t FileTooLargeReason[] =
 // Output written as it goes (standard output) into the very file being read:
 // the reading would never reach an end.
 inline constexpr char16_t OutputIsInputReason[] = u"the output is the input file itself";
+
+// A read or write waiting on a pipe or terminal was given up because the user
+// asked to stop (Ctrl+C, SIGTERM, SIGHUP): see ArmStopOnSignal.
+inline constexpr char16_t StoppedReason[] = u"stopped on request";
 
 // How long a named pipe is waited on for a program to open it for writing.
 inline constexpr int PipeWriterWaitSeconds = 5;
@@ -216,6 +221,19 @@ private:
 // process was started ignoring stay ignored. On Windows the system deletes
 // temporary files of a process that dies, and nothing needs doing.
 void InstallFileSignalHandling();
+
+// While armed (around a file operation of a command-line program), the first
+// SIGINT, SIGTERM or SIGHUP (on Windows Ctrl+C or Ctrl+Break) does not end the
+// process: it raises SignalStopFlag() for the file operation to stop at its next
+// chunk and clean up after itself, and a read or write waiting on a pipe or
+// terminal gives up with StoppedReason. Should the process still run two
+// seconds later (stuck in a read the signal does not reach), or a second signal
+// come, it ends as InstallFileSignalHandling says. Unarmed, a signal ends the
+// process at once, as before. Needs InstallFileSignalHandling first on POSIX.
+void ArmStopOnSignal(bool armed);
+const std::atomic<bool>& SignalStopFlag();
+// The signal that raised the flag (SIGINT for both keys on Windows); 0 while none has.
+int StopSignal();
 
 // Whether temporary files may be unnamed (Linux's O_TMPFILE); on by default.
 // Tests turn it off to try the named kind that other file systems get.

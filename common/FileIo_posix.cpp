@@ -126,6 +126,61 @@ extern "C" void RemoveTemporaryFilesAndEnd(int signal)
     raise(signal);
 }
 
+// ---- Stopping on a signal instead of ending ----
+
+std::atomic<bool> stopArmed{false};
+std::atomic<bool> stopRaised{false};
+std::atomic<int> stopSignal{0};
+
+extern "C" void StopOrEnd(int signal)
+{
+    if (stopArmed.load() && !stopRaised.load()) {
+        stopSignal.store(signal);
+        stopRaised.store(true);
+        // The file operation normally stops within one chunk; should it be stuck
+        // where no signal reaches, the process still ends, cleanly.
+        alarm(2);
+        return;
+    }
+    RemoveTemporaryFilesAndEnd(signal);
+}
+
+extern "C" void StopOverdue(int)
+{
+    RemoveTemporaryFilesAndEnd(stopSignal.load());
+}
+
+// An interrupted wait: given up once a stop is asked for, tried again otherwise.
+void GiveUpIfStopped(FileError::Action action, const std::filesystem::path& path)
+{
+    if (stopRaised.load())
+        throw FileError(action, path, StoppedReason);
+}
+
+// Waits until a stream has something to read (or has ended), or a stop comes.
+// Without it, a signal that lands just before read(2) would leave the read
+// waiting on a quiet pipe for ever: ppoll lets the signals in only while it
+// waits, after the flag has been looked at.
+void WaitForInputOrStop(int fd, const std::filesystem::path& path)
+{
+    sigset_t ending;
+    sigset_t previous;
+    sigemptyset(&ending);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&ending, signal);
+    sigprocmask(SIG_BLOCK, &ending, &previous);
+    if (stopRaised.load()) {
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        throw FileError(FileError::Action::Read, path, StoppedReason);
+    }
+    pollfd watch{fd, POLLIN, 0};
+    const int ready = ppoll(&watch, 1, nullptr, &previous);
+    const int error = errno;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    if (ready < 0 && error == EINTR)
+        GiveUpIfStopped(FileError::Action::Read, path);
+}
+
 // The mode a new file gets from open(2) with 0666: what the user's umask allows.
 mode_t NewFileMode()
 {
@@ -283,14 +338,20 @@ size_t InputFile::Read(uint8_t* buffer, size_t count)
         total = 1;
     }
     while (total < count && !ended_) {
+        // Only a stream can keep a read waiting; a file's reads always return.
+        if (!size_ && stopArmed.load())
+            WaitForInputOrStop(Descriptor(handle_), path_);
         const ssize_t got = read(Descriptor(handle_), buffer + total, count - total);
         if (got < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
+                GiveUpIfStopped(FileError::Action::Read, path_);
                 continue;
+            }
             // A standard input left non-blocking by whoever started us.
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 pollfd watch{Descriptor(handle_), POLLIN, 0};
-                poll(&watch, 1, -1);
+                if (poll(&watch, 1, -1) < 0 && errno == EINTR)
+                    GiveUpIfStopped(FileError::Action::Read, path_);
                 continue;
             }
             Fail(FileError::Action::Read, path_, errno);
@@ -459,11 +520,14 @@ void StandardOutput::Write(const uint8_t* data, size_t count)
     while (count > 0) {
         const ssize_t put = write(Descriptor(handle_), data, count);
         if (put < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
+                GiveUpIfStopped(FileError::Action::Write, name_);
                 continue;
+            }
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 pollfd watch{Descriptor(handle_), POLLOUT, 0};
-                poll(&watch, 1, -1);
+                if (poll(&watch, 1, -1) < 0 && errno == EINTR)
+                    GiveUpIfStopped(FileError::Action::Write, name_);
                 continue;
             }
             Fail(FileError::Action::Write, name_, errno);
@@ -487,7 +551,8 @@ void InstallFileSignalHandling()
         if (current.sa_handler == SIG_IGN)
             continue;
         struct sigaction handler {};
-        handler.sa_handler = RemoveTemporaryFilesAndEnd;
+        // No SA_RESTART: a read waiting on a pipe returns, to look at the stop.
+        handler.sa_handler = StopOrEnd;
         sigemptyset(&handler.sa_mask);
         for (const int other : {SIGINT, SIGTERM, SIGHUP})
             sigaddset(&handler.sa_mask, other);
@@ -495,6 +560,30 @@ void InstallFileSignalHandling()
     }
     // write(2) then fails with EFBIG, which becomes FileTooLargeReason.
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void ArmStopOnSignal(bool armed)
+{
+    if (armed) {
+        struct sigaction overdue {};
+        overdue.sa_handler = StopOverdue;
+        sigemptyset(&overdue.sa_mask);
+        sigaction(SIGALRM, &overdue, nullptr);
+    } else if (stopRaised.load()) {
+        // Stopped in time: the process ends on its own now.
+        alarm(0);
+    }
+    stopArmed.store(armed);
+}
+
+const std::atomic<bool>& SignalStopFlag()
+{
+    return stopRaised;
+}
+
+int StopSignal()
+{
+    return stopSignal.load();
 }
 
 void AllowUnnamedTemporaryFiles(bool allowed)

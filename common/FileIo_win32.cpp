@@ -393,6 +393,44 @@ void InstallFileSignalHandling()
     // the process dies, however it dies, and Windows has no SIGXFSZ.
 }
 
+namespace {
+std::atomic<bool> stopArmed{false};
+std::atomic<bool> stopRaised{false};
+
+// Runs on a thread of its own that the system starts for the key press.
+BOOL WINAPI StopOnConsoleKey(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
+    if (!stopArmed.load() || stopRaised.exchange(true))
+        return FALSE;  // the system's way: the process ends, its temporary files with it
+    // The file operation normally stops within one chunk and the process ends
+    // with it; one stuck in a read of a pipe or console ends the system's way.
+    Sleep(2000);
+    return FALSE;
+}
+} // namespace
+
+void ArmStopOnSignal(bool armed)
+{
+    static bool installed = false;
+    if (armed && !installed) {
+        SetConsoleCtrlHandler(StopOnConsoleKey, TRUE);
+        installed = true;
+    }
+    stopArmed.store(armed);
+}
+
+const std::atomic<bool>& SignalStopFlag()
+{
+    return stopRaised;
+}
+
+int StopSignal()
+{
+    return stopRaised.load() ? 2 : 0;  // SIGINT, for both keys
+}
+
 void AllowUnnamedTemporaryFiles(bool allowed)
 {
     // Here: whether the temporary file is marked for deletion when its handle closes.

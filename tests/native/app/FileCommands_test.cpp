@@ -687,3 +687,117 @@ TEST_F(DroppedFilesTest, FailuresAreListedWithTheirReasons) {
 }
 
 }  // namespace
+
+// ---- The work on the window's worker: progress, cancel, closing ----
+
+namespace {
+
+// The file work of the window, as the window's worker would see it.
+class FileWorkTest : public DroppedFilesTest {};
+
+// The engine runs inside RunFileWork, named by the input's file name, and its
+// progress reaches the input's length; what it says is shown only after the
+// work, before the status goes, with the icon and words of today.
+TEST_F(FileWorkTest, WorkRunsThroughTheWindowAndSpeaksAfterwards) {
+    const Bytes plain = Pattern(4'000'021);
+    Write(At(u"大.txt"), plain);
+    EXPECT_EQ(Run(Command::Encrypt, {Name(At(u"大.txt")), Name(At(u"大.txt.dvp"))}),
+              Then(EncryptDialogs(Name(At(u"大.txt"))), kEncrypting));
+    ASSERT_EQ(window.workRuns.size(), 1u);
+    EXPECT_EQ(window.workRuns[0].fileName, u"大.txt");
+    EXPECT_EQ(window.workRuns[0].done, 4'000'021u);
+    EXPECT_EQ(window.workRuns[0].total, 4'000'021u);
+
+    // A message of the engine, told on the worker, comes out after the work.
+    Write(At(u"bad.dvp"), Pattern(17));
+    const Events events = Run(Command::Decrypt, {Name(At(u"bad.dvp")), Name(At(u"bad"))});
+    EXPECT_EQ(window.touchedDuringWork, 0);
+    EXPECT_EQ(events, Then(DecryptDialogs(Name(At(u"bad"))), {CaptionEvent(u"Zelvora - Decrypting File"),
+                                                 MessageEvent(kBadLength),
+                                                 CaptionEvent(u"Zelvora")}));
+    EXPECT_EQ(window.workRuns.back().fileName, u"bad.dvp");
+}
+
+// Cancel: no message, the status goes, an existing output byte for byte as it
+// was, no temporary file; for both commands.
+TEST_F(FileWorkTest, CancelledWorkLeavesEverythingAsItWas) {
+    const Bytes key = Key({0x61, 0x62, 0x63});
+    Write(At(u"in.txt"), Pattern(9'000'000));
+    Write(At(u"in.txt.dvp"), Pattern(33));
+    Write(At(u"c.dvp"), Encrypted(Pattern(100), key, 128));
+    Write(At(u"c"), Pattern(3));
+    window.beforeWork = [](FileWorkLink& link) { link.stop = true; };
+
+    EXPECT_EQ(Run(Command::Encrypt, {Name(At(u"in.txt")), Name(At(u"in.txt.dvp"))}),
+              Then(EncryptDialogs(Name(At(u"in.txt"))), kEncrypting));
+    EXPECT_EQ(Run(Command::Decrypt, {Name(At(u"c.dvp")), Name(At(u"c"))}),
+              Then(DecryptDialogs(Name(At(u"c"))), kDecrypting));
+
+    EXPECT_EQ(Read(At(u"in.txt.dvp")), Pattern(33));
+    EXPECT_EQ(Read(At(u"c")), Pattern(3));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"c", "c.dvp", "in.txt", "in.txt.dvp"}));
+}
+
+// Cancel in a batch stops the batch: the files before it are written, the one
+// it stopped and those after are listed as such, and nothing after is asked.
+TEST_F(FileWorkTest, CancelStopsTheBatch) {
+    Write(At(u"one.txt"), Pattern(10));
+    Write(At(u"two.txt"), Pattern(20));
+    Write(At(u"three.txt"), Pattern(30));
+    Write(At(u"three.txt.dvp"), Pattern(3));  // would be asked about
+    int runs = 0;
+    window.beforeWork = [&](FileWorkLink& link) {
+        if (++runs == 2) link.stop = true;
+    };
+    const Events events = Drop({At(u"one.txt"), At(u"two.txt"), At(u"three.txt")});
+    const Events expected = {
+        CaptionEvent(u"Zelvora - Encrypting File"),
+        CaptionEvent(u"Zelvora - Encrypting File"),
+        CaptionEvent(u"Zelvora"),
+        MessageEvent(u"已写入 1 个文件：\r\n" + Name(At(u"one.txt.dvp")) +
+                         u"\r\n\r\n未写入或有问题的 2 个文件：\r\n" + Name(At(u"two.txt")) +
+                         u"：已取消，未写入\r\n" + Name(At(u"three.txt")) + u"：未处理（已取消）",
+                     MessageIcon::Exclamation),
+    };
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(Read(At(u"three.txt.dvp")), Pattern(3));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"one.txt", "one.txt.dvp", "three.txt",
+                                                   "three.txt.dvp", "two.txt"}));
+}
+
+// Closing the window mid-way: the work is stopped and nothing more is shown,
+// neither a failure nor the batch's list.
+TEST_F(FileWorkTest, ClosingTheWindowShowsNothingMore) {
+    Write(At(u"a.txt"), Pattern(10));
+    Write(At(u"b.txt"), Pattern(10));
+    window.beforeWork = [&](FileWorkLink& link) {
+        window.closing = true;
+        link.stop = true;
+    };
+    EXPECT_EQ(Drop({At(u"a.txt"), At(u"b.txt")}),
+              (Events{CaptionEvent(u"Zelvora - Encrypting File"), CaptionEvent(u"Zelvora")}));
+    window.closing = false;
+    // A failure that came before the stop took effect is not shown either.
+    window.beforeWork = [&](FileWorkLink&) { window.closing = true; };
+    EXPECT_EQ(Run(Command::Encrypt, {Name(At(u"missing.txt")), Name(At(u"out.dvp"))}),
+              Then(EncryptDialogs(Name(At(u"missing.txt"))), kEncrypting));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Closed during the first file of a batch: the rest are neither worked on nor asked about.
+TEST_F(FileWorkTest, ClosingDuringABatchLeavesTheRestAlone) {
+    Write(At(u"a.txt"), Pattern(10));
+    Write(At(u"b.txt"), Pattern(10));
+    Write(At(u"b.txt.dvp"), Pattern(4));
+    window.beforeWork = [&](FileWorkLink&) { window.closing = true; };
+    EXPECT_EQ(Drop({At(u"a.txt"), At(u"b.txt")}),
+              (Events{CaptionEvent(u"Zelvora - Encrypting File"), CaptionEvent(u"Zelvora")}));
+    EXPECT_EQ(window.workRuns.size(), 1u);
+    EXPECT_EQ(Read(At(u"b.txt.dvp")), Pattern(4));
+}
+
+}  // namespace

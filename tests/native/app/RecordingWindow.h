@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -149,6 +150,23 @@ public:
 
     std::vector<WindowEvent> events;
 
+    // File work runs at once, here on the caller's thread. Each run's file name,
+    // and the progress it reached, in turn.
+    struct WorkRun {
+        std::u16string fileName;
+        uint64_t done = 0;
+        uint64_t total = 0;
+    };
+    std::vector<WorkRun> workRuns;
+    // Called before the work with its link, e.g. to cancel it (raise stop).
+    std::function<void(FileWorkLink&)> beforeWork;
+    // Closing() answers this.
+    bool closing = false;
+    // How often the window was shown something while work ran: the work runs on
+    // a worker in the program, where it must never touch the window.
+    int touchedDuringWork = 0;
+    bool working = false;
+
     std::u16string DataText() const override { return dataText; }
     std::u16string KeyText() const override { return keyText; }
     bool HexMode() const override { return hexMode; }
@@ -158,16 +176,20 @@ public:
     // Stored as handed over, not cut at a NUL: keeping text up to the first NUL is
     // SetTextBoxText's job, and the tests must see whether it did it.
     void SetDataText(const std::u16string& text) override {
+        touchedDuringWork += working;
         events.push_back(DataTextEvent(text));
         dataText = text;
     }
     void SetCaption(const std::u16string& caption) override {
+        touchedDuringWork += working;
         events.push_back(CaptionEvent(caption));
     }
     void ShowMessage(const std::u16string& text, MessageIcon icon) override {
+        touchedDuringWork += working;
         events.push_back(MessageEvent(text, icon));
     }
     Answer AskYesNo(const std::u16string& text, MessageIcon icon, Answer defaultAnswer) override {
+        touchedDuringWork += working;
         events.push_back(QuestionEvent(text, icon, defaultAnswer));
         if (questionAnswers.empty()) return defaultAnswer;
         const Answer answer = questionAnswers.front();
@@ -175,6 +197,15 @@ public:
         return answer;
     }
     void FocusKeyBox() override { events.push_back(FocusKeyBoxEvent()); }
+    void RunFileWork(const std::u16string& fileName, const std::function<void()>& work,
+                     FileWorkLink& link) override {
+        if (beforeWork) beforeWork(link);
+        working = true;
+        work();
+        working = false;
+        workRuns.push_back({fileName, link.done.load(), link.total.load()});
+    }
+    bool Closing() const override { return closing; }
     std::u16string FileDialog(bool save, const std::u16string& title, const std::u16string& filter,
                               const std::u16string& initialName) override {
         events.push_back(save ? SaveDialogEvent(title, filter, initialName)

@@ -3,6 +3,10 @@
 
 #include "FileTestSupport.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 const std::string SizeError = "File Size Error - ciphertext file not a multiple of block size";
@@ -294,3 +298,160 @@ INSTANTIATE_TEST_SUITE_P(Both, FileFault,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// ---- Progress and stopping between chunks ----
+
+namespace {
+
+// Undoes the process-wide chunk hook whatever a test does.
+struct HookGuard {
+    ~HookGuard() { cRijndael::SetChunkHookForTests(nullptr); }
+};
+
+// Runs op (FileEncrypt of "in" to "out", or FileDecrypt of "in" into "out").
+int32_t RunOp(cRijndael& cipher, const Operation& op, const fs::path& dir)
+{
+    return op.encrypt ? cipher.FileEncrypt(dir / "in", dir / "out")
+                      : cipher.FileDecrypt(dir / "out", dir / "in");
+}
+
+} // namespace
+
+class FileProgress : public FileCipher, public ::testing::WithParamInterface<Operation> {};
+
+// Told once per chunk, growing, the last time with the whole input; the bytes
+// are the same as without an observer.
+TEST_P(FileProgress, ToldAfterEveryChunkEndingWithTheWholeInput)
+{
+    const Bytes plain = Noise(8'000'005, 5);
+    Bytes input = plain;
+    if (!GetParam().encrypt)
+        cipher.ArrayEncrypt(plain, input, 1);
+    WriteBytes(dir / "in", input);
+    const uint64_t n = input.size();
+
+    std::vector<std::pair<uint64_t, uint64_t>> told;
+    cipher.SetProgressObserver([&told](uint64_t done, uint64_t total) {
+        told.emplace_back(done, total);
+    });
+    EXPECT_EQ(RunOp(cipher, GetParam(), dir), 0);
+
+    const std::vector<std::pair<uint64_t, uint64_t>> expected = {
+        {4'000'000, n}, {8'000'000, n}, {n, n}};
+    EXPECT_EQ(told, expected);
+    Bytes expectedOut = plain;
+    if (GetParam().encrypt)
+        cipher.ArrayEncrypt(plain, expectedOut, 1);
+    EXPECT_TRUE(ReadBytes(dir / "out") == expectedOut);
+    EXPECT_TRUE(messages.empty());
+}
+
+struct StopCase {
+    Operation op;
+    bool existingOutput;
+    uint64_t atChunk;  // the stop is asked for once this many chunks are done; 0: before any
+};
+
+std::ostream& operator<<(std::ostream& os, const StopCase& c)
+{
+    return os << c.op << (c.existingOutput ? ", output exists" : ", no output")
+              << ", stopped after chunk " << c.atChunk;
+}
+
+class FileStop : public FileCipher, public ::testing::WithParamInterface<StopCase> {};
+
+// Stopped anywhere, the last chunk included: FileCancelled, no message, no
+// temporary file left, and an existing output byte for byte as it was.
+TEST_P(FileStop, LeavesNoTraceAndKeepsTheOldOutput)
+{
+    const StopCase c = GetParam();
+    HookGuard guard;
+    const Bytes plain = Noise(8'000'005, 7);
+    Bytes input = plain;
+    if (!c.op.encrypt)
+        cipher.ArrayEncrypt(plain, input, 1);
+    WriteBytes(dir / "in", input);
+    const Bytes old = Counting(100, 3);
+    if (c.existingOutput)
+        WriteBytes(dir / "out", old);
+
+    std::atomic<bool> stop{c.atChunk == 0};
+    cipher.SetStopFlag(&stop);
+    cRijndael::SetChunkHookForTests([&](uint64_t chunks) {
+        if (chunks == c.atChunk)
+            stop = true;
+    });
+    EXPECT_EQ(RunOp(cipher, c.op, dir), cRijndael::FileCancelled);
+
+    EXPECT_TRUE(messages.empty());
+    if (c.existingOutput) {
+        EXPECT_EQ(Names(), (std::set<std::string>{"in", "out"}));
+        EXPECT_EQ(ReadBytes(dir / "out"), old);
+    } else {
+        EXPECT_EQ(Names(), std::set<std::string>{"in"});
+    }
+
+    // The same instance works on once the flag is down.
+    cRijndael::SetChunkHookForTests(nullptr);
+    stop = false;
+    EXPECT_EQ(RunOp(cipher, c.op, dir), 0);
+    EXPECT_EQ(ReadBytes(dir / "out").size(), c.op.encrypt ? 8'000'016u : 8'000'005u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chunks, FileStop,
+    ::testing::Values(StopCase{{"FileEncrypt", true}, false, 0},
+                      StopCase{{"FileEncrypt", true}, true, 1},
+                      StopCase{{"FileEncrypt", true}, true, 3},
+                      StopCase{{"FileDecrypt", false}, true, 0},
+                      StopCase{{"FileDecrypt", false}, false, 2},
+                      StopCase{{"FileDecrypt", false}, true, 3}));
+
+INSTANTIATE_TEST_SUITE_P(Both, FileProgress,
+                         ::testing::Values(Operation{"FileEncrypt", true},
+                                           Operation{"FileDecrypt", false}));
+
+// The hook holds a run on its own thread at a chosen chunk: meanwhile the old
+// output is untouched, and a stop asked for from another thread ends the run there.
+TEST_F(FileCipher, HeldAtAChunkAndStoppedFromAnotherThread)
+{
+    HookGuard guard;
+    WriteBytes(dir / "in", Noise(12'000'001, 9));
+    const Bytes old = Counting(50, 1);
+    WriteBytes(dir / "out", old);
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false;
+    bool released = false;
+    std::vector<uint64_t> hookCalls;
+    cRijndael::SetChunkHookForTests([&](uint64_t chunks) {
+        std::unique_lock lock(m);
+        hookCalls.push_back(chunks);
+        if (chunks != 2)
+            return;
+        held = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return released; });
+    });
+    std::atomic<bool> stop{false};
+    cipher.SetStopFlag(&stop);
+
+    int32_t result = -1;
+    std::thread worker([&] { result = cipher.FileEncrypt(dir / "in", dir / "out"); });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return held; });
+        EXPECT_EQ(ReadBytes(dir / "out"), old);
+        stop = true;
+        released = true;
+        cv.notify_all();
+    }
+    worker.join();
+
+    EXPECT_EQ(result, cRijndael::FileCancelled);
+    EXPECT_EQ(hookCalls, (std::vector<uint64_t>{1, 2}));
+    EXPECT_EQ(ReadBytes(dir / "out"), old);
+    EXPECT_EQ(Names(), (std::set<std::string>{"in", "out"}));
+    EXPECT_TRUE(messages.empty());
+}

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <chrono>
@@ -138,6 +142,71 @@ TEST_F(CliProgram, FileSizeLimitIsAClearFailure)
                      "this process or of the file system\n");
     EXPECT_EQ(ReadFile(dir / "c.dvp"), "old");
     EXPECT_EQ(Names(), (std::set<std::string>{"key", "plain", "c.dvp", "err"}));
+}
+
+// On a terminal (a pseudo-terminal made by script(1)) the progress line is
+// written over chunk by chunk and ends at 100% on a line of its own; on a pipe
+// nothing but the result is said.
+TEST_F(CliProgram, ProgressOnATerminalOnlyAndNoneOnAPipe)
+{
+    WriteFile(dir / "plain", std::string(12'000'005, 'p'));
+    ASSERT_EQ(Shell("script -qfec \"$Z encrypt-file --key-file key plain c.dvp\" /dev/null > tty"), 0)
+        << Err() << ReadFile(dir / "tty");
+    const std::string tty = ReadFile(dir / "tty");
+    EXPECT_EQ(tty.rfind("\rzelvora-cli: encrypting plain  ", 0), 0u) << tty;
+    EXPECT_NE(tty.find("MB/s"), std::string::npos) << tty;
+    EXPECT_NE(tty.find(" left"), std::string::npos) << tty;
+    EXPECT_NE(tty.find("100%"), std::string::npos) << tty;
+    EXPECT_EQ(tty.substr(tty.size() - 2), "\r\n") << tty;  // the terminal's line break
+    EXPECT_TRUE(ReadFile(dir / "c.dvp") == Encrypted(std::string(12'000'005, 'p')));
+
+    EXPECT_EQ(Shell("$Z decrypt-file --key-file key c.dvp back"), 0);
+    EXPECT_EQ(Err(), "");
+}
+
+// A signal while the file is worked on: exit 128 + the signal, no temporary
+// file, the old output byte for byte. The input is a pipe that the test fills
+// with more than a chunk and then holds open, so the program is mid-way,
+// between chunks or waiting to read, whenever the signal comes.
+TEST_F(CliProgram, SignalMidWayStopsCleanly)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        WriteFile(dir / "out", "old output");
+        int feed[2];
+        ASSERT_EQ(pipe(feed), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            dup2(feed[0], STDIN_FILENO);
+            close(feed[0]);
+            close(feed[1]);
+            const int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(err, STDERR_FILENO);
+            if (chdir(dir.c_str()) != 0)
+                _exit(99);
+            for (const int s : {SIGINT, SIGTERM, SIGHUP})
+                std::signal(s, SIG_DFL);
+            execl(ZELVORA_CLI_PATH, "zelvora-cli", "encrypt-file", "--key-file", "key", "-", "out",
+                  static_cast<char*>(nullptr));
+            _exit(98);
+        }
+        close(feed[0]);
+        // Returns once the program has taken all but what the pipe holds: a
+        // whole chunk has been read by then.
+        const std::string piece(5'000'000, 'x');
+        ASSERT_EQ(write(feed[1], piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+        kill(pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(feed[1]);
+
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        EXPECT_EQ(Err(), "zelvora-cli: stopped: OUT was not written\n");
+        EXPECT_EQ(ReadFile(dir / "out"), "old output");
+        EXPECT_EQ(Names(), (std::set<std::string>{"key", "out", "err"}));
+    }
 }
 
 } // namespace

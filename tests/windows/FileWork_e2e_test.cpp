@@ -1,0 +1,410 @@
+// A long file under the real main window: the engine is held at chosen chunks
+// by its test hook, and a second thread looks at the window meanwhile, the way
+// a user (or Windows' hung-window check) would: the window answers messages, the
+// progress window is up with the file's name, a skinned bar that only grows and
+// a skinned cancel button; cancel and closing the window stop the work and
+// leave no trace.
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Zelvora_win32.h"
+#include "cipher/cRijndael.h"
+#include "skin/SkinProps.h"
+#include "windows/DialogDriver.h"
+#include "windows/ZelvoraWindowFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using dialog_driver::Act;
+using dialog_driver::Driver;
+using zelvora_test::kBeforePanelDate;
+using zelvora_test::Text;
+using Bytes = std::vector<uint8_t>;
+
+constexpr size_t kChunk = 4'000'000;
+// Four chunks: three full ones and five bytes.
+constexpr size_t kBigSize = 3 * kChunk + 5;
+constexpr DWORD kWait = 10000;
+
+Bytes Pattern(size_t size) {
+    Bytes bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+    return bytes;
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes EncryptedWith(const Bytes& plain) {
+    cRijndael cipher;
+    Bytes key(32, 0);
+    key[0] = 'a';
+    key[1] = 'b';
+    key[2] = 'c';
+    cipher.SetCipherKey(key, 128);
+    Bytes out;
+    cipher.ArrayEncrypt(plain, out, 1);
+    return out;
+}
+
+// What the shell hands a window when files are dropped on it.
+HDROP MakeDrop(const std::vector<fs::path>& files) {
+    std::wstring names;
+    for (const fs::path& file : files) names += file.wstring() + L'\0';
+    names += L'\0';
+    const size_t bytes = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GHND, bytes);
+    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), names.data(),
+           names.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+// The program's message loop body until done() holds or the time is up.
+bool RunLoopUntil(Zelvora* window, const std::function<bool()>& done, DWORD timeoutMs = kWait) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (window && window->Handle() && window->TranslateDialogMessage(msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (done()) return true;
+        if (GetTickCount() - start >= timeoutMs) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+// Holds the engine after the chosen chunks until the test lets it go on.
+class ChunkHold {
+public:
+    explicit ChunkHold(std::set<uint64_t> at) : at_(std::move(at)) {
+        for (auto& e : held_) e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        for (auto& e : release_) e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        cRijndael::SetChunkHookForTests([this](uint64_t chunks) {
+            if (!at_.count(chunks) || chunks >= held_.size()) return;
+            SetEvent(held_[chunks]);
+            WaitForSingleObject(release_[chunks], kWait);
+        });
+    }
+    ~ChunkHold() {
+        for (HANDLE e : release_) SetEvent(e);
+        cRijndael::SetChunkHookForTests(nullptr);
+        for (HANDLE e : held_) CloseHandle(e);
+        for (HANDLE e : release_) CloseHandle(e);
+    }
+    bool WaitHeld(uint64_t chunk) { return WaitForSingleObject(held_[chunk], kWait) == WAIT_OBJECT_0; }
+    void Release(uint64_t chunk) { SetEvent(release_[chunk]); }
+
+private:
+    std::set<uint64_t> at_;
+    std::array<HANDLE, 8> held_{};
+    std::array<HANDLE, 8> release_{};
+};
+
+// What the looking thread finds; checked on the test's thread afterwards.
+struct Look {
+    bool answered = true;         // every SendMessageTimeout came back in time
+    std::wstring caption;
+    HWND progress = nullptr;
+    HWND owner = nullptr;
+    std::wstring shownName;
+    std::wstring barClass;
+    LRESULT barRange = 0;
+    bool barSkinned = false;
+    std::wstring cancelText;
+    bool cancelSkinned = false;
+    bool buttonsDisabled = false;
+    HWND cancel = nullptr;
+    std::vector<int> positions;
+};
+
+// A message to the window from another thread, as the system's hung-window
+// check sends one: answered within 100 ms.
+bool Answers(HWND window) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 100, &result) != 0;
+}
+
+int Position(HWND bar, Look& look) {
+    DWORD_PTR position = 0;
+    if (!SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 100, &position))
+        look.answered = false;
+    return static_cast<int>(position);
+}
+
+// Waits (on the looking thread) for the progress window of main and notes what it shows.
+void FindProgress(HWND main, Look& look) {
+    const DWORD start = GetTickCount();
+    // Shown once its controls are made and skinned.
+    while (!look.progress && GetTickCount() - start < kWait) {
+        HWND found = FindWindowW(L"ZelvoraProgress", nullptr);
+        if (found && IsWindowVisible(found))
+            look.progress = found;
+        else
+            Sleep(10);
+    }
+    if (!look.progress) return;
+    look.owner = GetWindow(look.progress, GW_OWNER);
+    for (HWND child = GetWindow(look.progress, GW_CHILD); child;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[64] = {};
+        GetClassNameW(child, name, 64);
+        if (_wcsicmp(name, L"Static") == 0) look.shownName = Text(child);
+        if (wcscmp(name, L"ProgressBar20WndClass") == 0) {
+            look.barClass = name;
+            DWORD_PTR range = 0;
+            SendMessageTimeoutW(child, PBM_GETRANGE, FALSE, 0, SMTO_ABORTIFHUNG, 100, &range);
+            look.barRange = static_cast<LRESULT>(range);
+            look.barSkinned = GetPropA(child, mSkinner::kPropProcAddr) != nullptr;
+        }
+        if (wcscmp(name, L"ThunderRT6CommandButton") == 0) {
+            look.cancel = child;
+            look.cancelText = Text(child);
+            look.cancelSkinned = GetPropA(child, mSkinner::kPropProcAddr) != nullptr;
+        }
+    }
+    (void)main;
+}
+
+HWND Bar(HWND progress) {
+    return FindWindowExW(progress, nullptr, L"ProgressBar20WndClass", nullptr);
+}
+
+// Reads the bar until it shows at least `least`, noting every position seen.
+void WatchBarUntil(HWND bar, int least, Look& look) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const int position = Position(bar, look);
+        look.positions.push_back(position);
+        if (position >= least || GetTickCount() - start > kWait) return;
+        Sleep(15);
+    }
+}
+
+class FileWorkTest : public zelvora_test::ZelvoraWindowTest {
+protected:
+    void SetUp() override {
+        ZelvoraWindowTest::SetUp();
+        folder = fs::temp_directory_path() / (L"zelvora 后台 " + std::to_wstring(GetTickCount()));
+        fs::create_directories(folder);
+        WriteFile(folder / L"大文件.txt", Pattern(kBigSize));
+        WriteFile(folder / L"small.txt", Pattern(100));
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    std::set<std::wstring> Listing() const {
+        std::set<std::wstring> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().wstring());
+        return names;
+    }
+    void Drop(HWND target, const std::vector<fs::path>& files) {
+        PostMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
+    }
+
+    fs::path folder;
+};
+
+// Held at chunks 1, 2 and the last: the window answers, the progress window is
+// up and grows, a drop meanwhile is let go, and the bar ends full.
+TEST_F(FileWorkTest, WindowAnswersWhileTheWorkRunsAndTheBarEndsFull) {
+    Type(ControlId::txtPassword, L"abc");
+    const fs::path big = folder / L"大文件.txt";
+    const HWND main = window->Handle();
+    ChunkHold hold({1, 2, 4});
+    Driver driver({{Act::Ok}});  // the closing list of the two files
+    Look look;
+
+    std::thread looker([&] {
+        if (!hold.WaitHeld(1)) return;
+        look.answered = Answers(main) && look.answered;
+        wchar_t caption[64] = {};
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(main, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(caption),
+                            SMTO_ABORTIFHUNG, 100, &ignored);
+        look.caption = caption;
+        look.buttonsDisabled = !IsWindowEnabled(Control(ControlId::cmdEncrypt)) &&
+                               !IsWindowEnabled(Control(ControlId::cmdDecrypt)) &&
+                               !IsWindowEnabled(Control(ControlId::cmdFileEncrypt)) &&
+                               !IsWindowEnabled(Control(ControlId::cmdFileDecrypt));
+        FindProgress(main, look);
+        if (!look.progress) return hold.Release(1);
+        // A drop while the work runs is let go: no second command inside the first.
+        Drop(main, {folder / L"small.txt"});
+        WatchBarUntil(Bar(look.progress), 9999, look);
+        look.answered = Answers(main) && look.answered;
+        hold.Release(1);
+        if (!hold.WaitHeld(2)) return;
+        WatchBarUntil(Bar(look.progress), 19999, look);
+        hold.Release(2);
+        if (!hold.WaitHeld(4)) return;
+        look.answered = Answers(main) && look.answered;
+        WatchBarUntil(Bar(look.progress), 30000, look);
+        hold.Release(4);
+    });
+    Drop(main, {big, folder / L"small.txt"});
+    const bool ended = RunLoopUntil(window, [&] { return driver.SeenWindows().size() >= 1; });
+    looker.join();
+    ASSERT_TRUE(ended);
+    RunLoopUntil(window, [] { return false; }, 100);
+
+    EXPECT_TRUE(look.answered);
+    EXPECT_EQ(look.caption, L"Zelvora - Encrypting File");
+    EXPECT_TRUE(look.buttonsDisabled);
+    ASSERT_NE(look.progress, nullptr);
+    EXPECT_EQ(look.owner, main);
+    EXPECT_EQ(look.shownName, L"大文件.txt");
+    EXPECT_EQ(look.barClass, L"ProgressBar20WndClass");
+    EXPECT_EQ(look.barRange, 30000);
+    EXPECT_TRUE(look.barSkinned);
+    EXPECT_EQ(look.cancelText, L"取消");
+    EXPECT_TRUE(look.cancelSkinned);
+    ASSERT_FALSE(look.positions.empty());
+    EXPECT_TRUE(std::is_sorted(look.positions.begin(), look.positions.end()));
+    EXPECT_EQ(look.positions.back(), 30000);
+    EXPECT_FALSE(IsWindow(look.progress)) << "the progress window goes with the work";
+
+    EXPECT_EQ(driver.SeenWindows()[0].shown,
+              L"已写入 2 个文件：\r\n" + (folder / L"大文件.txt.dvp").wstring() + L"\r\n" +
+                  (folder / L"small.txt.dvp").wstring());
+    EXPECT_EQ(ReadFile(folder / L"大文件.txt.dvp"), EncryptedWith(Pattern(kBigSize)));
+    EXPECT_EQ(Listing(), (std::set<std::wstring>{L"大文件.txt", L"大文件.txt.dvp", L"small.txt",
+                                                 L"small.txt.dvp"}));
+    EXPECT_TRUE(IsWindowEnabled(Control(ControlId::cmdFileEncrypt)));
+    EXPECT_EQ(Text(main), L"Zelvora");
+    EXPECT_TRUE(driver.Problems().empty());
+}
+
+// The cursor on 取消 while the work is held: its hover fade runs (the pixels
+// change). Then 取消: the existing output byte for byte, no temporary file,
+// the batch stopped and said so.
+TEST_F(FileWorkTest, CancelKeepsTheExistingOutputAndLeavesNoTemporaryFile) {
+    Type(ControlId::txtPassword, L"abc");
+    const fs::path big = folder / L"大文件.txt";
+    WriteFile(folder / L"大文件.txt.dvp", Pattern(77));
+    const HWND main = window->Handle();
+    ChunkHold hold({2});
+    Driver driver({{Act::Yes}, {Act::Ok}});  // replace the old output? then the closing list
+    Look look;
+
+    // The 取消 button's face while the real cursor rests on it: the hover fade
+    // runs on the window's thread while the engine is held.
+    std::vector<COLORREF> face;
+    bool fadeTimerSeen = false;
+    std::thread looker([&] {
+        if (!hold.WaitHeld(2)) return;
+        FindProgress(main, look);
+        if (look.cancel) {
+            RECT r{};
+            GetWindowRect(look.cancel, &r);
+            const int x = 4, y = (r.bottom - r.top) / 2;
+            const auto pixel = [&] {
+                HDC dc = GetWindowDC(look.cancel);
+                const COLORREF c = GetPixel(dc, x, y);
+                ReleaseDC(look.cancel, dc);
+                return c;
+            };
+            face.push_back(pixel());
+            SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            const DWORD start = GetTickCount();
+            while (GetTickCount() - start < 2000) {
+                Sleep(50);
+                face.push_back(pixel());
+                fadeTimerSeen = fadeTimerSeen || GetPropA(look.cancel, "TIMERID") != nullptr;
+            }
+            // Away again, and the fade back run out, before the button goes.
+            SetCursorPos(0, 0);
+            const DWORD left = GetTickCount();
+            while (GetPropA(look.cancel, "TIMERID") && GetTickCount() - left < 3000) Sleep(20);
+        }
+        if (look.cancel) {
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutW(look.cancel, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored);
+        }
+        hold.Release(2);
+    });
+    Drop(main, {big, folder / L"small.txt"});
+    const bool ended = RunLoopUntil(window, [&] { return driver.SeenWindows().size() >= 2; });
+    looker.join();
+    ASSERT_TRUE(ended);
+    RunLoopUntil(window, [] { return false; }, 100);
+
+    ASSERT_NE(look.cancel, nullptr);
+    EXPECT_TRUE(fadeTimerSeen) << "the hover fade ran";
+    ASSERT_FALSE(face.empty());
+    EXPECT_TRUE(std::any_of(face.begin(), face.end(), [&](COLORREF c) { return c != face[0]; }))
+        << "the face changed under the cursor";
+    EXPECT_EQ(driver.SeenWindows()[1].shown,
+              L"未写入或有问题的 2 个文件：\r\n" + big.wstring() + L"：已取消，未写入\r\n" +
+                  (folder / L"small.txt").wstring() + L"：未处理（已取消）");
+    EXPECT_EQ(ReadFile(folder / L"大文件.txt.dvp"), Pattern(77));
+    EXPECT_EQ(Listing(), (std::set<std::wstring>{L"大文件.txt", L"大文件.txt.dvp", L"small.txt"}));
+    EXPECT_EQ(Text(main), L"Zelvora");
+    EXPECT_TRUE(driver.Problems().empty());
+}
+
+// Closing the main window mid-way asks whether to stop; 是 stops the work,
+// waits for it, and the window goes with nothing left behind.
+TEST_F(FileWorkTest, ClosingMidWayAsksThenStopsCleanly) {
+    std::unique_ptr<Zelvora> own = Open(kBeforePanelDate);
+    ASSERT_NE(own, nullptr);
+    SetWindowTextW(own->Control(ControlId::txtPassword), L"abc");
+    const HWND main = own->Handle();
+    ChunkHold hold({1});
+    Driver driver({{Act::Yes}});
+    std::thread looker([&] {
+        if (!hold.WaitHeld(1)) return;
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        // The window stays until the question is answered and the work has ended.
+        const DWORD start = GetTickCount();
+        while (driver.SeenWindows().empty() && GetTickCount() - start < kWait) Sleep(10);
+        while (FindWindowW(L"#32770", nullptr) && GetTickCount() - start < kWait) Sleep(10);
+        hold.Release(1);
+    });
+    Drop(main, {folder / L"大文件.txt", folder / L"small.txt"});
+    const bool closed = RunLoopUntil(own.get(), [&] { return !IsWindow(main); });
+    looker.join();
+    ASSERT_TRUE(closed);
+
+    ASSERT_EQ(driver.SeenWindows().size(), 1u) << "no closing list after the window went";
+    EXPECT_EQ(driver.SeenWindows()[0].shown, L"文件还在处理中。\r\n要停止处理并关闭 Zelvora 吗？");
+    EXPECT_NE(driver.SeenWindows()[0].buttons.find(L"是"), std::wstring::npos) << "a yes/no question";
+    EXPECT_EQ(Listing(), (std::set<std::wstring>{L"大文件.txt", L"small.txt"}));
+    EXPECT_EQ(FindWindowW(L"ZelvoraProgress", nullptr), nullptr);
+}
+
+}  // namespace

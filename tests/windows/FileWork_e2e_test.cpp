@@ -38,6 +38,8 @@ namespace fs = std::filesystem;
 using dialog_driver::Act;
 using dialog_driver::Driver;
 using zelvora_test::kBeforePanelDate;
+using zelvora_test::MakeDrop;
+using zelvora_test::RunLoopUntil;
 using zelvora_test::Text;
 using Bytes = std::vector<uint8_t>;
 
@@ -72,38 +74,6 @@ Bytes EncryptedWith(const Bytes& plain) {
     Bytes out;
     cipher.ArrayEncrypt(plain, out, 1);
     return out;
-}
-
-// What the shell hands a window when files are dropped on it.
-HDROP MakeDrop(const std::vector<fs::path>& files) {
-    std::wstring names;
-    for (const fs::path& file : files) names += file.wstring() + L'\0';
-    names += L'\0';
-    const size_t bytes = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
-    HGLOBAL memory = GlobalAlloc(GHND, bytes);
-    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
-    header->pFiles = sizeof(DROPFILES);
-    header->fWide = TRUE;
-    memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), names.data(),
-           names.size() * sizeof(wchar_t));
-    GlobalUnlock(memory);
-    return static_cast<HDROP>(memory);
-}
-
-// The program's message loop body until done() holds or the time is up.
-bool RunLoopUntil(Zelvora* window, const std::function<bool()>& done, DWORD timeoutMs = kWait) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (window && window->Handle() && window->TranslateDialogMessage(msg)) continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (done()) return true;
-        if (GetTickCount() - start >= timeoutMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
 }
 
 // Holds the engine after the chosen chunks until the test lets it go on.

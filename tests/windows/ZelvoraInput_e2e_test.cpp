@@ -35,6 +35,8 @@ using dialog_driver::BoxShows;
 using dialog_driver::Driver;
 using dialog_driver::Utf8;
 using zelvora_test::kPanelDate;
+using zelvora_test::MakeDrop;
+using zelvora_test::RunLoopUntil;
 using zelvora_test::Text;
 using Bytes = std::vector<uint8_t>;
 
@@ -71,26 +73,9 @@ void TypeText(const std::wstring& text) {
     }
 }
 
-// The body of the program's message loop, run until the condition holds or the
-// time is up; true when the condition held.
-bool RunLoopUntil(Zelvora& window, const std::function<bool()>& done, DWORD timeoutMs = 3000) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (window.TranslateDialogMessage(msg)) continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (done && done()) return true;
-        if (GetTickCount() - start >= timeoutMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
 // Long enough for keys put into the queue to have been handled, and for a
 // message posted in answer to them (the edit's WM_CLOSE) to have arrived.
-void RunLoopFor(Zelvora& window, DWORD ms) { RunLoopUntil(window, nullptr, ms); }
+void RunLoopFor(Zelvora* window, DWORD ms) { RunLoopUntil(window, nullptr, ms); }
 
 // ---- The window ----
 
@@ -104,14 +89,14 @@ protected:
         if (HasFatalFailure()) return;
         SetWindowTextW(window->SearchBox(), L"");
         SetForegroundWindow(window->Handle());
-        RunLoopFor(*window, 50);
+        RunLoopFor(window, 50);
         ASSERT_EQ(GetForegroundWindow(), window->Handle()) << "keys would go elsewhere";
         SetFocus(Control(ControlId::Text1));
     }
     void TearDown() override {
         // Nothing held down carries over into the next test.
         for (WORD key : {VK_CONTROL, VK_SHIFT, VK_MENU}) SendKey(key, true);
-        RunLoopFor(*window, 20);
+        RunLoopFor(window, 20);
     }
 
     // Every control of the window that exists now, with its text.
@@ -131,7 +116,7 @@ protected:
 
     // Waits for the driver to have seen as many windows as expected.
     bool SeenBoxes(const Driver& driver, size_t count, DWORD timeoutMs = 5000) {
-        return RunLoopUntil(*window, [&] { return driver.SeenWindows().size() >= count; },
+        return RunLoopUntil(window, [&] { return driver.SeenWindows().size() >= count; },
                             timeoutMs);
     }
 };
@@ -151,7 +136,7 @@ TEST_F(ZelvoraInputTest, EscInEveryTextBoxLeavesEveryControlWithItsText) {
         SetFocus(box);
         PressKey(VK_ESCAPE);
         PressKey(VK_ESCAPE);
-        RunLoopFor(*window, 150);
+        RunLoopFor(window, 150);
         EXPECT_EQ(Controls(), before);
         EXPECT_TRUE(IsWindowVisible(Control(ControlId::Frame1)));
         EXPECT_TRUE(IsWindowVisible(window->Handle()));
@@ -181,7 +166,7 @@ TEST_F(ZelvoraInputTest, EnterClicksTheFocusedPushButton) {
         PressKey(VK_RETURN);
         ASSERT_TRUE(SeenBoxes(driver, 1));
         EXPECT_EQ(driver.SeenWindows()[0].shown, c.message);
-        RunLoopFor(*window, 50);
+        RunLoopFor(window, 50);
         EXPECT_EQ(driver.SeenWindows().size(), 1u) << "one press, one click";
         EXPECT_EQ(GetWindowLongW(button, GWL_STYLE), style) << "the button keeps its skinned look";
         EXPECT_EQ(GetFocus(), button) << "and the keyboard after the message";
@@ -200,7 +185,7 @@ TEST_F(ZelvoraInputTest, TheFocusComesBackAfterAMessageBox) {
         PressKey(VK_SPACE);
         ASSERT_TRUE(SeenBoxes(driver, 1));
         EXPECT_EQ(driver.SeenWindows()[0].shown, L"请输入要加密数据");
-        RunLoopUntil(*window, [&] { return GetActiveWindow() == window->Handle(); });
+        RunLoopUntil(window, [&] { return GetActiveWindow() == window->Handle(); });
     }
     EXPECT_EQ(GetFocus(), Control(ControlId::cmdEncrypt));
     // The keyboard works at once: Tab, Tab and the key box takes typing (Tab
@@ -208,7 +193,7 @@ TEST_F(ZelvoraInputTest, TheFocusComesBackAfterAMessageBox) {
     PressKey(VK_TAB);
     PressKey(VK_TAB);
     TypeText(L"k2");
-    RunLoopUntil(*window, [&] { return Text(Control(ControlId::txtPassword)) == L"k2"; });
+    RunLoopUntil(window, [&] { return Text(Control(ControlId::txtPassword)) == L"k2"; });
     EXPECT_EQ(GetFocus(), Control(ControlId::txtPassword));
     EXPECT_EQ(Text(Control(ControlId::txtPassword)), L"k2");
 }
@@ -223,7 +208,7 @@ TEST_F(ZelvoraInputTest, TheFocusComesBackAfterAFileDialog) {
         PressKey(VK_RETURN);
         ASSERT_TRUE(SeenBoxes(driver, 1));
         EXPECT_EQ(driver.SeenWindows()[0].title, L"File to Encrypt");
-        RunLoopUntil(*window, [&] { return GetFocus() == button; });
+        RunLoopUntil(window, [&] { return GetFocus() == button; });
         EXPECT_EQ(GetFocus(), button) << "the next Enter opens the dialog again";
     }
 }
@@ -240,7 +225,7 @@ TEST_F(ZelvoraInputTest, CtrlASelectsTheWholeTextOfEachBox) {
         SetFocus(box);
         SendMessageW(box, EM_SETSEL, 2, 2);
         PressKey('A', {VK_CONTROL});
-        RunLoopFor(*window, 100);
+        RunLoopFor(window, 100);
         EXPECT_EQ(Selection(box), std::make_pair(DWORD{0}, static_cast<DWORD>(text.size())));
         EXPECT_EQ(Text(box), text) << "nothing typed into the box";
     }
@@ -264,7 +249,7 @@ TEST_F(ZelvoraInputTest, CtrlZBringsBackTheTextFromBeforeTheCommand) {
 
     SetFocus(Control(ControlId::Text1));
     PressKey('Z', {VK_CONTROL});
-    RunLoopUntil(*window, [&] { return Text(Control(ControlId::Text1)) == ciphertext; });
+    RunLoopUntil(window, [&] { return Text(Control(ControlId::Text1)) == ciphertext; });
     EXPECT_EQ(Text(Control(ControlId::Text1)), ciphertext);
 
     // The right key now, and the text is back; undo once more through the
@@ -291,7 +276,7 @@ TEST_F(ZelvoraInputTest, CtrlZBringsBackTheTextFromBeforeTheCommand) {
     });
     SetFocus(Control(ControlId::Text1));
     PressKey(VK_APPS);
-    RunLoopUntil(*window, [&] { return Text(Control(ControlId::Text1)) == ciphertext; });
+    RunLoopUntil(window, [&] { return Text(Control(ControlId::Text1)) == ciphertext; });
     KillTimer(nullptr, timer);
     EXPECT_TRUE(chosen) << "no context menu came up";
     EXPECT_EQ(Text(Control(ControlId::Text1)), ciphertext);
@@ -327,24 +312,6 @@ Bytes ReadFile(const fs::path& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// What the shell hands a window when files are dropped on it: a DROPFILES
-// header, then the wide names one after the other, the last followed by a
-// second NUL. The window takes it over and frees it with DragFinish.
-HDROP MakeDrop(const std::vector<fs::path>& files) {
-    std::wstring names;
-    for (const fs::path& file : files) names += file.wstring() + L'\0';
-    names += L'\0';
-    const size_t bytes = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
-    HGLOBAL memory = GlobalAlloc(GHND, bytes);
-    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
-    header->pFiles = sizeof(DROPFILES);
-    header->fWide = TRUE;
-    memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), names.data(),
-           names.size() * sizeof(wchar_t));
-    GlobalUnlock(memory);
-    return static_cast<HDROP>(memory);
-}
-
 class ZelvoraDropTest : public ZelvoraInputTest {
 protected:
     void SetUp() override {
@@ -375,7 +342,7 @@ TEST_F(ZelvoraDropTest, OneFileGoesStraightToTheSaveDialog) {
     Driver encrypt({{Act::Accept}});
     Drop({plain});
     ASSERT_TRUE(SeenBoxes(encrypt, 1));
-    RunLoopFor(*window, 100);
+    RunLoopFor(window, 100);
     EXPECT_EQ(encrypt.SeenWindows()[0].title, L"Save Encrypted Data As ...");
     EXPECT_EQ(encrypt.SeenWindows()[0].shown, L"报告 한국어.txt.dvp") << "no open dialog first";
     EXPECT_EQ(ReadFile(folder / L"报告 한국어.txt.dvp"), EncryptedWith("abc", Pattern(40)));
@@ -383,7 +350,7 @@ TEST_F(ZelvoraDropTest, OneFileGoesStraightToTheSaveDialog) {
     Driver decrypt({{Act::TypeAccept, (folder / L"back.txt").wstring()}});
     Drop({folder / L"报告 한국어.txt.dvp"});
     ASSERT_TRUE(SeenBoxes(decrypt, 1));
-    RunLoopFor(*window, 100);
+    RunLoopFor(window, 100);
     EXPECT_EQ(decrypt.SeenWindows()[0].title, L"Save Decrypted Data As ...");
     EXPECT_EQ(decrypt.SeenWindows()[0].shown, L"报告 한국어.txt");
     EXPECT_EQ(ReadFile(folder / L"back.txt"), Pattern(40));
@@ -400,7 +367,7 @@ TEST_F(ZelvoraDropTest, AFileDroppedBeforeTheKeyWaitsForEnterInTheKeyBox) {
         Drop({plain});
         ASSERT_TRUE(SeenBoxes(driver, 1));
         EXPECT_EQ(driver.SeenWindows()[0].shown, L"请输入密码");
-        RunLoopUntil(*window, [&] { return GetFocus() == Control(ControlId::txtPassword); });
+        RunLoopUntil(window, [&] { return GetFocus() == Control(ControlId::txtPassword); });
     }
     EXPECT_EQ(GetFocus(), Control(ControlId::txtPassword));
     EXPECT_EQ(Text(window->Handle()), L"Zelvora - 等待密钥：early.txt（输入密钥后按 Enter）");
@@ -409,7 +376,7 @@ TEST_F(ZelvoraDropTest, AFileDroppedBeforeTheKeyWaitsForEnterInTheKeyBox) {
     TypeText(L"abc");
     PressKey(VK_RETURN);
     ASSERT_TRUE(SeenBoxes(driver, 1));
-    RunLoopFor(*window, 100);
+    RunLoopFor(window, 100);
     EXPECT_EQ(driver.SeenWindows()[0].title, L"Save Encrypted Data As ...");
     EXPECT_EQ(ReadFile(folder / L"early.txt.dvp"), EncryptedWith("abc", Pattern(5)));
     EXPECT_EQ(Text(window->Handle()), L"Zelvora");
@@ -443,7 +410,7 @@ TEST_F(ZelvoraDropTest, SeveralFilesAreWrittenBesideThemselvesWithOneList) {
     const bool seen = SeenBoxes(driver, 2);
     KillTimer(nullptr, timer);
     ASSERT_TRUE(seen);
-    RunLoopFor(*window, 100);
+    RunLoopFor(window, 100);
 
     const std::wstring three = (folder / L"three.txt.dvp").wstring();
     EXPECT_EQ(driver.SeenWindows()[0].title, L"Zelvora");
@@ -465,7 +432,7 @@ TEST_F(ZelvoraDropTest, AFolderIsRefused) {
     Driver driver({{Act::Ok}});
     Drop({folder / L"资料"});
     ASSERT_TRUE(SeenBoxes(driver, 1));
-    RunLoopFor(*window, 100);
+    RunLoopFor(window, 100);
     EXPECT_EQ(driver.SeenWindows()[0].shown,
               L"“" + (folder / L"资料").wstring() + L"”是文件夹，不能加密或解密。\r\n请拖入文件夹中的文件。");
     EXPECT_FALSE(fs::exists(folder / L"资料" / L"inside.txt.dvp"));
@@ -500,8 +467,8 @@ TEST_F(ZelvoraDropTest, FilesFromTheCommandLineAreHandledAsIfDropped) {
     ASSERT_NE(started, nullptr);
     // No key yet: the files wait for it.
     Driver driver({{Act::Ok}});
-    ASSERT_TRUE(RunLoopUntil(*started, [&] { return driver.SeenWindows().size() == 1; }));
-    RunLoopUntil(*started, [&] { return GetFocus() == started->Control(ControlId::txtPassword); });
+    ASSERT_TRUE(RunLoopUntil(started.get(), [&] { return driver.SeenWindows().size() == 1; }));
+    RunLoopUntil(started.get(), [&] { return GetFocus() == started->Control(ControlId::txtPassword); });
     EXPECT_EQ(driver.SeenWindows()[0].shown, L"请输入密码");
     EXPECT_EQ(Text(started->Handle()), L"Zelvora - 等待密钥：2 个文件（输入密钥后按 Enter）");
     EXPECT_EQ(GetFocus(), started->Control(ControlId::txtPassword));

@@ -5,10 +5,16 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Zelvora_win32.h"
 
@@ -30,6 +36,42 @@ inline void Pump() {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+}
+
+// The body of the program's message loop (RunMessageLoop), run until done()
+// holds or the time is up; true when it held. The window may go meanwhile.
+inline bool RunLoopUntil(Zelvora* window, const std::function<bool()>& done,
+                         DWORD timeoutMs = 10000) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (window && window->Handle() && window->TranslateDialogMessage(msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (done && done()) return true;
+        if (GetTickCount() - start >= timeoutMs) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+// What the shell hands a window when files are dropped on it: a DROPFILES
+// header, then the wide names one after the other, the last followed by a
+// second NUL. The window takes it over and frees it with DragFinish.
+inline HDROP MakeDrop(const std::vector<std::filesystem::path>& files) {
+    std::wstring names;
+    for (const std::filesystem::path& file : files) names += file.wstring() + L'\0';
+    names += L'\0';
+    const size_t bytes = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GHND, bytes);
+    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), names.data(),
+                names.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
 }
 
 // One window serves the whole suite: closing a top-level window costs Wine

@@ -1,7 +1,7 @@
 # Zelvora: `make run` starts the program, `make test` builds everything and runs
 # every test. Both install what the machine lacks first (`make deps`, apt).
 
-.PHONY: all deps build test run clean
+.PHONY: all deps build test run clean format
 
 all: build
 
@@ -17,6 +17,10 @@ test: deps
 
 run: build
 	@tools/run.sh
+
+# Lays out every C++ file by .clang-format; `make test` fails on one that is not.
+format: deps
+	@tools/format.sh
 
 # The main window on a virtual display, as build/screenshots/main.png.
 .PHONY: screenshot

@@ -11,6 +11,7 @@ packages=(
     wine wine64 fonts-wine                      # runs it and its tests (fonts-wine: the caption glyphs)
     xvfb xauth                                  # a display for Wine where there is none
     fonts-wqy-microhei                          # the Chinese captions
+    clang-format-14                             # make format, and the layout check of make test
     locales
 )
 # Extra packages a particular tool needs (tools/screenshot.sh asks for imagemagick).

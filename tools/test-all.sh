@@ -24,6 +24,9 @@ run_family() {
     [ "${PIPESTATUS[0]}" -eq 0 ] || failed_steps+=("$name tests")
 }
 
+echo "==== format ===="
+tools/format.sh --check || failed_steps+=("format")
+
 run_family native
 run_family sanitize
 run_family windows

@@ -66,7 +66,8 @@ bool IsFolder(const std::u16string& path) {
 // before it could be replaced.
 bool SomethingAt(const std::u16string& path) {
     std::error_code ignored;
-    return std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::path(path), ignored));
+    return std::filesystem::exists(
+        std::filesystem::symlink_status(std::filesystem::path(path), ignored));
 }
 
 std::u16string FileNameOf(const std::u16string& path) {
@@ -159,9 +160,9 @@ void ZelvoraCommands::DecryptFileFrom(const std::u16string& input) {
     Status(window_, u"");
 }
 
-ZelvoraCommands::FileRun ZelvoraCommands::RunOnFile(const std::u16string& path,
-                                                    const std::vector<uint8_t>& key, int32_t keyBits,
-                                                    const std::function<int32_t(cRijndael&)>& call) {
+ZelvoraCommands::FileRun ZelvoraCommands::RunOnFile(
+    const std::u16string& path, const std::vector<uint8_t>& key, int32_t keyBits,
+    const std::function<int32_t(cRijndael&)>& call) {
     FileRun run;
     cRijndael& cipher = Cipher();
     FileWorkLink link;
@@ -174,17 +175,20 @@ ZelvoraCommands::FileRun ZelvoraCommands::RunOnFile(const std::u16string& path,
     });
     cipher.SetStopFlag(&link.stop);
     std::exception_ptr unforeseen;
-    window_.RunFileWork(FileNameOf(path), [&] {
-        try {
-            cipher.SetCipherKey(key, keyBits);
-            run.result = call(cipher);
-        } catch (const FileError& error) {
-            run.failure = error;
-        } catch (...) {
-            // Given to the window's own handling, on its thread, as before.
-            unforeseen = std::current_exception();
-        }
-    }, link);
+    window_.RunFileWork(
+        FileNameOf(path),
+        [&] {
+            try {
+                cipher.SetCipherKey(key, keyBits);
+                run.result = call(cipher);
+            } catch (const FileError& error) {
+                run.failure = error;
+            } catch (...) {
+                // Given to the window's own handling, on its thread, as before.
+                unforeseen = std::current_exception();
+            }
+        },
+        link);
     cipher.SetProgressObserver(nullptr);
     cipher.SetStopFlag(nullptr);
     *collecting_ = nullptr;
@@ -328,6 +332,6 @@ void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
         summary += u"未写入或有问题的 " + Count(notWritten.size()) + u" 个文件：";
         for (const std::u16string& line : notWritten) summary += u"\r\n" + line;
     }
-    window_.ShowMessage(summary, notWritten.empty() ? MessageIcon::Information
-                                                    : MessageIcon::Exclamation);
+    window_.ShowMessage(summary,
+                        notWritten.empty() ? MessageIcon::Information : MessageIcon::Exclamation);
 }

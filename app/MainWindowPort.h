@@ -34,11 +34,11 @@ public:
     virtual ~MainWindowPort() = default;
 
     // Read at the start of each command.
-    virtual std::u16string DataText() const = 0;   // the data box (Text1)
-    virtual std::u16string KeyText() const = 0;    // the key box (txtPassword)
-    virtual bool HexMode() const = 0;              // Check1 ticked
-    virtual int32_t KeyBits() const = 0;           // item data of cboKeySize's selection
-    virtual int32_t BlockBits() const = 0;         // item data of cboBlockSize's selection
+    virtual std::u16string DataText() const = 0;  // the data box (Text1)
+    virtual std::u16string KeyText() const = 0;   // the key box (txtPassword)
+    virtual bool HexMode() const = 0;             // Check1 ticked
+    virtual int32_t KeyBits() const = 0;          // item data of cboKeySize's selection
+    virtual int32_t BlockBits() const = 0;        // item data of cboBlockSize's selection
 
     // Replaces the data box's text; the box keeps text only up to a NUL.
     virtual void SetDataText(const std::u16string& text) = 0;
@@ -51,8 +51,7 @@ public:
     // A modal question with the buttons 是 and 否 (Yes and No), titled with the
     // application title; defaultAnswer is the button Enter presses. Returns the
     // button the user chose.
-    virtual Answer AskYesNo(const std::u16string& text, MessageIcon icon,
-                            Answer defaultAnswer) = 0;
+    virtual Answer AskYesNo(const std::u16string& text, MessageIcon icon, Answer defaultAnswer) = 0;
     // Puts the keyboard focus into the key box: files that arrived before the
     // key wait there for it.
     virtual void FocusKeyBox() = 0;

@@ -235,7 +235,6 @@ void ZelvoraCommands::cmdDecrypt_Click() {
     Status(window_, u"");
 }
 
-
 cRijndael& ZelvoraCommands::Cipher() {
     if (!cipher_) {
         cipher_ = std::make_unique<cRijndael>();

@@ -30,8 +30,7 @@ int32_t HexToBytes(const std::u16string& text, std::vector<uint8_t>& bytes);
 // The key-byte rule, for the window and for zelvora-cli alike. In hex mode: the
 // key text's digits when they give exactly keyBits/8 bytes; otherwise (and
 // always outside hex mode) the key text's ANSI bytes cut or zero-filled to 32.
-std::vector<uint8_t> KeyBytesFromText(const std::u16string& keyText, bool hexMode,
-                                      int32_t keyBits);
+std::vector<uint8_t> KeyBytesFromText(const std::u16string& keyText, bool hexMode, int32_t keyBits);
 // Whether that rule takes the key text's digits as the key bytes, so that the
 // text itself is never converted (and loses nothing to the code page).
 bool KeyIsHexDigits(const std::u16string& keyText, bool hexMode, int32_t keyBits);

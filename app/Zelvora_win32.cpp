@@ -1,6 +1,5 @@
 #include "app/Zelvora_win32.h"
 
-
 #include <commctrl.h>
 
 #include <algorithm>
@@ -70,9 +69,7 @@ LRESULT CALLBACK ProgressWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 const wchar_t* W(const std::u16string& text) {
     return reinterpret_cast<const wchar_t*>(text.c_str());
 }
-const wchar_t* W(const char16_t* text) {
-    return reinterpret_cast<const wchar_t*>(text);
-}
+const wchar_t* W(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
 
 std::u16string WindowText(HWND hwnd) {
     const int length = GetWindowTextLengthW(hwnd);
@@ -203,12 +200,12 @@ void RegisterClasses(HINSTANCE instance) {
 // The order the controls are created in: it is the tab order of the focusable
 // ones, and puts the two button frames at the bottom, under their buttons.
 constexpr std::array<ControlId, 18> kCreationOrder = {
-    ControlId::Frame1,      ControlId::Text1,        ControlId::cmdEncrypt,
-    ControlId::cmdDecrypt,  ControlId::txtPassword,  ControlId::cmdFileEncrypt,
-    ControlId::cmdFileDecrypt, ControlId::vbgg1,     ControlId::Label1,
-    ControlId::cmdSizeTest, ControlId::chkTerminal,  ControlId::Check1,
-    ControlId::cboKeySize,  ControlId::cboBlockSize, ControlId::Label3,
-    ControlId::Label2,      ControlId::Frame2,       ControlId::Frame3,
+    ControlId::Frame1,         ControlId::Text1,        ControlId::cmdEncrypt,
+    ControlId::cmdDecrypt,     ControlId::txtPassword,  ControlId::cmdFileEncrypt,
+    ControlId::cmdFileDecrypt, ControlId::vbgg1,        ControlId::Label1,
+    ControlId::cmdSizeTest,    ControlId::chkTerminal,  ControlId::Check1,
+    ControlId::cboKeySize,     ControlId::cboBlockSize, ControlId::Label3,
+    ControlId::Label2,         ControlId::Frame2,       ControlId::Frame3,
 };
 
 }  // namespace
@@ -293,7 +290,8 @@ bool Zelvora::CreateControls() {
 
     for (ControlId id : kCreationOrder) {
         const ControlSpec& entry = FindControl(id);
-        const HWND parent = entry.container == ControlId::Frame1 ? Control(ControlId::Frame1) : hwnd_;
+        const HWND parent =
+            entry.container == ControlId::Frame1 ? Control(ControlId::Frame1) : hwnd_;
         const int x = TwipsToPixels(entry.left, dpi_);
         const int y = TwipsToPixels(entry.top, dpi_);
         const int w = TwipsToPixels(entry.width, dpi_);
@@ -343,9 +341,9 @@ bool Zelvora::CreateControls() {
             break;
         }
 
-        HWND control = CreateWindowExW(exStyle, cls, W(entry.caption), style, x, y, w, h, parent,
-                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                       instance_, nullptr);
+        HWND control =
+            CreateWindowExW(exStyle, cls, W(entry.caption), style, x, y, w, h, parent,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
         if (!control) return false;
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(controlFont_), FALSE);
     }
@@ -404,14 +402,13 @@ void Zelvora::Initialize() {
 
 HWND Zelvora::Control(ControlId id) const {
     if (id == ControlId::vbgg1) return panel_;
-    if (id == ControlId::Text1) return GetDlgItem(GetDlgItem(hwnd_, static_cast<int>(ControlId::Frame1)),
-                                                  static_cast<int>(id));
+    if (id == ControlId::Text1)
+        return GetDlgItem(GetDlgItem(hwnd_, static_cast<int>(ControlId::Frame1)),
+                          static_cast<int>(id));
     return GetDlgItem(hwnd_, static_cast<int>(id));
 }
 
-HWND Zelvora::SearchBox() const {
-    return vbgg::SearchBox(panel_);
-}
+HWND Zelvora::SearchBox() const { return vbgg::SearchBox(panel_); }
 
 namespace {
 bool IsTextBox(HWND hwnd) {
@@ -434,13 +431,9 @@ bool Zelvora::TranslateDialogMessage(MSG& msg) {
     return IsDialogMessageW(hwnd_, &msg);
 }
 
-std::u16string Zelvora::DataText() const {
-    return WindowText(Control(ControlId::Text1));
-}
+std::u16string Zelvora::DataText() const { return WindowText(Control(ControlId::Text1)); }
 
-std::u16string Zelvora::KeyText() const {
-    return WindowText(Control(ControlId::txtPassword));
-}
+std::u16string Zelvora::KeyText() const { return WindowText(Control(ControlId::txtPassword)); }
 
 bool Zelvora::HexMode() const {
     return SendMessageW(Control(ControlId::Check1), BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -454,13 +447,9 @@ int32_t SelectedItemData(HWND list) {
 }
 }  // namespace
 
-int32_t Zelvora::KeyBits() const {
-    return SelectedItemData(Control(ControlId::cboKeySize));
-}
+int32_t Zelvora::KeyBits() const { return SelectedItemData(Control(ControlId::cboKeySize)); }
 
-int32_t Zelvora::BlockBits() const {
-    return SelectedItemData(Control(ControlId::cboBlockSize));
-}
+int32_t Zelvora::BlockBits() const { return SelectedItemData(Control(ControlId::cboBlockSize)); }
 
 void Zelvora::SetDataText(const std::u16string& text) {
     // The whole text replaced as one edit the box can undo: a decryption under
@@ -572,8 +561,7 @@ void Zelvora::OnWorkTimer() {
     }
     const uint64_t total = work_->total.load();
     const uint64_t done = std::min(work_->done.load(), total);
-    const int position =
-        total == 0 ? 0 : static_cast<int>(done * kProgressRange / total);
+    const int position = total == 0 ? 0 : static_cast<int>(done * kProgressRange / total);
     // Never backwards: a file that grows while read moves its end away.
     if (position > progressPosition_) {
         progressPosition_ = position;
@@ -597,19 +585,17 @@ void Zelvora::ShowProgressWindow() {
     if (!progressWindow_) return;
     SetWindowLongPtrW(progressWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(work_));
 
-    HWND name = CreateWindowExW(0, L"STATIC", W(workName_),
-                                WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS,
-                                scale(12), scale(12), scale(336), scale(20), progressWindow_,
-                                nullptr, instance_, nullptr);
-    progressBar_ = CreateWindowExW(0, kProgressBarClass, L"", WS_CHILD | WS_VISIBLE, scale(12),
-                                   scale(38), scale(336), scale(18), progressWindow_, nullptr,
-                                   instance_, nullptr);
+    HWND name = CreateWindowExW(
+        0, L"STATIC", W(workName_), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS,
+        scale(12), scale(12), scale(336), scale(20), progressWindow_, nullptr, instance_, nullptr);
+    progressBar_ =
+        CreateWindowExW(0, kProgressBarClass, L"", WS_CHILD | WS_VISIBLE, scale(12), scale(38),
+                        scale(336), scale(18), progressWindow_, nullptr, instance_, nullptr);
     SendMessageW(progressBar_, PBM_SETRANGE32, 0, kProgressRange);
-    HWND cancel = CreateWindowExW(0, kCommandButtonClass, L"取消",
-                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, scale(264),
-                                  scale(72), scale(84), scale(28), progressWindow_,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kProgressCancelId)),
-                                  instance_, nullptr);
+    HWND cancel = CreateWindowExW(
+        0, kCommandButtonClass, L"取消", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+        scale(264), scale(72), scale(84), scale(28), progressWindow_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kProgressCancelId)), instance_, nullptr);
     for (HWND control : {name, cancel})
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(controlFont_), FALSE);
     // Painted like every other progress bar and push button of the program.
@@ -710,8 +696,11 @@ void Zelvora::OnCommand(int id, int code) {
         commands_.ForgetWaitingFiles();
         commands_.cmdFileDecrypt_Click();
         break;
-    case ControlId::chkTerminal: chkTerminal_Click(); break;
-    default: break;
+    case ControlId::chkTerminal:
+        chkTerminal_Click();
+        break;
+    default:
+        break;
     }
 }
 
@@ -776,15 +765,16 @@ void Zelvora::RestoreFocus() {
 }
 
 LRESULT Zelvora::OnCtlColor(UINT msg, HDC dc, HWND control) {
-    const LRESULT standard = DefWindowProcW(hwnd_, msg, reinterpret_cast<WPARAM>(dc),
-                                            reinterpret_cast<LPARAM>(control));
+    const LRESULT standard =
+        DefWindowProcW(hwnd_, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
     if (control == Control(ControlId::Label1)) SetTextColor(dc, kLabel1Color);
     return standard;
 }
 
 LRESULT CALLBACK Zelvora::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
-        auto* self = static_cast<Zelvora*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        auto* self =
+            static_cast<Zelvora*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         self->hwnd_ = hwnd;
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
@@ -795,8 +785,8 @@ LRESULT CALLBACK Zelvora::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     } catch (const ZelvoraError& e) {
         // Nothing may unwind through the system's frames; the user is told and
         // the window goes on.
-        const std::string text = "Run-time error " + std::to_string(e.Number()) + ":\r\n\r\n" +
-                                 e.Description();
+        const std::string text =
+            "Run-time error " + std::to_string(e.Number()) + ":\r\n\r\n" + e.Description();
         MessageBoxA(hwnd, text.c_str(), "Zelvora", MB_OK | MB_ICONERROR);
     } catch (const std::exception& e) {
         MessageBoxA(hwnd, e.what(), "Zelvora", MB_OK | MB_ICONERROR);

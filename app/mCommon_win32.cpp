@@ -24,10 +24,14 @@ const wchar_t* WideOrNull(const std::u16string& text) {
 
 UINT MessageBoxIconStyle(MessageIcon icon) {
     switch (icon) {
-        case MessageIcon::None: return 0;
-        case MessageIcon::Information: return MB_ICONINFORMATION;
-        case MessageIcon::Exclamation: return MB_ICONEXCLAMATION;
-        case MessageIcon::Critical: return MB_ICONERROR;
+    case MessageIcon::None:
+        return 0;
+    case MessageIcon::Information:
+        return MB_ICONINFORMATION;
+    case MessageIcon::Exclamation:
+        return MB_ICONEXCLAMATION;
+    case MessageIcon::Critical:
+        return MB_ICONERROR;
     }
     return 0;
 }

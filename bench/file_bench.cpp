@@ -34,8 +34,7 @@ constexpr double MB = 1'000'000.0;
 constexpr double PeakLimitMB = 16.0;
 
 // A field of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when absent.
-long StatusKb(const std::string& field)
-{
+long StatusKb(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -47,11 +46,9 @@ long StatusKb(const std::string& field)
 
 // Writing 5 to clear_refs resets the high-water mark to the current RSS
 // (Linux 4.0 on); not every sandbox allows it.
-bool ResetPeak()
-{
+bool ResetPeak() {
     const int fd = open("/proc/self/clear_refs", O_WRONLY);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     const bool ok = write(fd, "5", 1) == 1;
     close(fd);
     return ok;
@@ -59,11 +56,10 @@ bool ResetPeak()
 
 struct Figures {
     double seconds = 0;
-    double peakMB = 0; // above the base
+    double peakMB = 0;  // above the base
 };
 
-double Timed(const std::function<void()>& op)
-{
+double Timed(const std::function<void()>& op) {
     const auto start = std::chrono::steady_clock::now();
     op();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -74,8 +70,7 @@ double Timed(const std::function<void()>& op)
 // child, whose mark starts afresh at fork. The child's own RSS is the base
 // there: it starts below the parent's, since pages of mapped files are not
 // counted to it until touched, and the parent's figure would hide that much.
-Figures Measure(const std::function<void()>& op, std::string& how)
-{
+Figures Measure(const std::function<void()>& op, std::string& how) {
     Figures f;
     if (ResetPeak()) {
         how = "VmHWM reset through clear_refs";
@@ -115,8 +110,7 @@ Figures Measure(const std::function<void()>& op, std::string& how)
 
 // Pseudo-random contents written in 1 MB pieces, so making the file costs no
 // memory of its own worth mentioning.
-void MakeFile(const fs::path& path, uint64_t size)
-{
+void MakeFile(const fs::path& path, uint64_t size) {
     std::ofstream out(path, std::ios::binary);
     std::vector<char> piece(1'000'000);
     uint64_t x = 0x9E3779B97F4A7C15u;
@@ -137,16 +131,14 @@ void MakeFile(const fs::path& path, uint64_t size)
     }
 }
 
-void Report(const char* name, const Figures& f, double megabytes)
-{
+void Report(const char* name, const Figures& f, double megabytes) {
     std::printf("%-12s %8.2f s  %8.1f MB/s  peak memory +%.1f MB\n", name, f.seconds,
                 megabytes / f.seconds, f.peakMB);
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const double megabytes = argc > 1 ? std::strtod(argv[1], nullptr) : 256;
     const fs::path folder = (argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path()) /
                             ("zelvora-bench-" + std::to_string(getpid()));

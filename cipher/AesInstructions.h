@@ -32,4 +32,4 @@ void VaesEncrypt(const uint32_t* keys, int32_t rounds, const uint8_t* in, uint8_
 void VaesDecrypt(const uint32_t* keys, int32_t rounds, const uint8_t* in, uint8_t* out,
                  size_t blocks);
 
-} // namespace aes_instructions
+}  // namespace aes_instructions

@@ -22,40 +22,26 @@
 namespace {
 
 // Multiplication by 2 modulo x^8 + x^4 + x^3 + x + 1.
-uint8_t XTime(uint8_t b)
-{
-    return static_cast<uint8_t>((b << 1) ^ ((b & 0x80) ? 0x1B : 0x00));
-}
+uint8_t XTime(uint8_t b) { return static_cast<uint8_t>((b << 1) ^ ((b & 0x80) ? 0x1B : 0x00)); }
 
-uint8_t RotlByte(uint8_t b, int k)
-{
-    return static_cast<uint8_t>((b << k) | (b >> (8 - k)));
-}
+uint8_t RotlByte(uint8_t b, int k) { return static_cast<uint8_t>((b << k) | (b >> (8 - k))); }
 
 // Words hold their bytes least significant first: byte 0 is row 0 of a column.
-uint32_t MakeWord(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3)
-{
+uint32_t MakeWord(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
     return static_cast<uint32_t>(b0) | (static_cast<uint32_t>(b1) << 8) |
            (static_cast<uint32_t>(b2) << 16) | (static_cast<uint32_t>(b3) << 24);
 }
 
-uint32_t Replicate(uint8_t b)
-{
-    return static_cast<uint32_t>(b) * 0x01010101u;
-}
+uint32_t Replicate(uint8_t b) { return static_cast<uint32_t>(b) * 0x01010101u; }
 
 uint8_t B0(uint32_t w) { return static_cast<uint8_t>(w); }
 uint8_t B1(uint32_t w) { return static_cast<uint8_t>(w >> 8); }
 uint8_t B2(uint32_t w) { return static_cast<uint8_t>(w >> 16); }
 uint8_t B3(uint32_t w) { return static_cast<uint8_t>(w >> 24); }
 
-uint32_t LoadWord(const uint8_t* p)
-{
-    return MakeWord(p[0], p[1], p[2], p[3]);
-}
+uint32_t LoadWord(const uint8_t* p) { return MakeWord(p[0], p[1], p[2], p[3]); }
 
-void StoreWord(uint8_t* p, uint32_t w)
-{
+void StoreWord(uint8_t* p, uint32_t w) {
     p[0] = B0(w);
     p[1] = B1(w);
     p[2] = B2(w);
@@ -71,54 +57,44 @@ constexpr uint32_t Lane3 = 0xFF000000u;
 
 // A block is 16 bytes from index; all of them must lie inside the array. The sum
 // is taken in 64 bits so that an index near INT32_MAX cannot wrap around.
-void CheckBlockIndex(const std::vector<uint8_t>& array, int32_t index)
-{
+void CheckBlockIndex(const std::vector<uint8_t>& array, int32_t index) {
     if (index < 0 || static_cast<uint64_t>(index) + 16 > array.size())
         throw ZelvoraError(ZelvoraError::SubscriptOutOfRangeNumber, "Subscript out of range");
 }
 
 // The widest path the processor and system allow, asked once.
-cRijndael::AesPath WidestPresent()
-{
-    static const cRijndael::AesPath present = aes_instructions::VaesPresent()
-                                                  ? cRijndael::AesPath::Vaes
-                                              : aes_instructions::AesniPresent()
-                                                  ? cRijndael::AesPath::Aesni
-                                                  : cRijndael::AesPath::Table;
+cRijndael::AesPath WidestPresent() {
+    static const cRijndael::AesPath present =
+        aes_instructions::VaesPresent()    ? cRijndael::AesPath::Vaes
+        : aes_instructions::AesniPresent() ? cRijndael::AesPath::Aesni
+                                           : cRijndael::AesPath::Table;
     return present;
 }
 
-cRijndael::AesPath LimitFromEnvironment()
-{
+cRijndael::AesPath LimitFromEnvironment() {
     const char* value = std::getenv("ZELVORA_AES");
-    if (value != nullptr && std::strcmp(value, "table") == 0)
-        return cRijndael::AesPath::Table;
-    if (value != nullptr && std::strcmp(value, "aesni") == 0)
-        return cRijndael::AesPath::Aesni;
+    if (value != nullptr && std::strcmp(value, "table") == 0) return cRijndael::AesPath::Table;
+    if (value != nullptr && std::strcmp(value, "aesni") == 0) return cRijndael::AesPath::Aesni;
     return cRijndael::AesPath::Vaes;
 }
 
 // Shared by every instance and thread; read on every bulk call, so kept cheap.
-std::atomic<cRijndael::AesPath>& PathLimit()
-{
+std::atomic<cRijndael::AesPath>& PathLimit() {
     static std::atomic<cRijndael::AesPath> limit{LimitFromEnvironment()};
     return limit;
 }
 
-} // namespace
+}  // namespace
 
-cRijndael::AesPath cRijndael::ActivePath()
-{
+cRijndael::AesPath cRijndael::ActivePath() {
     return std::min(WidestPresent(), PathLimit().load(std::memory_order_relaxed));
 }
 
-void cRijndael::SetWidestPath(AesPath widest)
-{
+void cRijndael::SetWidestPath(AesPath widest) {
     PathLimit().store(widest, std::memory_order_relaxed);
 }
 
-void cRijndael::EncryptBlocks(const uint8_t* in, uint8_t* out, size_t count) const
-{
+void cRijndael::EncryptBlocks(const uint8_t* in, uint8_t* out, size_t count) const {
     switch (ActivePath()) {
     case AesPath::Vaes:
         aes_instructions::VaesEncrypt(EncKey, Rounds, in, out, count);
@@ -127,14 +103,12 @@ void cRijndael::EncryptBlocks(const uint8_t* in, uint8_t* out, size_t count) con
         aes_instructions::AesniEncrypt(EncKey, Rounds, in, out, count);
         break;
     case AesPath::Table:
-        for (size_t i = 0; i < count; ++i)
-            EncryptBlock(in + 16 * i, out + 16 * i);
+        for (size_t i = 0; i < count; ++i) EncryptBlock(in + 16 * i, out + 16 * i);
         break;
     }
 }
 
-void cRijndael::DecryptBlocks(const uint8_t* in, uint8_t* out, size_t count) const
-{
+void cRijndael::DecryptBlocks(const uint8_t* in, uint8_t* out, size_t count) const {
     switch (ActivePath()) {
     case AesPath::Vaes:
         aes_instructions::VaesDecrypt(DecKey, Rounds, in, out, count);
@@ -143,14 +117,12 @@ void cRijndael::DecryptBlocks(const uint8_t* in, uint8_t* out, size_t count) con
         aes_instructions::AesniDecrypt(DecKey, Rounds, in, out, count);
         break;
     case AesPath::Table:
-        for (size_t i = 0; i < count; ++i)
-            DecryptBlock(in + 16 * i, out + 16 * i);
+        for (size_t i = 0; i < count; ++i) DecryptBlock(in + 16 * i, out + 16 * i);
         break;
     }
 }
 
-cRijndael::cRijndael()
-{
+cRijndael::cRijndael() {
     // Powers of the generator 3 and their logarithms. log[1] ends as 255 (pow[255]
     // is 1 again); logarithms are only used modulo 255, so 0 and 255 agree.
     uint8_t pow[256];
@@ -195,8 +167,7 @@ cRijndael::cRijndael()
 
     // Decryption tables: column (0E, 09, 0D, 0B)·v of InvMixColumns, v the inverse S-box.
     auto mul = [&](uint8_t v, uint8_t n) -> uint8_t {
-        if (v == 0)
-            return 0;
+        if (v == 0) return 0;
         return pow[(log[v] + log[n]) % 255];
     };
     for (int x = 0; x < 256; ++x) {
@@ -212,28 +183,32 @@ cRijndael::cRijndael()
     }
 }
 
-void cRijndael::SetNotifier(Notifier notifier)
-{
-    notifier_ = std::move(notifier);
-}
+void cRijndael::SetNotifier(Notifier notifier) { notifier_ = std::move(notifier); }
 
-void cRijndael::Notify(const std::string& message) const
-{
+void cRijndael::Notify(const std::string& message) const {
     if (notifier_)
         notifier_(message);
     else
         std::cerr << message << '\n';
 }
 
-int32_t cRijndael::SetCipherKey(const std::vector<uint8_t>& pass, int32_t KeyBits)
-{
+int32_t cRijndael::SetCipherKey(const std::vector<uint8_t>& pass, int32_t KeyBits) {
     // Both checks come before any store, so a refused key leaves the old one in force.
     int32_t nk = 0;
     int32_t rounds = 0;
     switch (KeyBits) {
-    case 128: nk = 4; rounds = 10; break;
-    case 192: nk = 6; rounds = 12; break;
-    case 256: nk = 8; rounds = 14; break;
+    case 128:
+        nk = 4;
+        rounds = 10;
+        break;
+    case 192:
+        nk = 6;
+        rounds = 12;
+        break;
+    case 256:
+        nk = 8;
+        rounds = 14;
+        break;
     default:
         throw ZelvoraError(ZelvoraError::MisuseNumber,
                            "cRijndael.SetCipherKey - Illegal KeyBits Value");
@@ -246,8 +221,7 @@ int32_t cRijndael::SetCipherKey(const std::vector<uint8_t>& pass, int32_t KeyBit
     std::fill(std::begin(EncKey), std::end(EncKey), 0u);
     std::fill(std::begin(DecKey), std::end(DecKey), 0u);
 
-    for (int32_t i = 0; i < nk; ++i)
-        EncKey[i] = LoadWord(&pass[4 * i]);
+    for (int32_t i = 0; i < nk; ++i) EncKey[i] = LoadWord(&pass[4 * i]);
 
     const int32_t total = 4 * (rounds + 1);
     for (int32_t i = nk; i < total; ++i) {
@@ -269,8 +243,7 @@ int32_t cRijndael::SetCipherKey(const std::vector<uint8_t>& pass, int32_t KeyBit
     return 0;
 }
 
-int32_t cRijndael::SetCipherKeyString(const std::u16string& PassPhrase, int32_t KeyBits)
-{
+int32_t cRijndael::SetCipherKeyString(const std::u16string& PassPhrase, int32_t KeyBits) {
     // The key is the phrase's own bytes, in the same code page the window uses for
     // key text, so a phrase keys identically whichever way it was entered.
     std::vector<uint8_t> pass = TextToAnsi(PassPhrase);
@@ -278,13 +251,11 @@ int32_t cRijndael::SetCipherKeyString(const std::u16string& PassPhrase, int32_t 
     return SetCipherKey(pass, KeyBits);
 }
 
-void cRijndael::InvertKeySchedule(int32_t n)
-{
+void cRijndael::InvertKeySchedule(int32_t n) {
     // The equivalent inverse cipher uses the round keys in reverse order, with
     // InvMixColumns applied to all but the first and the last.
     for (int32_t j = 0; j <= Rounds; ++j)
-        for (int32_t c = 0; c < n; ++c)
-            DecKey[n * j + c] = EncKey[n * (Rounds - j) + c];
+        for (int32_t c = 0; c < n; ++c) DecKey[n * j + c] = EncKey[n * (Rounds - j) + c];
 
     // DecTableK[S(b)] is the InvMixColumns contribution of b in row K, since the
     // tables already undo the S-box.
@@ -296,23 +267,20 @@ void cRijndael::InvertKeySchedule(int32_t n)
 }
 
 void cRijndael::BlockEncrypt(const std::vector<uint8_t>& plaintext,
-                             std::vector<uint8_t>& ciphertext, int32_t p, int32_t q)
-{
+                             std::vector<uint8_t>& ciphertext, int32_t p, int32_t q) {
     CheckBlockIndex(plaintext, p);
     CheckBlockIndex(ciphertext, q);
     EncryptBlocks(plaintext.data() + p, ciphertext.data() + q, 1);
 }
 
 void cRijndael::BlockDecrypt(std::vector<uint8_t>& plaintext,
-                             const std::vector<uint8_t>& ciphertext, int32_t p, int32_t q)
-{
+                             const std::vector<uint8_t>& ciphertext, int32_t p, int32_t q) {
     CheckBlockIndex(plaintext, p);
     CheckBlockIndex(ciphertext, q);
     DecryptBlocks(ciphertext.data() + q, plaintext.data() + p, 1);
 }
 
-void cRijndael::EncryptBlock(const uint8_t* in, uint8_t* out) const
-{
+void cRijndael::EncryptBlock(const uint8_t* in, uint8_t* out) const {
     uint32_t t0 = LoadWord(in) ^ EncKey[0];
     uint32_t t1 = LoadWord(in + 4) ^ EncKey[1];
     uint32_t t2 = LoadWord(in + 8) ^ EncKey[2];
@@ -321,10 +289,14 @@ void cRijndael::EncryptBlock(const uint8_t* in, uint8_t* out) const
     // Column c takes row r from column c + r (ShiftRows).
     for (int32_t r = 1; r < Rounds; ++r) {
         const uint32_t* k = EncKey + 4 * r;
-        const uint32_t u0 = EncTable0[B0(t0)] ^ EncTable1[B1(t1)] ^ EncTable2[B2(t2)] ^ EncTable3[B3(t3)] ^ k[0];
-        const uint32_t u1 = EncTable0[B0(t1)] ^ EncTable1[B1(t2)] ^ EncTable2[B2(t3)] ^ EncTable3[B3(t0)] ^ k[1];
-        const uint32_t u2 = EncTable0[B0(t2)] ^ EncTable1[B1(t3)] ^ EncTable2[B2(t0)] ^ EncTable3[B3(t1)] ^ k[2];
-        const uint32_t u3 = EncTable0[B0(t3)] ^ EncTable1[B1(t0)] ^ EncTable2[B2(t1)] ^ EncTable3[B3(t2)] ^ k[3];
+        const uint32_t u0 =
+            EncTable0[B0(t0)] ^ EncTable1[B1(t1)] ^ EncTable2[B2(t2)] ^ EncTable3[B3(t3)] ^ k[0];
+        const uint32_t u1 =
+            EncTable0[B0(t1)] ^ EncTable1[B1(t2)] ^ EncTable2[B2(t3)] ^ EncTable3[B3(t0)] ^ k[1];
+        const uint32_t u2 =
+            EncTable0[B0(t2)] ^ EncTable1[B1(t3)] ^ EncTable2[B2(t0)] ^ EncTable3[B3(t1)] ^ k[2];
+        const uint32_t u3 =
+            EncTable0[B0(t3)] ^ EncTable1[B1(t0)] ^ EncTable2[B2(t1)] ^ EncTable3[B3(t2)] ^ k[3];
         t0 = u0;
         t1 = u1;
         t2 = u2;
@@ -348,8 +320,7 @@ void cRijndael::EncryptBlock(const uint8_t* in, uint8_t* out) const
     StoreWord(out + 12, o3);
 }
 
-void cRijndael::DecryptBlock(const uint8_t* in, uint8_t* out) const
-{
+void cRijndael::DecryptBlock(const uint8_t* in, uint8_t* out) const {
     uint32_t t0 = LoadWord(in) ^ DecKey[0];
     uint32_t t1 = LoadWord(in + 4) ^ DecKey[1];
     uint32_t t2 = LoadWord(in + 8) ^ DecKey[2];
@@ -358,10 +329,14 @@ void cRijndael::DecryptBlock(const uint8_t* in, uint8_t* out) const
     // Column c takes row r from column c - r (InvShiftRows).
     for (int32_t r = 1; r < Rounds; ++r) {
         const uint32_t* k = DecKey + 4 * r;
-        const uint32_t u0 = DecTable0[B0(t0)] ^ DecTable1[B1(t3)] ^ DecTable2[B2(t2)] ^ DecTable3[B3(t1)] ^ k[0];
-        const uint32_t u1 = DecTable0[B0(t1)] ^ DecTable1[B1(t0)] ^ DecTable2[B2(t3)] ^ DecTable3[B3(t2)] ^ k[1];
-        const uint32_t u2 = DecTable0[B0(t2)] ^ DecTable1[B1(t1)] ^ DecTable2[B2(t0)] ^ DecTable3[B3(t3)] ^ k[2];
-        const uint32_t u3 = DecTable0[B0(t3)] ^ DecTable1[B1(t2)] ^ DecTable2[B2(t1)] ^ DecTable3[B3(t0)] ^ k[3];
+        const uint32_t u0 =
+            DecTable0[B0(t0)] ^ DecTable1[B1(t3)] ^ DecTable2[B2(t2)] ^ DecTable3[B3(t1)] ^ k[0];
+        const uint32_t u1 =
+            DecTable0[B0(t1)] ^ DecTable1[B1(t0)] ^ DecTable2[B2(t3)] ^ DecTable3[B3(t2)] ^ k[1];
+        const uint32_t u2 =
+            DecTable0[B0(t2)] ^ DecTable1[B1(t1)] ^ DecTable2[B2(t0)] ^ DecTable3[B3(t3)] ^ k[2];
+        const uint32_t u3 =
+            DecTable0[B0(t3)] ^ DecTable1[B1(t2)] ^ DecTable2[B2(t1)] ^ DecTable3[B3(t0)] ^ k[3];
         t0 = u0;
         t1 = u1;
         t2 = u2;

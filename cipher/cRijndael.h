@@ -127,10 +127,7 @@ private:
     // After a chunk: tells the observer (and the test hook). Then, as before the
     // first chunk: true when the run must stop.
     void ChunkDone(uint64_t done, uint64_t total, uint64_t chunks) const;
-    bool StopRequested() const
-    {
-        return stop_ && stop_->load(std::memory_order_relaxed);
-    }
+    bool StopRequested() const { return stop_ && stop_->load(std::memory_order_relaxed); }
 
     // The rounds on 16 bytes whose place has already been checked. Every input
     // byte is read before any output byte is written, so in and out may be the

@@ -24,37 +24,31 @@ namespace {
 
 constexpr size_t Lanes = 8;
 
-ZELVORA_AESNI inline __m128i LoadKey(const uint32_t* keys, int round)
-{
+ZELVORA_AESNI inline __m128i LoadKey(const uint32_t* keys, int round) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + 4 * round));
 }
 
-ZELVORA_AESNI inline __m128i LoadBlock(const uint8_t* p)
-{
+ZELVORA_AESNI inline __m128i LoadBlock(const uint8_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-ZELVORA_AESNI inline void StoreBlock(uint8_t* p, __m128i v)
-{
+ZELVORA_AESNI inline void StoreBlock(uint8_t* p, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
 // Rounds as a template argument: the key schedule then sits in registers for
 // the whole run and every loop below has a fixed length to unroll.
 template <int Rounds, bool Encrypt>
-ZELVORA_AESNI void Run(const uint32_t* keys, const uint8_t* in, uint8_t* out, size_t blocks)
-{
+ZELVORA_AESNI void Run(const uint32_t* keys, const uint8_t* in, uint8_t* out, size_t blocks) {
     __m128i k[Rounds + 1];
 #pragma GCC unroll 15
-    for (int r = 0; r <= Rounds; ++r)
-        k[r] = LoadKey(keys, r);
+    for (int r = 0; r <= Rounds; ++r) k[r] = LoadKey(keys, r);
 
     size_t i = 0;
     for (; i + Lanes <= blocks; i += Lanes) {
         __m128i b[Lanes];
 #pragma GCC unroll 8
-        for (size_t j = 0; j < Lanes; ++j)
-            b[j] = _mm_xor_si128(LoadBlock(in + 16 * (i + j)), k[0]);
+        for (size_t j = 0; j < Lanes; ++j) b[j] = _mm_xor_si128(LoadBlock(in + 16 * (i + j)), k[0]);
 #pragma GCC unroll 13
         for (int r = 1; r < Rounds; ++r) {
 #pragma GCC unroll 8
@@ -82,36 +76,37 @@ ZELVORA_AESNI void Run(const uint32_t* keys, const uint8_t* in, uint8_t* out, si
 
 template <bool Encrypt>
 void Dispatch(const uint32_t* keys, int32_t rounds, const uint8_t* in, uint8_t* out,
-              size_t blocks)
-{
+              size_t blocks) {
     switch (rounds) {
-    case 10: Run<10, Encrypt>(keys, in, out, blocks); break;
-    case 12: Run<12, Encrypt>(keys, in, out, blocks); break;
-    default: Run<14, Encrypt>(keys, in, out, blocks); break;
+    case 10:
+        Run<10, Encrypt>(keys, in, out, blocks);
+        break;
+    case 12:
+        Run<12, Encrypt>(keys, in, out, blocks);
+        break;
+    default:
+        Run<14, Encrypt>(keys, in, out, blocks);
+        break;
     }
 }
 
-} // namespace
+}  // namespace
 
-bool AesniPresent()
-{
+bool AesniPresent() {
     unsigned a = 0, b = 0, c = 0, d = 0;
-    if (!__get_cpuid(1, &a, &b, &c, &d))
-        return false;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
     // AESENC works on XMM registers, which every x86-64 system saves.
     return (c & bit_AES) != 0;
 }
 
 void AesniEncrypt(const uint32_t* keys, int32_t rounds, const uint8_t* in, uint8_t* out,
-                  size_t blocks)
-{
+                  size_t blocks) {
     Dispatch<true>(keys, rounds, in, out, blocks);
 }
 
 void AesniDecrypt(const uint32_t* keys, int32_t rounds, const uint8_t* in, uint8_t* out,
-                  size_t blocks)
-{
+                  size_t blocks) {
     Dispatch<false>(keys, rounds, in, out, blocks);
 }
 
-} // namespace aes_instructions
+}  // namespace aes_instructions

@@ -21,8 +21,7 @@ constexpr size_t BlockSize = 16;
 }
 
 int32_t cRijndael::ArrayEncrypt(const std::vector<uint8_t>& plaintext,
-                                std::vector<uint8_t>& ciphertext, int32_t appendsize)
-{
+                                std::vector<uint8_t>& ciphertext, int32_t appendsize) {
     const size_t n = plaintext.size();
     const size_t r = n % BlockSize;
     const size_t whole = n - r;
@@ -37,35 +36,29 @@ int32_t cRijndael::ArrayEncrypt(const std::vector<uint8_t>& plaintext,
     // zeros, and r <= 15 keeps it off the length byte. Taken before the resize,
     // which may move the plaintext when both are one vector.
     uint8_t last[BlockSize] = {};
-    if (r > 0)
-        std::memcpy(last, plaintext.data() + whole, r);
-    if (appendsize != 0)
-        last[BlockSize - 1] = static_cast<uint8_t>(r);
+    if (r > 0) std::memcpy(last, plaintext.data() + whole, r);
+    if (appendsize != 0) last[BlockSize - 1] = static_cast<uint8_t>(r);
 
     ciphertext.resize(size);
     // With one vector for both, the resize kept the plaintext bytes in place.
     const uint8_t* in = &ciphertext == &plaintext ? ciphertext.data() : plaintext.data();
     EncryptBlocks(in, ciphertext.data(), whole / BlockSize);
-    if (size != whole)
-        EncryptBlocks(last, ciphertext.data() + whole, 1);
+    if (size != whole) EncryptBlocks(last, ciphertext.data() + whole, 1);
     return 0;
 }
 
 int32_t cRijndael::ArrayDecrypt(std::vector<uint8_t>& plaintext,
-                                const std::vector<uint8_t>& ciphertext, int32_t appendsize)
-{
+                                const std::vector<uint8_t>& ciphertext, int32_t appendsize) {
     const size_t m = ciphertext.size();
     if (m % BlockSize != 0) {
         Notify("ciphertext size not a multiple of block size");
         return -1;
     }
 
-    if (&plaintext != &ciphertext)
-        plaintext.resize(m);
+    if (&plaintext != &ciphertext) plaintext.resize(m);
     DecryptBlocks(ciphertext.data(), plaintext.data(), m / BlockSize);
 
-    if (appendsize == 0 || m == 0)
-        return 0;
+    if (appendsize == 0 || m == 0) return 0;
 
     // The length byte is the only sign of a wrong key: above 15 it cannot be a
     // length, and the caller gets every decrypted byte to judge for itself.

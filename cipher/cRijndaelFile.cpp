@@ -40,8 +40,7 @@ const std::string LengthWarning =
 // file the user already had under that name.
 const std::string KeptLine = "原有的文件未被替换。";
 
-std::string SelfDecryptMessage(const std::filesystem::path& file)
-{
+std::string SelfDecryptMessage(const std::filesystem::path& file) {
     const std::u8string name = file.u8string();
     return "解密后的文件不能保存为被解密的文件本身：\r\n" + std::string(name.begin(), name.end()) +
            "\r\n请另选一个文件名。";
@@ -50,19 +49,16 @@ std::string SelfDecryptMessage(const std::filesystem::path& file)
 // Where a buffer starts: big enough for the whole of a small file with its
 // padding block, so a short file costs no 4 MB, and a chunk for anything else.
 // Always a multiple of 16, so the padding of a final piece fits behind it.
-size_t FirstBufferSize(const InputFile& input)
-{
+size_t FirstBufferSize(const InputFile& input) {
     const auto size = input.Size();
-    if (!size || *size >= ChunkSize)
-        return ChunkSize;
+    if (!size || *size >= ChunkSize) return ChunkSize;
     return static_cast<size_t>(*size - *size % BlockSize + BlockSize);
 }
 
 // Fills chunk from offset `from` until it holds ChunkSize bytes or the input
 // ends, growing it up to ChunkSize when the input outgrows its first size (a
 // file that grows while read). Returns how many bytes it holds.
-size_t FillChunk(InputFile& input, std::vector<uint8_t>& chunk, size_t from)
-{
+size_t FillChunk(InputFile& input, std::vector<uint8_t>& chunk, size_t from) {
     size_t held = from + input.Read(chunk.data() + from, chunk.size() - from);
     while (held == chunk.size() && chunk.size() < ChunkSize) {
         chunk.resize(std::min(ChunkSize, chunk.size() * 2));
@@ -74,46 +70,31 @@ size_t FillChunk(InputFile& input, std::vector<uint8_t>& chunk, size_t from)
 // Set only while no file operation runs (the tests' set-up), so it needs no lock.
 cRijndael::ChunkHook chunkHook;
 
-bool SizeIsRefused(const InputFile& input)
-{
+bool SizeIsRefused(const InputFile& input) {
     const auto size = input.Size();
     return size && (*size == 0 || *size % BlockSize != 0);
 }
-} // namespace
+}  // namespace
 
-void cRijndael::SetProgressObserver(ProgressObserver observer)
-{
-    progress_ = std::move(observer);
-}
+void cRijndael::SetProgressObserver(ProgressObserver observer) { progress_ = std::move(observer); }
 
-void cRijndael::SetStopFlag(const std::atomic<bool>* stop)
-{
-    stop_ = stop;
-}
+void cRijndael::SetStopFlag(const std::atomic<bool>* stop) { stop_ = stop; }
 
-void cRijndael::SetChunkHookForTests(ChunkHook hook)
-{
-    chunkHook = std::move(hook);
-}
+void cRijndael::SetChunkHookForTests(ChunkHook hook) { chunkHook = std::move(hook); }
 
-void cRijndael::ChunkDone(uint64_t done, uint64_t total, uint64_t chunks) const
-{
-    if (progress_)
-        progress_(done, total);
-    if (chunkHook)
-        chunkHook(chunks);
+void cRijndael::ChunkDone(uint64_t done, uint64_t total, uint64_t chunks) const {
+    if (progress_) progress_(done, total);
+    if (chunkHook) chunkHook(chunks);
 }
 
 int32_t cRijndael::FileEncrypt(const std::filesystem::path& PlaintextFileName,
-                               const std::filesystem::path& CiphertextFileName)
-{
+                               const std::filesystem::path& CiphertextFileName) {
     InputFile input(PlaintextFileName);
     ReplacingFile output(CiphertextFileName);
     return FileEncrypt(input, output);
 }
 
-int32_t cRijndael::FileEncrypt(InputFile& plaintext, OutputFile& ciphertext)
-{
+int32_t cRijndael::FileEncrypt(InputFile& plaintext, OutputFile& ciphertext) {
     // Appending to the file being read would keep it growing ahead of the reading.
     if (ciphertext.WritesAsItGoes() && ciphertext.Identity().IsSameFileAs(plaintext.Identity()))
         throw FileError(FileError::Action::Write, ciphertext.Name(), OutputIsInputReason);
@@ -128,8 +109,7 @@ int32_t cRijndael::FileEncrypt(InputFile& plaintext, OutputFile& ciphertext)
     uint64_t chunks = 0;
     std::vector<uint8_t> chunk(FirstBufferSize(plaintext));
     for (;;) {
-        if (StopRequested())
-            return cancelled();
+        if (StopRequested()) return cancelled();
         const size_t held = FillChunk(plaintext, chunk, 0);
         done += held;
         if (held == ChunkSize) {
@@ -151,8 +131,7 @@ int32_t cRijndael::FileEncrypt(InputFile& plaintext, OutputFile& ciphertext)
         ChunkDone(done, total, ++chunks);
         break;
     }
-    if (StopRequested())
-        return cancelled();
+    if (StopRequested()) return cancelled();
 
     // The input may be the very file being replaced.
     plaintext.Close();
@@ -161,8 +140,7 @@ int32_t cRijndael::FileEncrypt(InputFile& plaintext, OutputFile& ciphertext)
 }
 
 int32_t cRijndael::FileDecrypt(const std::filesystem::path& PlaintextFileName,
-                               const std::filesystem::path& CiphertextFileName)
-{
+                               const std::filesystem::path& CiphertextFileName) {
     // An ordinary file's length is checked before the output is created; a
     // stream's once it has ended.
     InputFile input(CiphertextFileName);
@@ -174,8 +152,7 @@ int32_t cRijndael::FileDecrypt(const std::filesystem::path& PlaintextFileName,
     return FileDecrypt(output, input);
 }
 
-int32_t cRijndael::FileDecrypt(OutputFile& plaintext, InputFile& ciphertext)
-{
+int32_t cRijndael::FileDecrypt(OutputFile& plaintext, InputFile& ciphertext) {
     if (SizeIsRefused(ciphertext)) {
         Notify(SizeError);
         return 1;
@@ -197,8 +174,7 @@ int32_t cRijndael::FileDecrypt(OutputFile& plaintext, InputFile& ciphertext)
     uint64_t total = 0;
     bool plausible = true;
     for (;;) {
-        if (StopRequested())
-            return cancelled();
+        if (StopRequested()) return cancelled();
         std::memcpy(chunk.data(), ahead, aheadCount);
         const size_t held = FillChunk(ciphertext, chunk, aheadCount);
         aheadCount = 0;
@@ -238,18 +214,15 @@ int32_t cRijndael::FileDecrypt(OutputFile& plaintext, InputFile& ciphertext)
         }
         // A single block recording length 0 is an empty file: nothing more to write.
         const size_t keep = plausible ? held - BlockSize + length : held;
-        if (keep > 0)
-            plaintext.Write(chunk.data(), keep);
+        if (keep > 0) plaintext.Write(chunk.data(), keep);
         break;
     }
-    if (StopRequested())
-        return cancelled();
+    if (StopRequested()) return cancelled();
 
     ciphertext.Close();
     plaintext.Commit();
     // Told once the file is in place, so a failure to put it there is not
     // preceded by a warning about its contents.
-    if (!plausible)
-        Notify(LengthWarning);
+    if (!plausible) Notify(LengthWarning);
     return 0;
 }

@@ -25,8 +25,7 @@ constexpr size_t BlocksPerRegister = 4;
 constexpr size_t Group = Registers * BlocksPerRegister;
 
 template <int Rounds, bool Encrypt>
-ZELVORA_VAES size_t Run(const uint32_t* keys, const uint8_t* in, uint8_t* out, size_t blocks)
-{
+ZELVORA_VAES size_t Run(const uint32_t* keys, const uint8_t* in, uint8_t* out, size_t blocks) {
     // Each round key repeated in all four lanes of a register. (Copied out four
     // times rather than broadcast: GCC 12's broadcast intrinsic trips its own
     // uninitialized-value warning.)
@@ -48,7 +47,8 @@ ZELVORA_VAES size_t Run(const uint32_t* keys, const uint8_t* in, uint8_t* out, s
         for (int r = 1; r < Rounds; ++r) {
 #pragma GCC unroll 4
             for (size_t j = 0; j < Registers; ++j)
-                b[j] = Encrypt ? _mm512_aesenc_epi128(b[j], k[r]) : _mm512_aesdec_epi128(b[j], k[r]);
+                b[j] =
+                    Encrypt ? _mm512_aesenc_epi128(b[j], k[r]) : _mm512_aesdec_epi128(b[j], k[r]);
         }
 #pragma GCC unroll 4
         for (size_t j = 0; j < Registers; ++j) {
@@ -62,16 +62,22 @@ ZELVORA_VAES size_t Run(const uint32_t* keys, const uint8_t* in, uint8_t* out, s
 
 template <bool Encrypt>
 void Dispatch(const uint32_t* keys, int32_t rounds, const uint8_t* in, uint8_t* out,
-              size_t blocks)
-{
+              size_t blocks) {
     // Fewer than sixteen blocks would pay for filling the wide key registers
     // and gain nothing: straight to AES-NI.
     size_t done = 0;
     switch (blocks < Group ? 0 : rounds) {
-    case 0: break;
-    case 10: done = Run<10, Encrypt>(keys, in, out, blocks); break;
-    case 12: done = Run<12, Encrypt>(keys, in, out, blocks); break;
-    default: done = Run<14, Encrypt>(keys, in, out, blocks); break;
+    case 0:
+        break;
+    case 10:
+        done = Run<10, Encrypt>(keys, in, out, blocks);
+        break;
+    case 12:
+        done = Run<12, Encrypt>(keys, in, out, blocks);
+        break;
+    default:
+        done = Run<14, Encrypt>(keys, in, out, blocks);
+        break;
     }
     if (done < blocks) {
         if (Encrypt)
@@ -81,17 +87,15 @@ void Dispatch(const uint32_t* keys, int32_t rounds, const uint8_t* in, uint8_t* 
     }
 }
 
-uint64_t EnabledStateComponents()
-{
+uint64_t EnabledStateComponents() {
     uint32_t low = 0, high = 0;
     __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
     return (static_cast<uint64_t>(high) << 32) | low;
 }
 
-} // namespace
+}  // namespace
 
-bool VaesPresent()
-{
+bool VaesPresent() {
     unsigned a = 0, b = 0, c = 0, d = 0;
     if (!__get_cpuid(1, &a, &b, &c, &d) || (c & bit_AES) == 0 || (c & bit_OSXSAVE) == 0)
         return false;
@@ -99,23 +103,19 @@ bool VaesPresent()
     // upper ZMM state (XCR0 bits 1, 2, 5, 6, 7), or the registers would be lost
     // at the next task switch.
     constexpr uint64_t wide = 0x2 | 0x4 | 0x20 | 0x40 | 0x80;
-    if ((EnabledStateComponents() & wide) != wide)
-        return false;
-    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d))
-        return false;
+    if ((EnabledStateComponents() & wide) != wide) return false;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
     return (b & bit_AVX512F) != 0 && (c & bit_VAES) != 0;
 }
 
 void VaesEncrypt(const uint32_t* keys, int32_t rounds, const uint8_t* in, uint8_t* out,
-                 size_t blocks)
-{
+                 size_t blocks) {
     Dispatch<true>(keys, rounds, in, out, blocks);
 }
 
 void VaesDecrypt(const uint32_t* keys, int32_t rounds, const uint8_t* in, uint8_t* out,
-                 size_t blocks)
-{
+                 size_t blocks) {
     Dispatch<false>(keys, rounds, in, out, blocks);
 }
 
-} // namespace aes_instructions
+}  // namespace aes_instructions

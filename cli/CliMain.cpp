@@ -99,16 +99,12 @@ constexpr const char* Me = "zelvora-cli: ";
 class ProgressLine {
 public:
     ProgressLine(CliContext& context, const char* what, const std::string& name)
-        : context_(context), what_(what), name_(name)
-    {
-    }
+        : context_(context), what_(what), name_(name) {}
 
-    void Show(uint64_t done, uint64_t total)
-    {
+    void Show(uint64_t done, uint64_t total) {
         const auto now = std::chrono::steady_clock::now();
         const bool last = total != 0 && done >= total;
-        if (shown_ && !last && now - lastShown_ < std::chrono::milliseconds(100))
-            return;
+        if (shown_ && !last && now - lastShown_ < std::chrono::milliseconds(100)) return;
         lastShown_ = now;
         shown_ = true;
         const double seconds = std::chrono::duration<double>(now - start_).count();
@@ -124,7 +120,8 @@ public:
         line.precision(1);
         line << rate << " MB/s";
         if (total != 0 && rate > 0) {
-            const auto left = static_cast<uint64_t>((total - std::min(done, total)) / 1e6 / rate + 0.5);
+            const auto left =
+                static_cast<uint64_t>((total - std::min(done, total)) / 1e6 / rate + 0.5);
             line << "  " << left / 60 << ':' << (left % 60 < 10 ? "0" : "") << left % 60 << " left";
         }
         // Clears what a longer line before left behind.
@@ -133,10 +130,8 @@ public:
     }
 
     // The line is finished: what follows starts on a line of its own.
-    void End()
-    {
-        if (shown_)
-            context_.err << '\n' << std::flush;
+    void End() {
+        if (shown_) context_.err << '\n' << std::flush;
         shown_ = false;
     }
 
@@ -152,17 +147,13 @@ private:
 // Arms the stop on a signal for the time of one file operation.
 class StopGuard {
 public:
-    StopGuard(bool armed, cRijndael& cipher) : armed_(armed), cipher_(cipher)
-    {
-        if (!armed_)
-            return;
+    StopGuard(bool armed, cRijndael& cipher) : armed_(armed), cipher_(cipher) {
+        if (!armed_) return;
         ArmStopOnSignal(true);
         cipher_.SetStopFlag(&SignalStopFlag());
     }
-    ~StopGuard()
-    {
-        if (!armed_)
-            return;
+    ~StopGuard() {
+        if (!armed_) return;
         cipher_.SetStopFlag(nullptr);
         ArmStopOnSignal(false);
     }
@@ -185,8 +176,7 @@ struct Options {
 };
 
 // An error for the usage exit, or nothing when the command line is sound.
-std::optional<std::string> Parse(const std::vector<std::string>& args, Options& o)
-{
+std::optional<std::string> Parse(const std::vector<std::string>& args, Options& o) {
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string a = args[i];
@@ -202,10 +192,8 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Options& 
                 a = a.substr(0, eq);
             }
             auto takeValue = [&]() -> std::optional<std::string> {
-                if (value)
-                    return value;
-                if (i + 1 < args.size())
-                    return args[++i];
+                if (value) return value;
+                if (i + 1 < args.size()) return args[++i];
                 return std::nullopt;
             };
             if (a == "--help" || a == "-h") {
@@ -216,16 +204,14 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Options& 
                 o.lossy = true;
             } else if (a == "--key-bits") {
                 const auto v = takeValue();
-                if (!v)
-                    return "--key-bits needs a value: 128, 192 or 256";
+                if (!v) return "--key-bits needs a value: 128, 192 or 256";
                 if (*v == "128" || *v == "192" || *v == "256")
                     o.keyBits = std::stoi(*v);
                 else
                     return "--key-bits must be 128, 192 or 256, not '" + *v + "'";
             } else if (a == "--key-file") {
                 const auto v = takeValue();
-                if (!v || v->empty())
-                    return "--key-file needs a file name";
+                if (!v || v->empty()) return "--key-file needs a file name";
                 o.keyFile = *v;
             } else {
                 return "unknown option '" + args[i] + "'";
@@ -237,16 +223,12 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Options& 
         else
             o.files.push_back(a);
     }
-    if (o.help)
-        return std::nullopt;
-    if (o.command.empty())
-        return "no command given";
+    if (o.help) return std::nullopt;
+    if (o.command.empty()) return "no command given";
     const bool fileCommand = o.command == "encrypt-file" || o.command == "decrypt-file";
     const bool textCommand = o.command == "encrypt-text" || o.command == "decrypt-text";
-    if (!fileCommand && !textCommand)
-        return "unknown command '" + o.command + "'";
-    if (fileCommand && o.files.size() != 2)
-        return o.command + " needs two file names, IN and OUT";
+    if (!fileCommand && !textCommand) return "unknown command '" + o.command + "'";
+    if (fileCommand && o.files.size() != 2) return o.command + " needs two file names, IN and OUT";
     if (textCommand && !o.files.empty())
         return o.command + " reads standard input and takes no file names";
     return std::nullopt;
@@ -257,21 +239,18 @@ struct Failure {
     std::string message;
 };
 
-std::string ReadAll(std::istream& in)
-{
+std::string ReadAll(std::istream& in) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The key text: the first line of the key file, or typed on the terminal.
-std::u16string KeyText(const Options& o, CliContext& context)
-{
+std::u16string KeyText(const Options& o, CliContext& context) {
     if (!o.keyFile) {
         const auto typed = context.askKey ? context.askKey() : std::nullopt;
         if (!typed)
             throw Failure{CliExit::Usage,
                           "no key: give --key-file PATH, or run on a terminal to be asked"};
-        if (typed->empty())
-            throw Failure{CliExit::Refused, "the key is empty"};
+        if (typed->empty()) throw Failure{CliExit::Refused, "the key is empty"};
         return *typed;
     }
 
@@ -285,41 +264,33 @@ std::u16string KeyText(const Options& o, CliContext& context)
             const size_t got = file.Read(piece, sizeof piece);
             const auto end = std::find(piece, piece + got, uint8_t{'\n'});
             line.append(piece, end);
-            if (end != piece + got || got < sizeof piece)
-                break;
+            if (end != piece + got || got < sizeof piece) break;
         }
     } catch (const FileError& e) {
         throw Failure{CliExit::FileFailure,
                       "cannot read the key file " + *o.keyFile + ": " + TextToUtf8(e.Reason())};
     }
-    if (line.rfind("\xEF\xBB\xBF", 0) == 0)
-        line.erase(0, 3);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
+    if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     const auto text = Utf8ToText(line);
-    if (!text)
-        throw Failure{CliExit::Refused, "the key file's first line is not UTF-8 text"};
-    if (text->empty())
-        throw Failure{CliExit::Refused, "the key file's first line is empty"};
+    if (!text) throw Failure{CliExit::Refused, "the key file's first line is not UTF-8 text"};
+    if (text->empty()) throw Failure{CliExit::Refused, "the key file's first line is empty"};
     return *text;
 }
 
 // The engine's own messages, word for word as the program shows them; the
 // program's "\r\n" line breaks become this terminal's.
-void TellEngineMessages(cRijndael& cipher, std::ostream& err, bool& told)
-{
+void TellEngineMessages(cRijndael& cipher, std::ostream& err, bool& told) {
     cipher.SetNotifier([&err, &told](const std::string& message) {
         std::string text;
         for (char c : message)
-            if (c != '\r')
-                text.push_back(c);
+            if (c != '\r') text.push_back(c);
         err << Me << text << '\n';
         told = true;
     });
 }
 
-int FileCommand(const Options& o, cRijndael& cipher, CliContext& context)
-{
+int FileCommand(const Options& o, cRijndael& cipher, CliContext& context) {
     const bool encrypt = o.command == "encrypt-file";
     const bool fromStdin = o.files[0] == "-";
     const bool toStdout = o.files[1] == "-";
@@ -338,8 +309,8 @@ int FileCommand(const Options& o, cRijndael& cipher, CliContext& context)
     StopGuard stopGuard(context.stopOnSignal, cipher);
     const auto stopped = [&] {
         progress.End();
-        context.err << Me << "stopped: " << (toStdout ? "the output is incomplete" : "OUT was not written")
-                    << '\n';
+        context.err << Me << "stopped: "
+                    << (toStdout ? "the output is incomplete" : "OUT was not written") << '\n';
         return CliExit::StoppedBase + (StopSignal() != 0 ? StopSignal() : 2);
     };
     auto endProgress = [&](const char*) { progress.End(); };
@@ -362,8 +333,8 @@ int FileCommand(const Options& o, cRijndael& cipher, CliContext& context)
                 output = &stream.emplace("standard output");
             else
                 output = &file.emplace(out);
-            result = encrypt ? cipher.FileEncrypt(*input, *output)
-                             : cipher.FileDecrypt(*output, *input);
+            result =
+                encrypt ? cipher.FileEncrypt(*input, *output) : cipher.FileDecrypt(*output, *input);
         }
         if (result == cRijndael::FileCancelled || (context.stopOnSignal && SignalStopFlag()))
             return stopped();
@@ -373,8 +344,7 @@ int FileCommand(const Options& o, cRijndael& cipher, CliContext& context)
         }
     } catch (const FileError& e) {
         // A wait on a pipe given up on the user's request is the stop, not a failure.
-        if (context.stopOnSignal && SignalStopFlag())
-            return stopped();
+        if (context.stopOnSignal && SignalStopFlag()) return stopped();
         endProgress("failed");
         context.err << Me << e.what() << '\n';
         return CliExit::FileFailure;
@@ -385,28 +355,22 @@ int FileCommand(const Options& o, cRijndael& cipher, CliContext& context)
 }
 
 // Unless --lossy: a key or text that the code page would change is refused.
-void RefuseLoss(const std::u16string& input, LossyInput what, const Options& o)
-{
-    if (o.lossy)
-        return;
-    if (const auto refusal = LossRefusal(input, what))
-        throw Failure{CliExit::Refused, *refusal};
+void RefuseLoss(const std::u16string& input, LossyInput what, const Options& o) {
+    if (o.lossy) return;
+    if (const auto refusal = LossRefusal(input, what)) throw Failure{CliExit::Refused, *refusal};
 }
 
-int TextCommand(const Options& o, cRijndael& cipher, CliContext& context)
-{
+int TextCommand(const Options& o, cRijndael& cipher, CliContext& context) {
     bool told = false;
     TellEngineMessages(cipher, context.err, told);
     constexpr int32_t GroupBytes = 16;
 
     const std::string input = ReadAll(context.in);
     const auto text = Utf8ToText(input);
-    if (!text)
-        throw Failure{CliExit::Refused, "standard input is not UTF-8 text"};
+    if (!text) throw Failure{CliExit::Refused, "standard input is not UTF-8 text"};
 
     if (o.command == "encrypt-text") {
-        if (text->empty())
-            throw Failure{CliExit::Refused, "no data to encrypt on standard input"};
+        if (text->empty()) throw Failure{CliExit::Refused, "no data to encrypt on standard input"};
         RefuseLoss(*text, LossyInput::Text, o);
         std::vector<uint8_t> ciphertext;
         cipher.ArrayEncrypt(TextToAnsi(*text), ciphertext, 0);
@@ -416,26 +380,22 @@ int TextCommand(const Options& o, cRijndael& cipher, CliContext& context)
         return CliExit::Ok;
     }
 
-    if (text->empty())
-        throw Failure{CliExit::Refused, "no data to decrypt on standard input"};
+    if (text->empty()) throw Failure{CliExit::Refused, "no data to decrypt on standard input"};
     // Ciphertext is read as the data box reads it: digit pairs, anything else skipped.
     std::vector<uint8_t> ciphertext;
-    if (HexToBytes(*text, ciphertext) == 0)
-        throw Failure{CliExit::Refused, "Text not Hex data"};
+    if (HexToBytes(*text, ciphertext) == 0) throw Failure{CliExit::Refused, "Text not Hex data"};
     std::vector<uint8_t> plaintext;
     if (cipher.ArrayDecrypt(plaintext, ciphertext, 0) != 0)
         return CliExit::Refused;  // the engine has said why
     std::u16string result = AnsiToText(plaintext);
-    while (!result.empty() && result.back() == u'\0')
-        result.pop_back();
+    while (!result.empty() && result.back() == u'\0') result.pop_back();
     context.out << TextToUtf8(result);
     return CliExit::Ok;
 }
 
-} // namespace
+}  // namespace
 
-int RunZelvoraCli(const std::vector<std::string>& args, CliContext& context)
-{
+int RunZelvoraCli(const std::vector<std::string>& args, CliContext& context) {
     Options o;
     if (const auto error = Parse(args, o)) {
         context.err << Me << *error << "\n(zelvora-cli --help tells more)\n";
@@ -448,8 +408,7 @@ int RunZelvoraCli(const std::vector<std::string>& args, CliContext& context)
 
     try {
         const std::u16string keyText = KeyText(o, context);
-        if (!KeyIsHexDigits(keyText, o.hexKey, o.keyBits))
-            RefuseLoss(keyText, LossyInput::Key, o);
+        if (!KeyIsHexDigits(keyText, o.hexKey, o.keyBits)) RefuseLoss(keyText, LossyInput::Key, o);
         const std::vector<uint8_t> key = KeyBytesFromText(keyText, o.hexKey, o.keyBits);
         cRijndael cipher;
         cipher.SetCipherKey(key, o.keyBits);

@@ -11,13 +11,13 @@
 // Exit codes; --help lists them for scripts.
 namespace CliExit {
 constexpr int Ok = 0;
-constexpr int Failed = 1;          // something unforeseen; the message says what
-constexpr int Usage = 2;           // the command line is wrong, or no key can be had
-constexpr int Refused = 3;         // the input or key cannot be used; nothing written
-constexpr int FileFailure = 4;     // a file could not be read or written
-constexpr int LengthWarning = 5;   // decrypted and written, but the key looks wrong
-constexpr int StoppedBase = 128;   // plus the signal that stopped a file command
-} // namespace CliExit
+constexpr int Failed = 1;         // something unforeseen; the message says what
+constexpr int Usage = 2;          // the command line is wrong, or no key can be had
+constexpr int Refused = 3;        // the input or key cannot be used; nothing written
+constexpr int FileFailure = 4;    // a file could not be read or written
+constexpr int LengthWarning = 5;  // decrypted and written, but the key looks wrong
+constexpr int StoppedBase = 128;  // plus the signal that stopped a file command
+}  // namespace CliExit
 
 struct CliContext {
     std::istream& in;

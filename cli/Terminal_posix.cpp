@@ -9,12 +9,10 @@
 #include <csignal>
 #include <cstring>
 
-std::optional<std::u16string> AskKeyOnTerminal(const char* prompt)
-{
+std::optional<std::u16string> AskKeyOnTerminal(const char* prompt) {
     // The terminal itself rather than stdin: stdin may carry the text to encrypt.
     const int fd = open("/dev/tty", O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
+    if (fd < 0) return std::nullopt;
 
     termios old{};
     const bool haveMode = tcgetattr(fd, &old) == 0;
@@ -37,34 +35,25 @@ std::optional<std::u16string> AskKeyOnTerminal(const char* prompt)
             ended = line.empty();
             break;
         }
-        if (c == '\n')
-            break;
+        if (c == '\n') break;
         line.push_back(c);
     }
-    if (haveMode)
-        tcsetattr(fd, TCSAFLUSH, &old);
+    if (haveMode) tcsetattr(fd, TCSAFLUSH, &old);
     close(fd);
 
-    if (ended)
-        return std::nullopt;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
+    if (ended) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     // Terminals here speak UTF-8; bytes that are not UTF-8 give no key.
     return Utf8ToText(line);
 }
 
-bool StderrIsTerminal()
-{
-    return isatty(STDERR_FILENO) == 1;
-}
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
-std::filesystem::path PathFromArgument(const std::string& argument)
-{
+std::filesystem::path PathFromArgument(const std::string& argument) {
     // POSIX file names are bytes; kept as given.
     return std::filesystem::path(argument);
 }
 
-void UseBinaryStandardStreams()
-{
+void UseBinaryStandardStreams() {
     // POSIX streams never translate line endings.
 }

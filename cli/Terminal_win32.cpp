@@ -8,22 +8,20 @@
 #include <cstdio>
 #include <cstring>
 
-std::optional<std::u16string> AskKeyOnTerminal(const char* prompt)
-{
+std::optional<std::u16string> AskKeyOnTerminal(const char* prompt) {
     // The console itself rather than stdin: stdin may carry the text to encrypt.
-    HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
-    if (in == INVALID_HANDLE_VALUE)
-        return std::nullopt;
-    HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (in == INVALID_HANDLE_VALUE) return std::nullopt;
+    HANDLE out =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
 
     DWORD oldMode = 0;
     const bool haveMode = GetConsoleMode(in, &oldMode) != 0;
     if (!haveMode) {
         CloseHandle(in);
-        if (out != INVALID_HANDLE_VALUE)
-            CloseHandle(out);
+        if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
         return std::nullopt;
     }
     SetConsoleMode(in, (oldMode | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~ENABLE_ECHO_INPUT);
@@ -39,8 +37,7 @@ std::optional<std::u16string> AskKeyOnTerminal(const char* prompt)
     for (;;) {
         wchar_t buffer[256];
         DWORD read = 0;
-        if (!ReadConsoleW(in, buffer, 256, &read, nullptr) || read == 0)
-            break;
+        if (!ReadConsoleW(in, buffer, 256, &read, nullptr) || read == 0) break;
         ended = false;
         bool done = false;
         for (DWORD i = 0; i < read; ++i) {
@@ -48,11 +45,9 @@ std::optional<std::u16string> AskKeyOnTerminal(const char* prompt)
                 done = true;
                 break;
             }
-            if (buffer[i] != L'\r')
-                line.push_back(static_cast<char16_t>(buffer[i]));
+            if (buffer[i] != L'\r') line.push_back(static_cast<char16_t>(buffer[i]));
         }
-        if (done)
-            break;
+        if (done) break;
     }
     SetConsoleMode(in, oldMode);
     if (out != INVALID_HANDLE_VALUE) {
@@ -60,25 +55,21 @@ std::optional<std::u16string> AskKeyOnTerminal(const char* prompt)
         CloseHandle(out);
     }
     CloseHandle(in);
-    if (ended)
-        return std::nullopt;
+    if (ended) return std::nullopt;
     return line;
 }
 
-bool StderrIsTerminal()
-{
+bool StderrIsTerminal() {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
-std::filesystem::path PathFromArgument(const std::string& argument)
-{
+std::filesystem::path PathFromArgument(const std::string& argument) {
     // main_win32.cpp hands the wide command line over as UTF-8.
     return std::filesystem::path(std::u8string(argument.begin(), argument.end()));
 }
 
-void UseBinaryStandardStreams()
-{
+void UseBinaryStandardStreams() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
 }

@@ -8,8 +8,7 @@
 
 #include <iostream>
 
-int wmain(int argc, wchar_t** argv)
-{
+int wmain(int argc, wchar_t** argv) {
     UseBinaryStandardStreams();
     // Ctrl+C, a closed terminal or kill leave no temporary file behind, and a
     // file-size limit is a clear failure rather than a silent end.
@@ -19,8 +18,9 @@ int wmain(int argc, wchar_t** argv)
         const std::u16string wide(reinterpret_cast<const char16_t*>(argv[i]));
         args.push_back(TextToUtf8(wide));
     }
-    CliContext context{std::cin, std::cout, std::cerr,
-                       [] { return AskKeyOnTerminal("Key: "); }, StderrIsTerminal(), true};
+    CliContext context{std::cin,           std::cout,
+                       std::cerr,          [] { return AskKeyOnTerminal("Key: "); },
+                       StderrIsTerminal(), true};
     const int code = RunZelvoraCli(args, context);
     std::cout.flush();
     return code;

@@ -22,9 +22,9 @@ void AppendAnsi(const wchar_t* text, int length, std::vector<uint8_t>& bytes) {
     if (needed <= 0) return;
     const size_t at = bytes.size();
     bytes.resize(at + static_cast<size_t>(needed));
-    const int written = WideCharToMultiByte(CP_ACP, 0, text, length,
-                                            reinterpret_cast<char*>(bytes.data() + at), needed,
-                                            nullptr, nullptr);
+    const int written =
+        WideCharToMultiByte(CP_ACP, 0, text, length, reinterpret_cast<char*>(bytes.data() + at),
+                            needed, nullptr, nullptr);
     bytes.resize(at + static_cast<size_t>(std::max(written, 0)));
 }
 

@@ -26,7 +26,8 @@ std::array<uint16_t, 0x10000> MakeCodes() {
     // keeps the meaningless pairs (read as '?') from standing for '?'.
     for (unsigned byte = 0; byte < 0x100; ++byte) {
         uint16_t& code = codes[kSingleByte[byte]];
-        if (!IsLead(static_cast<uint8_t>(byte)) && code == kNoCode) code = static_cast<uint16_t>(byte);
+        if (!IsLead(static_cast<uint8_t>(byte)) && code == kNoCode)
+            code = static_cast<uint16_t>(byte);
     }
     for (size_t row = 0; row < kLeadRows.size(); ++row) {
         const std::u16string_view units = kLeadRows[row];

@@ -9,12 +9,12 @@
 
 namespace CodePage936 {
 
-extern const uint8_t kDefaultByte;    // written for a code unit the code page lacks
-extern const char16_t kDefaultUnit;   // read for an invalid pair or a lone lead byte
-extern const uint8_t kFirstLead;      // the lead bytes, which take the next byte with
-extern const uint8_t kLastLead;       // them (unless it is a zero byte)
-extern const uint8_t kFirstSecond;    // the second bytes that can make a character;
-extern const uint8_t kLastSecond;     // any other gives kDefaultUnit
+extern const uint8_t kDefaultByte;   // written for a code unit the code page lacks
+extern const char16_t kDefaultUnit;  // read for an invalid pair or a lone lead byte
+extern const uint8_t kFirstLead;     // the lead bytes, which take the next byte with
+extern const uint8_t kLastLead;      // them (unless it is a zero byte)
+extern const uint8_t kFirstSecond;   // the second bytes that can make a character;
+extern const uint8_t kLastSecond;    // any other gives kDefaultUnit
 
 // Each byte read on its own.
 extern const char16_t kSingleByte[256];

@@ -19,7 +19,9 @@ public:
 
     FileError(Action action, std::filesystem::path path, std::u16string reason)
         : ZelvoraError(FileAccessNumber, Describe(action, path, reason)),
-          action_(action), path_(std::move(path)), reason_(std::move(reason)) {}
+          action_(action),
+          path_(std::move(path)),
+          reason_(std::move(reason)) {}
 
     Action GetAction() const noexcept { return action_; }
     const std::filesystem::path& Path() const noexcept { return path_; }

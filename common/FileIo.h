@@ -69,8 +69,7 @@ struct FileIdentity {
     uint64_t index = 0;
     bool known = false;
 
-    bool IsSameFileAs(const FileIdentity& other) const noexcept
-    {
+    bool IsSameFileAs(const FileIdentity& other) const noexcept {
         return known && other.known && volume == other.volume && index == other.index;
     }
 };

@@ -28,10 +28,8 @@ namespace {
 
 // The C library's message for an error number, as UTF-16. It is English in the
 // "C" locale; anything that is not valid UTF-8 keeps its ASCII and loses the rest.
-std::u16string Reason(int error)
-{
-    if (error == EFBIG)
-        return FileTooLargeReason;
+std::u16string Reason(int error) {
+    if (error == EFBIG) return FileTooLargeReason;
     const std::string text = std::system_category().message(error);
     try {
         return std::filesystem::path(text).u16string();
@@ -43,40 +41,33 @@ std::u16string Reason(int error)
     }
 }
 
-[[noreturn]] void Fail(FileError::Action action, const std::filesystem::path& path, int error)
-{
+[[noreturn]] void Fail(FileError::Action action, const std::filesystem::path& path, int error) {
     throw FileError(action, path, Reason(error));
 }
 
 [[noreturn]] void Fail(FileError::Action action, const std::filesystem::path& path,
-                       const char16_t* reason)
-{
+                       const char16_t* reason) {
     throw FileError(action, path, reason);
 }
 
-int Descriptor(std::intptr_t handle)
-{
-    return static_cast<int>(handle);
-}
+int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
-FileIdentity IdentityOf(const struct stat& st)
-{
+FileIdentity IdentityOf(const struct stat& st) {
     return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), true};
 }
 
 // A name nobody else is using right now; O_EXCL (or linkat's EEXIST) makes sure of it.
-std::filesystem::path TemporaryName(const std::filesystem::path& target)
-{
+std::filesystem::path TemporaryName(const std::filesystem::path& target) {
     static std::atomic<unsigned> counter{0};
     const auto ticks = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
     const std::string name = ".zelvora-" + std::to_string(getpid()) + "-" +
-                             std::to_string(counter++) + "-" + std::to_string(ticks % 1000000) + ".tmp";
+                             std::to_string(counter++) + "-" + std::to_string(ticks % 1000000) +
+                             ".tmp";
     return target.parent_path() / name;
 }
 
-std::filesystem::path FolderOf(const std::filesystem::path& file)
-{
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
     return file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
 }
 
@@ -93,11 +84,9 @@ struct TemporarySlot {
 };
 TemporarySlot temporarySlots[8];
 
-int Remember(const std::filesystem::path& name) noexcept
-{
+int Remember(const std::filesystem::path& name) noexcept {
     const std::string& text = name.native();
-    if (text.size() >= sizeof(TemporarySlot::name))
-        return -1;
+    if (text.size() >= sizeof(TemporarySlot::name)) return -1;
     for (int i = 0; i < static_cast<int>(std::size(temporarySlots)); ++i) {
         int expected = 0;
         if (temporarySlots[i].state.compare_exchange_strong(expected, 1)) {
@@ -109,17 +98,13 @@ int Remember(const std::filesystem::path& name) noexcept
     return -1;
 }
 
-void Forget(int slot) noexcept
-{
-    if (slot >= 0)
-        temporarySlots[slot].state.store(0, std::memory_order_release);
+void Forget(int slot) noexcept {
+    if (slot >= 0) temporarySlots[slot].state.store(0, std::memory_order_release);
 }
 
-extern "C" void RemoveTemporaryFilesAndEnd(int signal)
-{
+extern "C" void RemoveTemporaryFilesAndEnd(int signal) {
     for (TemporarySlot& slot : temporarySlots)
-        if (slot.state.load(std::memory_order_acquire) == 2)
-            unlink(slot.name);
+        if (slot.state.load(std::memory_order_acquire) == 2) unlink(slot.name);
     // The signal stays blocked until the handler returns; then, back at its
     // default action, it ends the process the way it would have without us.
     std::signal(signal, SIG_DFL);
@@ -132,8 +117,7 @@ std::atomic<bool> stopArmed{false};
 std::atomic<bool> stopRaised{false};
 std::atomic<int> stopSignal{0};
 
-extern "C" void StopOrEnd(int signal)
-{
+extern "C" void StopOrEnd(int signal) {
     if (stopArmed.load() && !stopRaised.load()) {
         stopSignal.store(signal);
         stopRaised.store(true);
@@ -145,29 +129,22 @@ extern "C" void StopOrEnd(int signal)
     RemoveTemporaryFilesAndEnd(signal);
 }
 
-extern "C" void StopOverdue(int)
-{
-    RemoveTemporaryFilesAndEnd(stopSignal.load());
-}
+extern "C" void StopOverdue(int) { RemoveTemporaryFilesAndEnd(stopSignal.load()); }
 
 // An interrupted wait: given up once a stop is asked for, tried again otherwise.
-void GiveUpIfStopped(FileError::Action action, const std::filesystem::path& path)
-{
-    if (stopRaised.load())
-        throw FileError(action, path, StoppedReason);
+void GiveUpIfStopped(FileError::Action action, const std::filesystem::path& path) {
+    if (stopRaised.load()) throw FileError(action, path, StoppedReason);
 }
 
 // Waits until a stream has something to read (or has ended), or a stop comes.
 // Without it, a signal that lands just before read(2) would leave the read
 // waiting on a quiet pipe for ever: ppoll lets the signals in only while it
 // waits, after the flag has been looked at.
-void WaitForInputOrStop(int fd, const std::filesystem::path& path)
-{
+void WaitForInputOrStop(int fd, const std::filesystem::path& path) {
     sigset_t ending;
     sigset_t previous;
     sigemptyset(&ending);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&ending, signal);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal);
     sigprocmask(SIG_BLOCK, &ending, &previous);
     if (stopRaised.load()) {
         sigprocmask(SIG_SETMASK, &previous, nullptr);
@@ -177,13 +154,11 @@ void WaitForInputOrStop(int fd, const std::filesystem::path& path)
     const int ready = ppoll(&watch, 1, nullptr, &previous);
     const int error = errno;
     sigprocmask(SIG_SETMASK, &previous, nullptr);
-    if (ready < 0 && error == EINTR)
-        GiveUpIfStopped(FileError::Action::Read, path);
+    if (ready < 0 && error == EINTR) GiveUpIfStopped(FileError::Action::Read, path);
 }
 
 // The mode a new file gets from open(2) with 0666: what the user's umask allows.
-mode_t NewFileMode()
-{
+mode_t NewFileMode() {
     // /proc tells the umask without changing it; umask(2) can only read it by
     // setting it, which another thread creating a file meanwhile would feel.
     const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
@@ -205,20 +180,16 @@ mode_t NewFileMode()
 // Follows symbolic links in the last part of target to the file they lead to,
 // which may not exist yet (a link to a file still to be made). A relative link
 // is relative to the link's own folder.
-std::filesystem::path FollowLinks(const std::filesystem::path& target)
-{
+std::filesystem::path FollowLinks(const std::filesystem::path& target) {
     std::filesystem::path path = target;
     for (int hops = 0;; ++hops) {
         struct stat st {};
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        if (hops == 40)
-            Fail(FileError::Action::Write, target, ELOOP);
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        if (hops == 40) Fail(FileError::Action::Write, target, ELOOP);
         std::string text(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
         for (;;) {
             const ssize_t got = readlink(path.c_str(), text.data(), text.size());
-            if (got < 0)
-                Fail(FileError::Action::Write, target, errno);
+            if (got < 0) Fail(FileError::Action::Write, target, errno);
             if (static_cast<size_t>(got) < text.size()) {
                 text.resize(static_cast<size_t>(got));
                 break;
@@ -230,33 +201,24 @@ std::filesystem::path FollowLinks(const std::filesystem::path& target)
     }
 }
 
-bool ProcFdAvailable()
-{
-    return access("/proc/self/fd", X_OK) == 0;
-}
+bool ProcFdAvailable() { return access("/proc/self/fd", X_OK) == 0; }
 
-} // namespace
+}  // namespace
 
-uint64_t FileLength(const std::filesystem::path& path)
-{
+uint64_t FileLength(const std::filesystem::path& path) {
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
-        Fail(FileError::Action::Read, path, errno);
-    if (S_ISDIR(st.st_mode))
-        Fail(FileError::Action::Read, path, FolderReason);
+    if (stat(path.c_str(), &st) != 0) Fail(FileError::Action::Read, path, errno);
+    if (S_ISDIR(st.st_mode)) Fail(FileError::Action::Read, path, FolderReason);
     return static_cast<uint64_t>(st.st_size);
 }
 
-InputFile::InputFile(std::filesystem::path path) : path_(std::move(path))
-{
+InputFile::InputFile(std::filesystem::path path) : path_(std::move(path)) {
     // Non-blocking, so that opening a named pipe nobody writes into returns at
     // once instead of waiting for ever; Classify waits a while, then blocks again.
     int fd;
-    do
-        fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    do fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        Fail(FileError::Action::Read, path_, errno);
+    if (fd < 0) Fail(FileError::Action::Read, path_, errno);
     handle_ = fd;
     try {
         Classify(true);
@@ -267,45 +229,37 @@ InputFile::InputFile(std::filesystem::path path) : path_(std::move(path))
 }
 
 InputFile::InputFile(StandardStreamTag, std::filesystem::path shownName)
-    : path_(std::move(shownName)), handle_(STDIN_FILENO), owned_(false)
-{
+    : path_(std::move(shownName)), handle_(STDIN_FILENO), owned_(false) {
     Classify(false);
 }
 
-void InputFile::Classify(bool openedByName)
-{
+void InputFile::Classify(bool openedByName) {
     const int fd = Descriptor(handle_);
     struct stat st {};
-    if (fstat(fd, &st) != 0)
-        Fail(FileError::Action::Read, path_, errno);
+    if (fstat(fd, &st) != 0) Fail(FileError::Action::Read, path_, errno);
     identity_ = IdentityOf(st);
 
-    if (S_ISDIR(st.st_mode))
-        Fail(FileError::Action::Read, path_, FolderReason);
+    if (S_ISDIR(st.st_mode)) Fail(FileError::Action::Read, path_, FolderReason);
     // A terminal ends when the user says so (Ctrl+D); /dev/zero and the random
     // devices never do, and would fill the disk.
-    if (S_ISCHR(st.st_mode) && !isatty(fd))
-        Fail(FileError::Action::Read, path_, DeviceReason);
-    if (S_ISREG(st.st_mode))
-        size_ = static_cast<uint64_t>(st.st_size);
+    if (S_ISCHR(st.st_mode) && !isatty(fd)) Fail(FileError::Action::Read, path_, DeviceReason);
+    if (S_ISREG(st.st_mode)) size_ = static_cast<uint64_t>(st.st_size);
 
     if (!openedByName)
         return;  // standard input's flags are shared with other processes: left alone
     if (S_ISFIFO(st.st_mode)) {
         // Linux reports nothing on a pipe nobody has opened for writing yet, so
         // poll waits for the writer, its first bytes, or its leaving.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(PipeWriterWaitSeconds);
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::seconds(PipeWriterWaitSeconds);
         pollfd watch{fd, POLLIN, 0};
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 until - std::chrono::steady_clock::now());
             const int ready = poll(&watch, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
-            if (ready > 0)
-                break;
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready < 0)
-                Fail(FileError::Action::Read, path_, errno);
+            if (ready > 0) break;
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0) Fail(FileError::Action::Read, path_, errno);
             // Still nothing: a writer that is there but quiet makes read say
             // "try again"; with none, read says the pipe has ended.
             uint8_t byte = 0;
@@ -314,23 +268,17 @@ void InputFile::Classify(bool openedByName)
                 pending_ = byte;
                 break;
             }
-            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                break;
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
             Fail(FileError::Action::Read, path_, NoPipeWriterReason);
         }
     }
     const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
-InputFile::~InputFile()
-{
-    Close();
-}
+InputFile::~InputFile() { Close(); }
 
-size_t InputFile::Read(uint8_t* buffer, size_t count)
-{
+size_t InputFile::Read(uint8_t* buffer, size_t count) {
     size_t total = 0;
     if (pending_ >= 0 && count > 0) {
         buffer[0] = static_cast<uint8_t>(pending_);
@@ -339,8 +287,7 @@ size_t InputFile::Read(uint8_t* buffer, size_t count)
     }
     while (total < count && !ended_) {
         // Only a stream can keep a read waiting; a file's reads always return.
-        if (!size_ && stopArmed.load())
-            WaitForInputOrStop(Descriptor(handle_), path_);
+        if (!size_ && stopArmed.load()) WaitForInputOrStop(Descriptor(handle_), path_);
         const ssize_t got = read(Descriptor(handle_), buffer + total, count - total);
         if (got < 0) {
             if (errno == EINTR) {
@@ -356,8 +303,7 @@ size_t InputFile::Read(uint8_t* buffer, size_t count)
             }
             Fail(FileError::Action::Read, path_, errno);
         }
-        if (got == 0)
-            ended_ = true;
+        if (got == 0) ended_ = true;
         total += static_cast<size_t>(got);
     }
     delivered_ += total;
@@ -366,15 +312,12 @@ size_t InputFile::Read(uint8_t* buffer, size_t count)
     return total;
 }
 
-void InputFile::Close() noexcept
-{
-    if (handle_ >= 0 && owned_)
-        close(Descriptor(handle_));
+void InputFile::Close() noexcept {
+    if (handle_ >= 0 && owned_) close(Descriptor(handle_));
     handle_ = -1;
 }
 
-ReplacingFile::ReplacingFile(std::filesystem::path target) : OutputFile(std::move(target))
-{
+ReplacingFile::ReplacingFile(std::filesystem::path target) : OutputFile(std::move(target)) {
     // "outdir/" names a folder whether or not one is there.
     if (!name_.empty() && !name_.has_filename())
         Fail(FileError::Action::Write, name_, FolderReason);
@@ -382,10 +325,8 @@ ReplacingFile::ReplacingFile(std::filesystem::path target) : OutputFile(std::mov
 
     struct stat st {};
     if (stat(destination_.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            Fail(FileError::Action::Write, name_, FolderReason);
-        if (!S_ISREG(st.st_mode))
-            Fail(FileError::Action::Write, name_, SpecialFileReason);
+        if (S_ISDIR(st.st_mode)) Fail(FileError::Action::Write, name_, FolderReason);
+        if (!S_ISREG(st.st_mode)) Fail(FileError::Action::Write, name_, SpecialFileReason);
         existing_ = IdentityOf(st);
         mode_ = st.st_mode & 07777;
         owner_ = st.st_uid;
@@ -420,21 +361,17 @@ ReplacingFile::ReplacingFile(std::filesystem::path target) : OutputFile(std::mov
     }
 }
 
-ReplacingFile::~ReplacingFile()
-{
-    if (!committed_)
-        Discard();
+ReplacingFile::~ReplacingFile() {
+    if (!committed_) Discard();
 }
 
-void ReplacingFile::Write(const uint8_t* data, size_t count)
-{
+void ReplacingFile::Write(const uint8_t* data, size_t count) {
     while (count > 0) {
         // A write that stops short (a file-size limit, the last free block) is
         // followed by one that names the reason.
         const ssize_t put = write(Descriptor(handle_), data, count);
         if (put < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             Fail(FileError::Action::Write, name_, errno);
         }
         data += put;
@@ -442,16 +379,15 @@ void ReplacingFile::Write(const uint8_t* data, size_t count)
     }
 }
 
-void ReplacingFile::Commit()
-{
+void ReplacingFile::Commit() {
     const int fd = Descriptor(handle_);
-    if (fsync(fd) != 0)
-        Fail(FileError::Action::Write, name_, errno);
+    if (fsync(fd) != 0) Fail(FileError::Action::Write, name_, errno);
 
     // A device or pipe put under the name since the start is not swept away either.
     struct stat st {};
     if (lstat(destination_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        Fail(FileError::Action::Write, name_, S_ISDIR(st.st_mode) ? FolderReason : SpecialFileReason);
+        Fail(FileError::Action::Write, name_,
+             S_ISDIR(st.st_mode) ? FolderReason : SpecialFileReason);
 
     // The replaced file's owner, group and mode, so that a private file stays
     // private; a new file gets what any new file of the user gets. The owner
@@ -472,21 +408,20 @@ void ReplacingFile::Commit()
         for (int attempt = 0;; ++attempt) {
             temporary_ = TemporaryName(destination_);
             slot_ = Remember(temporary_);
-            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) ==
+                0)
                 break;
             const int error = errno;
             Forget(slot_);
             slot_ = -1;
             temporary_.clear();
-            if (error != EEXIST || attempt == 100)
-                Fail(FileError::Action::Write, name_, error);
+            if (error != EEXIST || attempt == 100) Fail(FileError::Action::Write, name_, error);
         }
     }
 
     handle_ = -1;
     // Some file systems report a failed write only when the file is closed.
-    if (close(fd) != 0 && errno != EINTR)
-        Fail(FileError::Action::Write, name_, errno);
+    if (close(fd) != 0 && errno != EINTR) Fail(FileError::Action::Write, name_, errno);
     if (rename(temporary_.c_str(), destination_.c_str()) != 0)
         Fail(FileError::Action::Write, name_, errno);
     committed_ = true;
@@ -494,29 +429,23 @@ void ReplacingFile::Commit()
     slot_ = -1;
 }
 
-void ReplacingFile::Discard() noexcept
-{
-    if (handle_ >= 0)
-        close(Descriptor(handle_));
+void ReplacingFile::Discard() noexcept {
+    if (handle_ >= 0) close(Descriptor(handle_));
     handle_ = -1;
-    if (!temporary_.empty() && !committed_)
-        unlink(temporary_.c_str());
+    if (!temporary_.empty() && !committed_) unlink(temporary_.c_str());
     temporary_.clear();
     Forget(slot_);
     slot_ = -1;
 }
 
 StandardOutput::StandardOutput(std::filesystem::path shownName)
-    : OutputFile(std::move(shownName)), handle_(STDOUT_FILENO)
-{
+    : OutputFile(std::move(shownName)), handle_(STDOUT_FILENO) {
     struct stat st {};
-    if (fstat(STDOUT_FILENO, &st) != 0)
-        Fail(FileError::Action::Write, name_, errno);
+    if (fstat(STDOUT_FILENO, &st) != 0) Fail(FileError::Action::Write, name_, errno);
     identity_ = IdentityOf(st);
 }
 
-void StandardOutput::Write(const uint8_t* data, size_t count)
-{
+void StandardOutput::Write(const uint8_t* data, size_t count) {
     while (count > 0) {
         const ssize_t put = write(Descriptor(handle_), data, count);
         if (put < 0) {
@@ -537,33 +466,28 @@ void StandardOutput::Write(const uint8_t* data, size_t count)
     }
 }
 
-void StandardOutput::Commit()
-{
+void StandardOutput::Commit() {
     // Every byte has been handed to the system; a pipe or terminal has nothing to flush.
 }
 
-void InstallFileSignalHandling()
-{
+void InstallFileSignalHandling() {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction current {};
         sigaction(signal, nullptr, &current);
         // "nohup" and background jobs start with these ignored, on purpose.
-        if (current.sa_handler == SIG_IGN)
-            continue;
+        if (current.sa_handler == SIG_IGN) continue;
         struct sigaction handler {};
         // No SA_RESTART: a read waiting on a pipe returns, to look at the stop.
         handler.sa_handler = StopOrEnd;
         sigemptyset(&handler.sa_mask);
-        for (const int other : {SIGINT, SIGTERM, SIGHUP})
-            sigaddset(&handler.sa_mask, other);
+        for (const int other : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&handler.sa_mask, other);
         sigaction(signal, &handler, nullptr);
     }
     // write(2) then fails with EFBIG, which becomes FileTooLargeReason.
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-void ArmStopOnSignal(bool armed)
-{
+void ArmStopOnSignal(bool armed) {
     if (armed) {
         struct sigaction overdue {};
         overdue.sa_handler = StopOverdue;
@@ -576,17 +500,8 @@ void ArmStopOnSignal(bool armed)
     stopArmed.store(armed);
 }
 
-const std::atomic<bool>& SignalStopFlag()
-{
-    return stopRaised;
-}
+const std::atomic<bool>& SignalStopFlag() { return stopRaised; }
 
-int StopSignal()
-{
-    return stopSignal.load();
-}
+int StopSignal() { return stopSignal.load(); }
 
-void AllowUnnamedTemporaryFiles(bool allowed)
-{
-    unnamedAllowed.store(allowed);
-}
+void AllowUnnamedTemporaryFiles(bool allowed) { unnamedAllowed.store(allowed); }

@@ -19,10 +19,8 @@
 
 namespace {
 
-std::u16string Reason(DWORD error)
-{
-    if (error == ERROR_FILE_TOO_LARGE)
-        return FileTooLargeReason;
+std::u16string Reason(DWORD error) {
+    if (error == ERROR_FILE_TOO_LARGE) return FileTooLargeReason;
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -30,10 +28,10 @@ std::u16string Reason(DWORD error)
     std::u16string reason;
     if (length > 0 && text != nullptr)
         reason.assign(reinterpret_cast<const char16_t*>(text), length);
-    if (text != nullptr)
-        LocalFree(text);
+    if (text != nullptr) LocalFree(text);
     // The system's texts end in a line break, which would split the message box line.
-    while (!reason.empty() && (reason.back() == u'\r' || reason.back() == u'\n' || reason.back() == u' '))
+    while (!reason.empty() &&
+           (reason.back() == u'\r' || reason.back() == u'\n' || reason.back() == u' '))
         reason.pop_back();
     if (reason.empty()) {
         const std::string number = "error " + std::to_string(error);
@@ -42,59 +40,46 @@ std::u16string Reason(DWORD error)
     return reason;
 }
 
-[[noreturn]] void Fail(FileError::Action action, const std::filesystem::path& path, DWORD error)
-{
+[[noreturn]] void Fail(FileError::Action action, const std::filesystem::path& path, DWORD error) {
     throw FileError(action, path, Reason(error));
 }
 
 [[noreturn]] void Fail(FileError::Action action, const std::filesystem::path& path,
-                       const char16_t* reason)
-{
+                       const char16_t* reason) {
     throw FileError(action, path, reason);
 }
 
-HANDLE Handle(std::intptr_t handle)
-{
-    return reinterpret_cast<HANDLE>(handle);
-}
+HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-std::intptr_t Stored(HANDLE handle)
-{
-    return reinterpret_cast<std::intptr_t>(handle);
-}
+std::intptr_t Stored(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
 
 // ReadFile and WriteFile count in DWORD; bigger requests go in pieces.
 constexpr size_t kMaxPiece = 1u << 30;
 
 // Every byte into the file, in pieces WriteFile can take; what the system
 // refuses is a write failure naming the output.
-void WriteAll(HANDLE file, const std::filesystem::path& name, const uint8_t* data, size_t count)
-{
+void WriteAll(HANDLE file, const std::filesystem::path& name, const uint8_t* data, size_t count) {
     while (count > 0) {
         DWORD put = 0;
         const DWORD asked = static_cast<DWORD>(std::min(count, kMaxPiece));
         if (!WriteFile(file, data, asked, &put, nullptr))
             Fail(FileError::Action::Write, name, GetLastError());
         // Success with nothing written only happens when there is no room left.
-        if (put == 0)
-            Fail(FileError::Action::Write, name, ERROR_DISK_FULL);
+        if (put == 0) Fail(FileError::Action::Write, name, ERROR_DISK_FULL);
         data += put;
         count -= put;
     }
 }
 
-FileIdentity IdentityOf(HANDLE file)
-{
+FileIdentity IdentityOf(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info))
-        return {};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info)) return {};
     return {info.dwVolumeSerialNumber,
             (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, true};
 }
 
 // A name nobody else is using right now; CREATE_NEW makes sure of it.
-std::filesystem::path TemporaryName(const std::filesystem::path& target)
-{
+std::filesystem::path TemporaryName(const std::filesystem::path& target) {
     static std::atomic<unsigned> counter{0};
     const std::wstring name = L".zelvora-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                               std::to_wstring(counter++) + L"-" +
@@ -104,14 +89,12 @@ std::filesystem::path TemporaryName(const std::filesystem::path& target)
 
 // The path a handle's file really has, links and junctions followed, in the
 // usual form ("C:\...", "\\server\share\..."); empty when the system cannot say.
-std::filesystem::path FinalPath(HANDLE file)
-{
+std::filesystem::path FinalPath(HANDLE file) {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
-        const DWORD length = GetFinalPathNameByHandleW(file, buffer.data(),
-                                                       static_cast<DWORD>(buffer.size()), 0);
-        if (length == 0)
-            return {};
+        const DWORD length =
+            GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+        if (length == 0) return {};
         if (length < buffer.size()) {
             std::wstring path(buffer.data(), length);
             if (path.rfind(L"\\\\?\\UNC\\", 0) == 0)
@@ -126,20 +109,16 @@ std::filesystem::path FinalPath(HANDLE file)
 
 // The name a rename through a handle wants: the system's own form of a full
 // path ("\??\C:\...", "\??\UNC\server\..."), which a DOS path is not.
-std::wstring SystemPath(const std::filesystem::path& path)
-{
+std::wstring SystemPath(const std::filesystem::path& path) {
     std::error_code error;
     const std::filesystem::path full = std::filesystem::absolute(path, error);
     std::wstring text = (error ? path : full).wstring();
-    if (text.rfind(L"\\\\?\\", 0) == 0)
-        return L"\\??\\" + text.substr(4);
-    if (text.rfind(L"\\\\", 0) == 0)
-        return L"\\??\\UNC\\" + text.substr(2);
+    if (text.rfind(L"\\\\?\\", 0) == 0) return L"\\??\\" + text.substr(4);
+    if (text.rfind(L"\\\\", 0) == 0) return L"\\??\\UNC\\" + text.substr(2);
     return L"\\??\\" + text;
 }
 
-bool DeleteWhenClosed(HANDLE file, bool deleted)
-{
+bool DeleteWhenClosed(HANDLE file, bool deleted) {
     FILE_DISPOSITION_INFO disposition{};
     disposition.DeleteFile = deleted ? TRUE : FALSE;
     return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition));
@@ -147,10 +126,9 @@ bool DeleteWhenClosed(HANDLE file, bool deleted)
 
 std::atomic<bool> deleteMarkAllowed{true};
 
-} // namespace
+}  // namespace
 
-uint64_t FileLength(const std::filesystem::path& path)
-{
+uint64_t FileLength(const std::filesystem::path& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(path.wstring().c_str(), GetFileExInfoStandard, &data))
         Fail(FileError::Action::Read, path, GetLastError());
@@ -159,18 +137,16 @@ uint64_t FileLength(const std::filesystem::path& path)
     return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-InputFile::InputFile(std::filesystem::path path) : path_(std::move(path))
-{
+InputFile::InputFile(std::filesystem::path path) : path_(std::move(path)) {
     // Windows itself answers "access denied" when a folder is opened as a file.
     const DWORD attributes = GetFileAttributesW(path_.wstring().c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         Fail(FileError::Action::Read, path_, FolderReason);
     // Others may keep reading and writing the file meanwhile, as with any viewer.
-    const HANDLE file = CreateFileW(path_.wstring().c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        Fail(FileError::Action::Read, path_, GetLastError());
+    const HANDLE file =
+        CreateFileW(path_.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) Fail(FileError::Action::Read, path_, GetLastError());
     handle_ = Stored(file);
     try {
         Classify(true);
@@ -181,8 +157,7 @@ InputFile::InputFile(std::filesystem::path path) : path_(std::move(path))
 }
 
 InputFile::InputFile(StandardStreamTag, std::filesystem::path shownName)
-    : path_(std::move(shownName)), owned_(false)
-{
+    : path_(std::move(shownName)), owned_(false) {
     const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     if (in == INVALID_HANDLE_VALUE || in == nullptr)
         Fail(FileError::Action::Read, path_, ERROR_INVALID_HANDLE);
@@ -190,32 +165,25 @@ InputFile::InputFile(StandardStreamTag, std::filesystem::path shownName)
     Classify(false);
 }
 
-void InputFile::Classify(bool)
-{
+void InputFile::Classify(bool) {
     const HANDLE file = Handle(handle_);
     const DWORD type = GetFileType(file);
     identity_ = IdentityOf(file);
     if (type == FILE_TYPE_CHAR) {
         // A console ends when the user says so (Ctrl+Z); NUL and the serial ports are devices.
         DWORD mode = 0;
-        if (!GetConsoleMode(file, &mode))
-            Fail(FileError::Action::Read, path_, DeviceReason);
+        if (!GetConsoleMode(file, &mode)) Fail(FileError::Action::Read, path_, DeviceReason);
     }
     if (type == FILE_TYPE_DISK) {
         LARGE_INTEGER size{};
-        if (!GetFileSizeEx(file, &size))
-            Fail(FileError::Action::Read, path_, GetLastError());
+        if (!GetFileSizeEx(file, &size)) Fail(FileError::Action::Read, path_, GetLastError());
         size_ = static_cast<uint64_t>(size.QuadPart);
     }
 }
 
-InputFile::~InputFile()
-{
-    Close();
-}
+InputFile::~InputFile() { Close(); }
 
-size_t InputFile::Read(uint8_t* buffer, size_t count)
-{
+size_t InputFile::Read(uint8_t* buffer, size_t count) {
     size_t total = 0;
     while (total < count && !ended_) {
         DWORD got = 0;
@@ -227,8 +195,7 @@ size_t InputFile::Read(uint8_t* buffer, size_t count)
                 Fail(FileError::Action::Read, path_, error);
             got = 0;
         }
-        if (got == 0)
-            ended_ = true;
+        if (got == 0) ended_ = true;
         total += got;
     }
     delivered_ += total;
@@ -237,15 +204,12 @@ size_t InputFile::Read(uint8_t* buffer, size_t count)
     return total;
 }
 
-void InputFile::Close() noexcept
-{
-    if (handle_ != -1 && owned_)
-        CloseHandle(Handle(handle_));
+void InputFile::Close() noexcept {
+    if (handle_ != -1 && owned_) CloseHandle(Handle(handle_));
     handle_ = -1;
 }
 
-ReplacingFile::ReplacingFile(std::filesystem::path target) : OutputFile(std::move(target))
-{
+ReplacingFile::ReplacingFile(std::filesystem::path target) : OutputFile(std::move(target)) {
     // "outdir\" names a folder whether or not one is there.
     if (!name_.empty() && !name_.has_filename())
         Fail(FileError::Action::Write, name_, FolderReason);
@@ -257,19 +221,18 @@ ReplacingFile::ReplacingFile(std::filesystem::path target) : OutputFile(std::mov
         Fail(FileError::Action::Write, name_, FolderReason);
     // Opened without any access, only to see what the name holds: a device
     // (NUL, COM1), a pipe, or a file, and which file after links.
-    const HANDLE existing = CreateFileW(wide.c_str(), 0,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE existing =
+        CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (existing != INVALID_HANDLE_VALUE) {
         const DWORD type = GetFileType(existing);
         existing_ = IdentityOf(existing);
-        const std::filesystem::path final = type == FILE_TYPE_DISK ? FinalPath(existing) : std::filesystem::path();
+        const std::filesystem::path final =
+            type == FILE_TYPE_DISK ? FinalPath(existing) : std::filesystem::path();
         CloseHandle(existing);
-        if (type != FILE_TYPE_DISK)
-            Fail(FileError::Action::Write, name_, SpecialFileReason);
+        if (type != FILE_TYPE_DISK) Fail(FileError::Action::Write, name_, SpecialFileReason);
         // A symbolic link is written through: the file it leads to is replaced.
-        if (!final.empty())
-            destination_ = final;
+        if (!final.empty()) destination_ = final;
     }
 
     for (int attempt = 0;; ++attempt) {
@@ -290,27 +253,23 @@ ReplacingFile::ReplacingFile(std::filesystem::path target) : OutputFile(std::mov
     }
 }
 
-ReplacingFile::~ReplacingFile()
-{
-    if (!committed_)
-        Discard();
+ReplacingFile::~ReplacingFile() {
+    if (!committed_) Discard();
 }
 
-void ReplacingFile::Write(const uint8_t* data, size_t count)
-{
+void ReplacingFile::Write(const uint8_t* data, size_t count) {
     WriteAll(Handle(handle_), name_, data, count);
 }
 
-void ReplacingFile::Commit()
-{
+void ReplacingFile::Commit() {
     const HANDLE file = Handle(handle_);
-    if (!FlushFileBuffers(file))
-        Fail(FileError::Action::Write, name_, GetLastError());
+    if (!FlushFileBuffers(file)) Fail(FileError::Action::Write, name_, GetLastError());
 
     const std::wstring target = destination_.wstring();
     // An old file that is read-only, hidden or system refuses to be replaced;
     // the commands clear the same attributes before they delete one.
-    constexpr DWORD kStubborn = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    constexpr DWORD kStubborn =
+        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     const DWORD old = GetFileAttributesW(target.c_str());
     const bool cleared = old != INVALID_FILE_ATTRIBUTES && (old & kStubborn) != 0 &&
                          !(old & FILE_ATTRIBUTE_DIRECTORY);
@@ -321,8 +280,7 @@ void ReplacingFile::Commit()
     // the shortest stretch there can be.
     if (unnamed_ && !DeleteWhenClosed(file, false)) {
         const DWORD error = GetLastError();
-        if (cleared)
-            SetFileAttributesW(target.c_str(), old);
+        if (cleared) SetFileAttributesW(target.c_str(), old);
         Fail(FileError::Action::Write, name_, error);
     }
     unnamed_ = false;
@@ -341,35 +299,29 @@ void ReplacingFile::Commit()
     handle_ = -1;
     if (!CloseHandle(file) && !renamed) {
         const DWORD error = GetLastError();
-        if (cleared)
-            SetFileAttributesW(target.c_str(), old);
+        if (cleared) SetFileAttributesW(target.c_str(), old);
         Fail(FileError::Action::Write, name_, error);
     }
     if (!renamed && !MoveFileExW(temporary_.wstring().c_str(), target.c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
         // The old file stays as it was, attributes included.
-        if (cleared)
-            SetFileAttributesW(target.c_str(), old);
+        if (cleared) SetFileAttributesW(target.c_str(), old);
         Fail(FileError::Action::Write, name_, error);
     }
     committed_ = true;
 }
 
-void ReplacingFile::Discard() noexcept
-{
-    if (handle_ != -1)
-        CloseHandle(Handle(handle_));
+void ReplacingFile::Discard() noexcept {
+    if (handle_ != -1) CloseHandle(Handle(handle_));
     handle_ = -1;
     // Marked for deletion, it is gone with the handle; otherwise by name.
-    if (!temporary_.empty() && !committed_ && !unnamed_)
-        DeleteFileW(temporary_.wstring().c_str());
+    if (!temporary_.empty() && !committed_ && !unnamed_) DeleteFileW(temporary_.wstring().c_str());
     temporary_.clear();
     unnamed_ = false;
 }
 
-StandardOutput::StandardOutput(std::filesystem::path shownName) : OutputFile(std::move(shownName))
-{
+StandardOutput::StandardOutput(std::filesystem::path shownName) : OutputFile(std::move(shownName)) {
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     if (out == INVALID_HANDLE_VALUE || out == nullptr)
         Fail(FileError::Action::Write, name_, ERROR_INVALID_HANDLE);
@@ -377,18 +329,15 @@ StandardOutput::StandardOutput(std::filesystem::path shownName) : OutputFile(std
     identity_ = IdentityOf(out);
 }
 
-void StandardOutput::Write(const uint8_t* data, size_t count)
-{
+void StandardOutput::Write(const uint8_t* data, size_t count) {
     WriteAll(Handle(handle_), name_, data, count);
 }
 
-void StandardOutput::Commit()
-{
+void StandardOutput::Commit() {
     // Every byte has been handed to the system; a pipe or console has nothing to flush.
 }
 
-void InstallFileSignalHandling()
-{
+void InstallFileSignalHandling() {
     // Nothing to do: the system deletes a temporary file marked for deletion when
     // the process dies, however it dies, and Windows has no SIGXFSZ.
 }
@@ -398,10 +347,8 @@ std::atomic<bool> stopArmed{false};
 std::atomic<bool> stopRaised{false};
 
 // Runs on a thread of its own that the system starts for the key press.
-BOOL WINAPI StopOnConsoleKey(DWORD event)
-{
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
-        return FALSE;
+BOOL WINAPI StopOnConsoleKey(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
     if (!stopArmed.load() || stopRaised.exchange(true))
         return FALSE;  // the system's way: the process ends, its temporary files with it
     // The file operation normally stops within one chunk and the process ends
@@ -409,10 +356,9 @@ BOOL WINAPI StopOnConsoleKey(DWORD event)
     Sleep(2000);
     return FALSE;
 }
-} // namespace
+}  // namespace
 
-void ArmStopOnSignal(bool armed)
-{
+void ArmStopOnSignal(bool armed) {
     static bool installed = false;
     if (armed && !installed) {
         SetConsoleCtrlHandler(StopOnConsoleKey, TRUE);
@@ -421,18 +367,13 @@ void ArmStopOnSignal(bool armed)
     stopArmed.store(armed);
 }
 
-const std::atomic<bool>& SignalStopFlag()
-{
-    return stopRaised;
-}
+const std::atomic<bool>& SignalStopFlag() { return stopRaised; }
 
-int StopSignal()
-{
+int StopSignal() {
     return stopRaised.load() ? 2 : 0;  // SIGINT, for both keys
 }
 
-void AllowUnnamedTemporaryFiles(bool allowed)
-{
+void AllowUnnamedTemporaryFiles(bool allowed) {
     // Here: whether the temporary file is marked for deletion when its handle closes.
     deleteMarkAllowed.store(allowed);
 }

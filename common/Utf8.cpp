@@ -6,8 +6,7 @@ namespace {
 
 // Reads UTF-8 into text. A byte that does not start a well-formed character
 // ends the reading (strict) or becomes U+FFFD and the reading goes on.
-std::optional<std::u16string> ReadUtf8(const std::string& bytes, bool strict)
-{
+std::optional<std::u16string> ReadUtf8(const std::string& bytes, bool strict) {
     std::u16string text;
     text.reserve(bytes.size());
     size_t i = 0;
@@ -28,8 +27,7 @@ std::optional<std::u16string> ReadUtf8(const std::string& bytes, bool strict)
         } else {
             wellFormed = false;
         }
-        if (wellFormed && bytes.size() - i - 1 < extra)
-            wellFormed = false;
+        if (wellFormed && bytes.size() - i - 1 < extra) wellFormed = false;
         for (size_t k = 1; wellFormed && k <= extra; ++k) {
             const uint8_t next = static_cast<uint8_t>(bytes[i + k]);
             wellFormed = (next & 0xC0) == 0x80;
@@ -39,8 +37,7 @@ std::optional<std::u16string> ReadUtf8(const std::string& bytes, bool strict)
         if (wellFormed && (c < least || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF))
             wellFormed = false;
         if (!wellFormed) {
-            if (strict)
-                return std::nullopt;
+            if (strict) return std::nullopt;
             text.push_back(u'\uFFFD');
             ++i;
             continue;
@@ -59,18 +56,11 @@ std::optional<std::u16string> ReadUtf8(const std::string& bytes, bool strict)
 
 }  // namespace
 
-std::optional<std::u16string> Utf8ToText(const std::string& bytes)
-{
-    return ReadUtf8(bytes, true);
-}
+std::optional<std::u16string> Utf8ToText(const std::string& bytes) { return ReadUtf8(bytes, true); }
 
-std::u16string Utf8ToTextReplacing(const std::string& bytes)
-{
-    return *ReadUtf8(bytes, false);
-}
+std::u16string Utf8ToTextReplacing(const std::string& bytes) { return *ReadUtf8(bytes, false); }
 
-std::string TextToUtf8(const std::u16string& text)
-{
+std::string TextToUtf8(const std::u16string& text) {
     std::string bytes;
     bytes.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {

@@ -24,8 +24,8 @@ namespace vbgg {
 inline constexpr std::u16string_view kShopHost = u"shop.example.com";          // link 0
 inline constexpr std::u16string_view kShopRankHost = u"rank.example.com";      // link 2
 inline constexpr std::u16string_view kShopSearchHost = u"search.example.com";  // shop search
-inline constexpr std::u16string_view kGuideHost = u"guide.example.net";        // links 1, 4, guide search
-inline constexpr std::u16string_view kCrownHost = u"crown.example.org";        // link 3
+inline constexpr std::u16string_view kGuideHost = u"guide.example.net";  // links 1, 4, guide search
+inline constexpr std::u16string_view kCrownHost = u"crown.example.org";  // link 3
 
 // Affiliate ids (the shopping site's "pid").
 inline constexpr std::u16string_view kSpecialsAffiliateId = u"mm_00000000_0_0";    // link 0

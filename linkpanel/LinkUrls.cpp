@@ -17,7 +17,13 @@ std::u16string Join(std::initializer_list<std::u16string_view> pieces) {
 
 bool BendsTheAddress(char16_t c) {
     switch (c) {
-    case u'%': case u'#': case u'&': case u'?': case u'+': case u'/': case u' ':
+    case u'%':
+    case u'#':
+    case u'&':
+    case u'?':
+    case u'+':
+    case u'/':
+    case u' ':
         return true;
     default:
         return c < 0x20 || c == 0x7F;
@@ -57,8 +63,8 @@ std::u16string LinkUrl(int index) {
                      u"&from=taoke&pid=",
                      kRankAffiliateId});
     case 3:  // 皇冠店铺: the crown directory takes its query on the bare host, no path
-        return Join({u"http://", kCrownHost, u"?pid=", kCrownAffiliateId, u"&eventid=",
-                     kCrownEventId});
+        return Join(
+            {u"http://", kCrownHost, u"?pid=", kCrownAffiliateId, u"&eventid=", kCrownEventId});
     case 4:  // 实惠抢购: the guide site's bargains
         return Join({u"http://", kGuideHost, u"/specials.html?e=&logo=1"});
     default:
@@ -72,8 +78,8 @@ std::u16string GuideSearchUrl(std::u16string_view keyword) {
 }
 
 std::u16string ShopSearchUrl(std::u16string_view keyword) {
-    return Join({u"http://", kShopSearchHost, u"/search?q=", EncodeKeyword(keyword),
-                 u"&cat=0&pid=", kShopSearchAffiliateId,
+    return Join({u"http://", kShopSearchHost, u"/search?q=", EncodeKeyword(keyword), u"&cat=0&pid=",
+                 kShopSearchAffiliateId,
                  u"&mode=23&commend=1%2C2&other_filter=tk_rate%5B500%2C%5D%3Btk_total_sales"
                  u"%5B1%2C%5D&fs=1"});
 }

@@ -7,13 +7,13 @@ namespace vbgg {
 
 namespace {
 // 30 December 1899, the runtime's day 0, counted from 1 January 1970.
-constexpr std::chrono::sys_days kSerialZero =
-    std::chrono::year{1899} / std::chrono::December / 30;
+constexpr std::chrono::sys_days kSerialZero = std::chrono::year{1899} / std::chrono::December / 30;
 }  // namespace
 
 int32_t DateSerial(int year, int month, int day) {
     using namespace std::chrono;
-    const sys_days date = std::chrono::year{year} / std::chrono::month(static_cast<unsigned>(month)) /
+    const sys_days date = std::chrono::year{year} /
+                          std::chrono::month(static_cast<unsigned>(month)) /
                           std::chrono::day(static_cast<unsigned>(day));
     return static_cast<int32_t>((date - kSerialZero).count());
 }

@@ -44,7 +44,7 @@ constexpr int kSearchBoxId = 1;
 // What lies under a point of the panel. The labels have no windows of their own, so
 // the panel answers for them; the search box is a real child window.
 enum Spot : int {
-    kNowhere = -3,     // outside the panel
+    kNowhere = -3,  // outside the panel
     kSearchBox = -2,
     kBareSurface = -1,
     // 0 .. kLinkCount - 1: the link labels
@@ -68,38 +68,22 @@ struct Panel {
 // The hand cursor. '#' black, 'o' white, '.' transparent; the fingertip is at (6, 0).
 
 constexpr char kHandArt[32][33] = {
-    "......##........................",
-    ".....#oo#.......................",
-    ".....#oo#.......................",
-    ".....#oo#.......................",
-    ".....#oo#.......................",
-    ".....#oo###.....................",
-    ".....#oo#oo###..................",
-    ".....#oo#oo#oo##................",
-    ".....#oo#oo#oo#o#...............",
-    ".###.#oo#oo#oo#oo#..............",
-    ".#oo##ooooooooooo#..............",
-    ".#ooo#ooooooooooo#..............",
-    "..#oooooooooooooo#..............",
-    "...#ooooooooooooo#..............",
-    "...#ooooooooooooo#..............",
-    "....#oooooooooooo#..............",
-    "....#ooooooooooo#...............",
-    ".....#oooooooooo#...............",
-    ".....#oooooooooo#...............",
-    "......#oooooooo#................",
-    "......#oooooooo#................",
-    "......##########................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
+    "......##........................", ".....#oo#.......................",
+    ".....#oo#.......................", ".....#oo#.......................",
+    ".....#oo#.......................", ".....#oo###.....................",
+    ".....#oo#oo###..................", ".....#oo#oo#oo##................",
+    ".....#oo#oo#oo#o#...............", ".###.#oo#oo#oo#oo#..............",
+    ".#oo##ooooooooooo#..............", ".#ooo#ooooooooooo#..............",
+    "..#oooooooooooooo#..............", "...#ooooooooooooo#..............",
+    "...#ooooooooooooo#..............", "....#oooooooooooo#..............",
+    "....#ooooooooooo#...............", ".....#oooooooooo#...............",
+    ".....#oooooooooo#...............", "......#oooooooo#................",
+    "......#oooooooo#................", "......##########................",
+    "................................", "................................",
+    "................................", "................................",
+    "................................", "................................",
+    "................................", "................................",
+    "................................", "................................",
 };
 constexpr int kHandHotX = 6;
 constexpr int kHandHotY = 0;
@@ -120,10 +104,16 @@ constexpr CursorMasks MasksFromArt() {
             const BYTE bit = static_cast<BYTE>(0x80 >> (x % 8));
             const int at = y * 4 + x / 8;
             switch (kHandArt[y][x]) {
-            case '.': masks.andBits[at] |= bit; break;
-            case 'o': masks.xorBits[at] |= bit; break;
-            case '#': break;
-            default: throw "the hand is drawn in '.', '#' and 'o' only";
+            case '.':
+                masks.andBits[at] |= bit;
+                break;
+            case 'o':
+                masks.xorBits[at] |= bit;
+                break;
+            case '#':
+                break;
+            default:
+                throw "the hand is drawn in '.', '#' and 'o' only";
             }
         }
     }
@@ -431,9 +421,8 @@ HCURSOR HandCursor() {
 HWND Create(HWND parent, int x, int y, int width, int height, int id) {
     if (!g_panelClass) g_panelClass = RegisterPanelClass();
     if (!g_panelClass) return nullptr;
-    return CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, L"", WS_CHILD | WS_CLIPCHILDREN, x,
-                           y, width, height, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+    return CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, L"", WS_CHILD | WS_CLIPCHILDREN, x, y,
+                           width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                            GetModuleHandleW(nullptr), nullptr);
 }
 

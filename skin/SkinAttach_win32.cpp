@@ -73,8 +73,7 @@ void AttachPushButton(HWND window) {
 
     const LONG style = GetWindowLongA(window, GWL_STYLE);
     // Owner-drawn, the button's own procedure no longer paints a face under ours.
-    if (IsPushButtonStyle(style))
-        SendMessageW(window, BM_SETSTYLE, kOwnerDrawButton, TRUE);
+    if (IsPushButtonStyle(style)) SendMessageW(window, BM_SETSTYLE, kOwnerDrawButton, TRUE);
     SetSkinProp(window, kPropOldStyle, style);
     SetSkinProp(window, kPropMouseFlag, 0);
     SetSkinProp(window, kPropTimerId, 0);
@@ -98,8 +97,8 @@ void DetachPushButton(HWND window) {
     StopFadeTimer(window);
     // The whole word: undoes the owner-draw switch and anything else changed since.
     SetWindowLongA(window, GWL_STYLE, GetSkinProp(window, kPropOldStyle));
-    for (const char* name : {kPropOldStyle, kPropMouseFlag, kPropTimerId, kPropOldState,
-                             kPropAlphaLevel})
+    for (const char* name :
+         {kPropOldStyle, kPropMouseFlag, kPropTimerId, kPropOldState, kPropAlphaLevel})
         RemoveSkinProp(window, name);
     SetWindowRgn(window, nullptr, TRUE);
 }

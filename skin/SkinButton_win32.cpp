@@ -115,8 +115,8 @@ LRESULT OnSetStyle(WNDPROC previous, HWND window, UINT message, WPARAM wParam, L
         return Forward(previous, window, message, wParam, lParam);
     const int32_t old = GetSkinProp(window, kPropOldStyle);
     SetSkinProp(window, kPropOldStyle, (old & ~BS_TYPEMASK) | type);
-    return Forward(previous, window, message, (wParam & ~static_cast<WPARAM>(BS_TYPEMASK)) | BS_OWNERDRAW,
-                   lParam);
+    return Forward(previous, window, message,
+                   (wParam & ~static_cast<WPARAM>(BS_TYPEMASK)) | BS_OWNERDRAW, lParam);
 }
 
 LRESULT OnSize(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

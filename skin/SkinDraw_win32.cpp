@@ -56,7 +56,8 @@ void AndRows(HDC out, int32_t height, HDC source, int32_t width, int32_t srcHeig
         BitBlt(out, 0, Landing(j, srcHeight, height), width, 1, source, 0, j, SRCAND);
 }
 
-void CopyPiece(HDC to, int32_t x, int32_t y, int32_t w, int32_t h, HDC from, int32_t sx, int32_t sy) {
+void CopyPiece(HDC to, int32_t x, int32_t y, int32_t w, int32_t h, HDC from, int32_t sx,
+               int32_t sy) {
     if (w <= 0 || h <= 0) return;
     BitBlt(to, x, y, w, h, from, sx, sy, SRCCOPY);
 }

@@ -17,8 +17,7 @@ using SkinHandler = LRESULT (*)(WNDPROC previous, HWND window, UINT message, WPA
 
 // The window's own procedure gets the message unchanged. The wide entry keeps
 // Unicode windows (the file dialogs' fields among them) free of an ANSI round trip.
-inline LRESULT Forward(WNDPROC previous, HWND window, UINT message, WPARAM wParam,
-                       LPARAM lParam) {
+inline LRESULT Forward(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return CallWindowProcW(previous, window, message, wParam, lParam);
 }
 
@@ -41,8 +40,7 @@ LRESULT OnTimer(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPAR
 LRESULT OnMouseMove(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT OnLButtonDown(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT OnLButtonUp(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT OnLButtonDblClk(WNDPROC previous, HWND window, UINT message, WPARAM wParam,
-                        LPARAM lParam);
+LRESULT OnLButtonDblClk(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT OnMouseLeave(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Asks for one WM_MOUSELEAVE when the cursor leaves the window, through user32's

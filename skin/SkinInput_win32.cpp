@@ -131,7 +131,9 @@ void PushButtonFadeStep(HWND window) {
 
 // ---- check boxes and option buttons
 
-bool IsToggle(SkinKind kind) { return kind == SkinKind::CheckBox || kind == SkinKind::OptionButton; }
+bool IsToggle(SkinKind kind) {
+    return kind == SkinKind::CheckBox || kind == SkinKind::OptionButton;
+}
 
 void PaintToggle(HWND window, SkinKind kind, int32_t state, bool force) {
     if (kind == SkinKind::CheckBox)
@@ -227,9 +229,8 @@ void HeaderMouseLeave(HWND window) {
 }  // namespace
 
 InputSeams DefaultInputSeams() {
-    return InputSeams{&PaintButton,       &RenderButtonImages, &PaintCheckBox,
-                      &PaintOptionButton, &PaintComboButton,   &PaintHeaderItem,
-                      &TrackMouseLeave,   &CursorOverWindow};
+    return InputSeams{&PaintButton,      &RenderButtonImages, &PaintCheckBox,   &PaintOptionButton,
+                      &PaintComboButton, &PaintHeaderItem,    &TrackMouseLeave, &CursorOverWindow};
 }
 
 InputSeams& CurrentInputSeams() {
@@ -364,8 +365,7 @@ LRESULT OnLButtonUp(WNDPROC previous, HWND window, UINT message, WPARAM wParam, 
     return result;
 }
 
-LRESULT OnLButtonDblClk(WNDPROC previous, HWND window, UINT message, WPARAM wParam,
-                        LPARAM lParam) {
+LRESULT OnLButtonDblClk(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const LRESULT result = Forward(previous, window, message, wParam, lParam);
     // A double click is the second press of two; toggles and combos have had
     // their look from the first.

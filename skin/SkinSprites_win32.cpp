@@ -37,8 +37,6 @@ void ReleaseSkinSprites() {
     }
 }
 
-HDC SpriteSurface(SpriteSheetId id) {
-    return g_sheets[static_cast<int32_t>(id)];
-}
+HDC SpriteSurface(SpriteSheetId id) { return g_sheets[static_cast<int32_t>(id)]; }
 
 }  // namespace mSkinner

@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
     // another conversion.
     const UINT acp = GetACP();
     if (acp != 936) {
-        std::fprintf(stderr, "dump-code-page: the ANSI code page is %u, not 936 (LANG=zh_CN.UTF-8?)\n",
-                     acp);
+        std::fprintf(
+            stderr, "dump-code-page: the ANSI code page is %u, not 936 (LANG=zh_CN.UTF-8?)\n", acp);
         return 1;
     }
     FILE* out = std::fopen(argv[1], "wb");
@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
     for (uint32_t first = 0; first <= 0xFF; ++first) {
         for (uint32_t second = 0; second <= 0xFF; ++second) {
             std::fprintf(out, "P %02X%02X", first, second);
-            WriteUnits(out, AnsiToText({static_cast<uint8_t>(first), static_cast<uint8_t>(second)}));
+            WriteUnits(out,
+                       AnsiToText({static_cast<uint8_t>(first), static_cast<uint8_t>(second)}));
         }
     }
     if (std::fclose(out) != 0) {

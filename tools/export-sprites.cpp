@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
         const auto png = mSkinner::EncodePng(mSkinner::EnlargeSheet(sheet, 8));
         const auto path = dir / (std::string(sheet.name) + ".png");
         std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        out.write(reinterpret_cast<const char*>(png.data()),
+                  static_cast<std::streamsize>(png.size()));
         if (!out) {
             std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
             return 1;

@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<uint8_t> bytes;
     const int32_t count = HexToBytes(text, bytes);
-    if (count < 0 || static_cast<size_t>(count) != bytes.size() ||
-        bytes.size() > text.size() / 2)
+    if (count < 0 || static_cast<size_t>(count) != bytes.size() || bytes.size() > text.size() / 2)
         std::abort();
 
     if (count > 0) {

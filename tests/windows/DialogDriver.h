@@ -45,7 +45,7 @@ struct Seen {
     std::wstring types;    // file dialog: the file-type list, the selected entry in brackets
     bool owned = false;    // has an owner window
     HICON icon = nullptr;  // message box: the icon it shows, if any
-    std::wstring buttons;        // message box: its buttons' captions, joined by "|"
+    std::wstring buttons;  // message box: its buttons' captions, joined by "|"
     // Message box: the caption of the button with the keyboard focus. A box gives
     // the focus to its default button, the one Enter presses. (Not DM_GETDEFID:
     // a skinned box's buttons are owner-drawn and no longer say which is default.)
@@ -298,26 +298,35 @@ private:
         }
         const Step& step = self->steps_[self->next_++];
         switch (step.act) {
-            case Act::TypeAccept:
-                SetWindowTextW(NameField(dialog), step.typed.c_str());
-                Press(dialog, IDOK);
-                break;
-            case Act::Accept:
-            case Act::Ok: Press(dialog, IDOK); break;
-            case Act::Cancel: Press(dialog, IDCANCEL); break;
-            case Act::Yes: Press(dialog, IDYES); break;
-            case Act::No: Press(dialog, IDNO); break;
-            case Act::PressEnter: {
-                INPUT keys[2] = {};
-                keys[0].type = INPUT_KEYBOARD;
-                keys[0].ki.wVk = VK_RETURN;
-                keys[1] = keys[0];
-                keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-                SendInput(2, keys, sizeof(INPUT));
-                break;
-            }
-            case Act::Refuse:
-            case Act::Watch: break;
+        case Act::TypeAccept:
+            SetWindowTextW(NameField(dialog), step.typed.c_str());
+            Press(dialog, IDOK);
+            break;
+        case Act::Accept:
+        case Act::Ok:
+            Press(dialog, IDOK);
+            break;
+        case Act::Cancel:
+            Press(dialog, IDCANCEL);
+            break;
+        case Act::Yes:
+            Press(dialog, IDYES);
+            break;
+        case Act::No:
+            Press(dialog, IDNO);
+            break;
+        case Act::PressEnter: {
+            INPUT keys[2] = {};
+            keys[0].type = INPUT_KEYBOARD;
+            keys[0].ki.wVk = VK_RETURN;
+            keys[1] = keys[0];
+            keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+            SendInput(2, keys, sizeof(INPUT));
+            break;
+        }
+        case Act::Refuse:
+        case Act::Watch:
+            break;
         }
         self->answered_ = dialog;
         self->answeredAt_ = GetTickCount();

@@ -56,7 +56,8 @@ Bytes Pattern(size_t size) {
 
 void WriteFile(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes ReadFile(const fs::path& path) {
@@ -94,7 +95,9 @@ public:
         for (HANDLE e : held_) CloseHandle(e);
         for (HANDLE e : release_) CloseHandle(e);
     }
-    bool WaitHeld(uint64_t chunk) { return WaitForSingleObject(held_[chunk], kWait) == WAIT_OBJECT_0; }
+    bool WaitHeld(uint64_t chunk) {
+        return WaitForSingleObject(held_[chunk], kWait) == WAIT_OBJECT_0;
+    }
     void Release(uint64_t chunk) { SetEvent(release_[chunk]); }
 
 private:
@@ -105,7 +108,7 @@ private:
 
 // What the looking thread finds; checked on the test's thread afterwards.
 struct Look {
-    bool answered = true;         // every SendMessageTimeout came back in time
+    bool answered = true;  // every SendMessageTimeout came back in time
     std::wstring caption;
     HWND progress = nullptr;
     HWND owner = nullptr;
@@ -250,7 +253,8 @@ TEST_F(FileWorkTest, WindowAnswersWhileTheWorkRunsAndTheBarEndsFull) {
     const bool ended = RunLoopUntil(window, [&] { return driver.SeenWindows().size() >= 1; });
     looker.join();
     ASSERT_TRUE(ended);
-    RunLoopUntil(window, [] { return false; }, 100);
+    RunLoopUntil(
+        window, [] { return false; }, 100);
 
     EXPECT_TRUE(look.answered);
     EXPECT_EQ(look.caption, L"Zelvora - Encrypting File");
@@ -268,9 +272,9 @@ TEST_F(FileWorkTest, WindowAnswersWhileTheWorkRunsAndTheBarEndsFull) {
     EXPECT_EQ(look.positions.back(), 30000);
     EXPECT_FALSE(IsWindow(look.progress)) << "the progress window goes with the work";
 
-    EXPECT_EQ(driver.SeenWindows()[0].shown,
-              L"已写入 2 个文件：\r\n" + (folder / L"大文件.txt.dvp").wstring() + L"\r\n" +
-                  (folder / L"small.txt.dvp").wstring());
+    EXPECT_EQ(driver.SeenWindows()[0].shown, L"已写入 2 个文件：\r\n" +
+                                                 (folder / L"大文件.txt.dvp").wstring() + L"\r\n" +
+                                                 (folder / L"small.txt.dvp").wstring());
     EXPECT_EQ(ReadFile(folder / L"大文件.txt.dvp"), EncryptedWith(Pattern(kBigSize)));
     EXPECT_EQ(Listing(), (std::set<std::wstring>{L"大文件.txt", L"大文件.txt.dvp", L"small.txt",
                                                  L"small.txt.dvp"}));
@@ -331,7 +335,8 @@ TEST_F(FileWorkTest, CancelKeepsTheExistingOutputAndLeavesNoTemporaryFile) {
     const bool ended = RunLoopUntil(window, [&] { return driver.SeenWindows().size() >= 2; });
     looker.join();
     ASSERT_TRUE(ended);
-    RunLoopUntil(window, [] { return false; }, 100);
+    RunLoopUntil(
+        window, [] { return false; }, 100);
 
     ASSERT_NE(look.cancel, nullptr);
     EXPECT_TRUE(fadeTimerSeen) << "the hover fade ran";
@@ -372,7 +377,8 @@ TEST_F(FileWorkTest, ClosingMidWayAsksThenStopsCleanly) {
 
     ASSERT_EQ(driver.SeenWindows().size(), 1u) << "no closing list after the window went";
     EXPECT_EQ(driver.SeenWindows()[0].shown, L"文件还在处理中。\r\n要停止处理并关闭 Zelvora 吗？");
-    EXPECT_NE(driver.SeenWindows()[0].buttons.find(L"是"), std::wstring::npos) << "a yes/no question";
+    EXPECT_NE(driver.SeenWindows()[0].buttons.find(L"是"), std::wstring::npos)
+        << "a yes/no question";
     EXPECT_EQ(Listing(), (std::set<std::wstring>{L"大文件.txt", L"small.txt"}));
     EXPECT_EQ(FindWindowW(L"ZelvoraProgress", nullptr), nullptr);
 }

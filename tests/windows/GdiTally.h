@@ -136,8 +136,7 @@ inline void* SwapImport(const char* dll, const char* name, void* replacement) {
     auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
     auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
     auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY dir =
-        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    const IMAGE_DATA_DIRECTORY dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     if (dir.VirtualAddress == 0) return nullptr;
     for (auto* imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
          imp->Name; ++imp) {
@@ -167,15 +166,16 @@ void Hook(const char* dll, const char* name, F& original, F replacement) {
     // A function the executable never imports cannot be called by it either; the
     // direct address keeps the recorder usable should it ever be reached.
     original = previous ? reinterpret_cast<F>(previous)
-                        : reinterpret_cast<F>(reinterpret_cast<void*>(
-                              GetProcAddress(GetModuleHandleA(dll), name)));
+                        : reinterpret_cast<F>(
+                              reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(dll), name)));
 }
 
 inline void InstallOnce() {
     Real& r = Originals();
     Hook("gdi32.dll", "CreateDCA", r.CreateDCA, &MyCreateDCA);
     Hook("gdi32.dll", "CreateCompatibleDC", r.CreateCompatibleDC, &MyCreateCompatibleDC);
-    Hook("gdi32.dll", "CreateCompatibleBitmap", r.CreateCompatibleBitmap, &MyCreateCompatibleBitmap);
+    Hook("gdi32.dll", "CreateCompatibleBitmap", r.CreateCompatibleBitmap,
+         &MyCreateCompatibleBitmap);
     Hook("gdi32.dll", "CreateBitmap", r.CreateBitmap, &MyCreateBitmap);
     Hook("gdi32.dll", "CreateSolidBrush", r.CreateSolidBrush, &MyCreateSolidBrush);
     Hook("gdi32.dll", "CreateHalftonePalette", r.CreateHalftonePalette, &MyCreateHalftonePalette);

@@ -119,8 +119,8 @@ TEST_F(LossQuestionsWindow, YesToBothEncryptsWhatTheCodePageMakes) {
 TEST_F(LossQuestionsWindow, NoToTheKeyQuestionWritesNoFile) {
     wchar_t temp[MAX_PATH];
     ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
-    const std::wstring input = std::wstring(temp) + L"zelvora-loss-" +
-                               std::to_wstring(GetCurrentProcessId()) + L".txt";
+    const std::wstring input =
+        std::wstring(temp) + L"zelvora-loss-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
     HANDLE file = CreateFileW(input.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);

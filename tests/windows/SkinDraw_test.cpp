@@ -102,7 +102,8 @@ TEST_F(SkinNineSlice, ButtonFaceOnSeventyFiveByTwentyThree) {
             EXPECT_EQ(R(i, j), At(sheet, i, j)) << "top left " << i << "," << j;
             EXPECT_EQ(R(72 + i, j), At(sheet, 4 + i, j)) << "top right " << i << "," << j;
             EXPECT_EQ(R(i, 20 + j), At(sheet, i, 18 + j)) << "bottom left " << i << "," << j;
-            EXPECT_EQ(R(72 + i, 20 + j), At(sheet, 4 + i, 18 + j)) << "bottom right " << i << "," << j;
+            EXPECT_EQ(R(72 + i, 20 + j), At(sheet, 4 + i, 18 + j))
+                << "bottom right " << i << "," << j;
         }
     }
 
@@ -288,7 +289,7 @@ TEST_F(SkinBlitKeyed, RegionWithoutKeyIsAPlainCopy) {
 
 struct KeyCase {
     const char* what;
-    COLORREF key;  // as the caller passes it
+    COLORREF key;    // as the caller passes it
     uint32_t keyed;  // the colour it stands for, 0xRRGGBB
 };
 
@@ -305,8 +306,9 @@ TEST_F(SkinBlitKeyed, OnlyTheExactKeyIsLeftOut) {
         SetUp();
         // The key, its neighbours one step away in each channel, and other colours.
         const uint32_t r = k.keyed >> 16, g = (k.keyed >> 8) & 0xFF, b = k.keyed & 0xFF;
-        const uint32_t neighbours[] = {((r ^ 1) << 16) | (g << 8) | b, (r << 16) | ((g ^ 1) << 8) | b,
-                                 (r << 16) | (g << 8) | (b ^ 1)};
+        const uint32_t neighbours[] = {((r ^ 1) << 16) | (g << 8) | b,
+                                       (r << 16) | ((g ^ 1) << 8) | b,
+                                       (r << 16) | (g << 8) | (b ^ 1)};
         Canvas src(4, 3, 0);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 4; ++x)
@@ -407,7 +409,8 @@ Ink Text(const std::string& text, int x, int y, int w, int h, bool ours = true,
 TEST(SkinText, CentredInTheRectangleOnOneLine) {
     const Ink ink = Text("Zelvora", 20, 6, 120, 28);
     ASSERT_GT(ink.count, 0);
-    const double cx = (ink.box.left + ink.box.right) / 2.0, cy = (ink.box.top + ink.box.bottom) / 2.0;
+    const double cx = (ink.box.left + ink.box.right) / 2.0,
+                 cy = (ink.box.top + ink.box.bottom) / 2.0;
     EXPECT_NEAR(cx, 20 + 120 / 2.0, 1.5);
     EXPECT_NEAR(cy, 6 + 28 / 2.0, 3.0);
     // "&" is a prefix: "&&" draws one ampersand, "&x" underlines x.

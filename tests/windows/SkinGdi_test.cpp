@@ -57,9 +57,9 @@ TEST(SkinGdi, AThousandRunsLeaveNothingBehind) {
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "ZelvoraSkinLeakHost";
     RegisterClassA(&wc);
-    HWND window = CreateWindowExA(WS_EX_CLIENTEDGE, wc.lpszClassName, "Zelvora",
-                                  WS_POPUP | WS_VSCROLL, 0, 0, 120, 40, nullptr, nullptr,
-                                  wc.hInstance, nullptr);
+    HWND window =
+        CreateWindowExA(WS_EX_CLIENTEDGE, wc.lpszClassName, "Zelvora", WS_POPUP | WS_VSCROLL, 0, 0,
+                        120, 40, nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
     HPALETTE palette = CreateHalftonePalette(nullptr);
 

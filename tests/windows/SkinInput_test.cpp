@@ -60,19 +60,32 @@ std::string N(int32_t value) { return std::to_string(value); }
 // reach a control's own procedure.
 const char* HandledMessageName(UINT message) {
     switch (message) {
-    case WM_SETFOCUS: return "WM_SETFOCUS";
-    case WM_KILLFOCUS: return "WM_KILLFOCUS";
-    case WM_ENABLE: return "WM_ENABLE";
-    case WM_WINDOWPOSCHANGING: return "WM_WINDOWPOSCHANGING";
-    case WM_KEYDOWN: return "WM_KEYDOWN";
-    case WM_KEYUP: return "WM_KEYUP";
-    case WM_TIMER: return "WM_TIMER";
-    case WM_MOUSEMOVE: return "WM_MOUSEMOVE";
-    case WM_LBUTTONDOWN: return "WM_LBUTTONDOWN";
-    case WM_LBUTTONUP: return "WM_LBUTTONUP";
-    case WM_LBUTTONDBLCLK: return "WM_LBUTTONDBLCLK";
-    case WM_MOUSELEAVE: return "WM_MOUSELEAVE";
-    default: return nullptr;
+    case WM_SETFOCUS:
+        return "WM_SETFOCUS";
+    case WM_KILLFOCUS:
+        return "WM_KILLFOCUS";
+    case WM_ENABLE:
+        return "WM_ENABLE";
+    case WM_WINDOWPOSCHANGING:
+        return "WM_WINDOWPOSCHANGING";
+    case WM_KEYDOWN:
+        return "WM_KEYDOWN";
+    case WM_KEYUP:
+        return "WM_KEYUP";
+    case WM_TIMER:
+        return "WM_TIMER";
+    case WM_MOUSEMOVE:
+        return "WM_MOUSEMOVE";
+    case WM_LBUTTONDOWN:
+        return "WM_LBUTTONDOWN";
+    case WM_LBUTTONUP:
+        return "WM_LBUTTONUP";
+    case WM_LBUTTONDBLCLK:
+        return "WM_LBUTTONDBLCLK";
+    case WM_MOUSELEAVE:
+        return "WM_MOUSELEAVE";
+    default:
+        return nullptr;
     }
 }
 
@@ -108,8 +121,8 @@ void RecordLeaveRequest(HWND window) { Note(window, "leave"); }
 bool RecordedCursorOver(HWND window) { return Rec().cursorOver == window; }
 
 mSkinner::InputSeams Recorders() {
-    return {&RecordPaintButton, &RecordRender,      &RecordCheckBox,     &RecordOptionButton,
-            &RecordComboButton, &RecordHeaderItem,  &RecordLeaveRequest, &RecordedCursorOver};
+    return {&RecordPaintButton, &RecordRender,     &RecordCheckBox,     &RecordOptionButton,
+            &RecordComboButton, &RecordHeaderItem, &RecordLeaveRequest, &RecordedCursorOver};
 }
 
 // ---------------------------------------------------------------- import-table watch
@@ -248,8 +261,8 @@ protected:
     }
 
     HWND Form(DWORD visible = 0) {
-        HWND form = CreateWindowExW(0, kFormClass, L"Zelvora", WS_POPUP | visible, 40, 40, 360,
-                                    240, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        HWND form = CreateWindowExW(0, kFormClass, L"Zelvora", WS_POPUP | visible, 40, 40, 360, 240,
+                                    nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         EXPECT_NE(form, nullptr);
         forms_.push_back(form);
         return form;
@@ -342,45 +355,159 @@ TEST_F(SkinInput, PushButtonAnswersEveryMessageAsItsTableSays) {
     const LPARAM windowPos = reinterpret_cast<LPARAM>(&g_windowPos);
 
     const PushCase cases[] = {
-        {"first move over it", {0, 0, 0, false}, WM_MOUSEMOVE, 0, inside, true,
-         {"btn fwd WM_MOUSEMOVE", "btn leave", "btn SetTimer 1 15"}, {1, 1, 0, true}},
-        {"second move, hover fade running", {1, 1, 30, true}, WM_MOUSEMOVE, 0, inside, true,
-         {"btn fwd WM_MOUSEMOVE"}, {1, 1, 30, true}},
-        {"move over it after the fade", {1, 1, 0, false}, WM_MOUSEMOVE, 0, inside, true,
-         {"btn fwd WM_MOUSEMOVE"}, {1, 1, 0, false}},
-        {"dragged off while pressed", {1, 2, 0, false}, WM_MOUSEMOVE, MK_LBUTTON, outside, false,
-         {"btn fwd WM_MOUSEMOVE", "btn paint 2@255"}, {1, 2, 255, false}},
-        {"moved off during a fade", {1, 1, 90, true}, WM_MOUSEMOVE, 0, outside, false,
-         {"btn fwd WM_MOUSEMOVE", "btn KillTimer 1", "btn paint 1@255"}, {1, 1, 255, false}},
-        {"leave", {1, 1, 0, false}, WM_MOUSELEAVE, 0, 0, false,
-         {"btn fwd WM_MOUSELEAVE", "btn paint 1@140", "btn SetTimer 1 15"}, {0, 0, 0, true}},
-        {"leave during the hover fade keeps its timer", {1, 1, 90, true}, WM_MOUSELEAVE, 0, 0,
-         false, {"btn fwd WM_MOUSELEAVE", "btn paint 1@140"}, {0, 0, 0, true}},
-        {"press", {1, 1, 90, true}, WM_LBUTTONDOWN, MK_LBUTTON, inside, true,
-         {"btn fwd WM_LBUTTONDOWN", "btn KillTimer 1", "btn paint 2@255"}, {1, 2, 0, false}},
-        {"double click", {1, 0, 120, true}, WM_LBUTTONDBLCLK, MK_LBUTTON, inside, true,
-         {"btn fwd WM_LBUTTONDBLCLK", "btn KillTimer 1", "btn paint 2@255"}, {1, 2, 0, false}},
-        {"space down during a fade", {0, 0, 45, true}, WM_KEYDOWN, VK_SPACE, 0, false,
-         {"btn fwd WM_KEYDOWN", "btn KillTimer 1", "btn paint 2@255"}, {0, 2, 0, false}},
-        {"space down at rest", {0, 0, 0, false}, WM_KEYDOWN, VK_SPACE, 0, false,
-         {"btn fwd WM_KEYDOWN", "btn paint 2@255"}, {0, 2, 0, false}},
-        {"enter down", {1, 1, 45, true}, WM_KEYDOWN, VK_RETURN, 0, false, {"btn fwd WM_KEYDOWN"},
+        {"first move over it",
+         {0, 0, 0, false},
+         WM_MOUSEMOVE,
+         0,
+         inside,
+         true,
+         {"btn fwd WM_MOUSEMOVE", "btn leave", "btn SetTimer 1 15"},
+         {1, 1, 0, true}},
+        {"second move, hover fade running",
+         {1, 1, 30, true},
+         WM_MOUSEMOVE,
+         0,
+         inside,
+         true,
+         {"btn fwd WM_MOUSEMOVE"},
+         {1, 1, 30, true}},
+        {"move over it after the fade",
+         {1, 1, 0, false},
+         WM_MOUSEMOVE,
+         0,
+         inside,
+         true,
+         {"btn fwd WM_MOUSEMOVE"},
+         {1, 1, 0, false}},
+        {"dragged off while pressed",
+         {1, 2, 0, false},
+         WM_MOUSEMOVE,
+         MK_LBUTTON,
+         outside,
+         false,
+         {"btn fwd WM_MOUSEMOVE", "btn paint 2@255"},
+         {1, 2, 255, false}},
+        {"moved off during a fade",
+         {1, 1, 90, true},
+         WM_MOUSEMOVE,
+         0,
+         outside,
+         false,
+         {"btn fwd WM_MOUSEMOVE", "btn KillTimer 1", "btn paint 1@255"},
+         {1, 1, 255, false}},
+        {"leave",
+         {1, 1, 0, false},
+         WM_MOUSELEAVE,
+         0,
+         0,
+         false,
+         {"btn fwd WM_MOUSELEAVE", "btn paint 1@140", "btn SetTimer 1 15"},
+         {0, 0, 0, true}},
+        {"leave during the hover fade keeps its timer",
+         {1, 1, 90, true},
+         WM_MOUSELEAVE,
+         0,
+         0,
+         false,
+         {"btn fwd WM_MOUSELEAVE", "btn paint 1@140"},
+         {0, 0, 0, true}},
+        {"press",
+         {1, 1, 90, true},
+         WM_LBUTTONDOWN,
+         MK_LBUTTON,
+         inside,
+         true,
+         {"btn fwd WM_LBUTTONDOWN", "btn KillTimer 1", "btn paint 2@255"},
+         {1, 2, 0, false}},
+        {"double click",
+         {1, 0, 120, true},
+         WM_LBUTTONDBLCLK,
+         MK_LBUTTON,
+         inside,
+         true,
+         {"btn fwd WM_LBUTTONDBLCLK", "btn KillTimer 1", "btn paint 2@255"},
+         {1, 2, 0, false}},
+        {"space down during a fade",
+         {0, 0, 45, true},
+         WM_KEYDOWN,
+         VK_SPACE,
+         0,
+         false,
+         {"btn fwd WM_KEYDOWN", "btn KillTimer 1", "btn paint 2@255"},
+         {0, 2, 0, false}},
+        {"space down at rest",
+         {0, 0, 0, false},
+         WM_KEYDOWN,
+         VK_SPACE,
+         0,
+         false,
+         {"btn fwd WM_KEYDOWN", "btn paint 2@255"},
+         {0, 2, 0, false}},
+        {"enter down",
+         {1, 1, 45, true},
+         WM_KEYDOWN,
+         VK_RETURN,
+         0,
+         false,
+         {"btn fwd WM_KEYDOWN"},
          {1, 1, 45, true}},
         {"A up", {1, 2, 0, false}, WM_KEYUP, 'A', 0, false, {"btn fwd WM_KEYUP"}, {1, 2, 0, false}},
-        {"release", {1, 2, 0, false}, WM_LBUTTONUP, 0, inside, true,
-         {"btn fwd WM_LBUTTONUP", "btn SetTimer 1 15"}, {0, 0, 60, true}},
-        {"space up", {1, 2, 0, false}, WM_KEYUP, VK_SPACE, 0, false,
-         {"btn fwd WM_KEYUP", "btn SetTimer 1 15"}, {0, 0, 0, true}},
-        {"focus gained", {1, 1, 200, false}, WM_SETFOCUS, 0, 0, true,
-         {"btn fwd WM_SETFOCUS", "btn render", "btn SetTimer 1 15"}, {1, 1, 0, true}},
-        {"focus lost during a fade", {0, 0, 120, true}, WM_KILLFOCUS, 0, 0, false,
-         {"btn fwd WM_KILLFOCUS", "btn render"}, {0, 0, 0, true}},
-        {"disabled", {0, 0, 0, false}, WM_ENABLE, 0, 0, false, {"btn fwd WM_ENABLE", "btn paint 3@0"},
+        {"release",
+         {1, 2, 0, false},
+         WM_LBUTTONUP,
+         0,
+         inside,
+         true,
+         {"btn fwd WM_LBUTTONUP", "btn SetTimer 1 15"},
+         {0, 0, 60, true}},
+        {"space up",
+         {1, 2, 0, false},
+         WM_KEYUP,
+         VK_SPACE,
+         0,
+         false,
+         {"btn fwd WM_KEYUP", "btn SetTimer 1 15"},
+         {0, 0, 0, true}},
+        {"focus gained",
+         {1, 1, 200, false},
+         WM_SETFOCUS,
+         0,
+         0,
+         true,
+         {"btn fwd WM_SETFOCUS", "btn render", "btn SetTimer 1 15"},
+         {1, 1, 0, true}},
+        {"focus lost during a fade",
+         {0, 0, 120, true},
+         WM_KILLFOCUS,
+         0,
+         0,
+         false,
+         {"btn fwd WM_KILLFOCUS", "btn render"},
+         {0, 0, 0, true}},
+        {"disabled",
+         {0, 0, 0, false},
+         WM_ENABLE,
+         0,
+         0,
+         false,
+         {"btn fwd WM_ENABLE", "btn paint 3@0"},
          {0, 3, 0, false}},
-        {"enabled again", {0, 3, 255, false}, WM_ENABLE, 1, 0, false,
-         {"btn fwd WM_ENABLE", "btn paint 0@255"}, {0, 0, 255, false}},
-        {"position changing", {1, 1, 30, true}, WM_WINDOWPOSCHANGING, 0, windowPos, true,
-         {"btn fwd WM_WINDOWPOSCHANGING"}, {1, 1, 30, true}},
+        {"enabled again",
+         {0, 3, 255, false},
+         WM_ENABLE,
+         1,
+         0,
+         false,
+         {"btn fwd WM_ENABLE", "btn paint 0@255"},
+         {0, 0, 255, false}},
+        {"position changing",
+         {1, 1, 30, true},
+         WM_WINDOWPOSCHANGING,
+         0,
+         windowPos,
+         true,
+         {"btn fwd WM_WINDOWPOSCHANGING"},
+         {1, 1, 30, true}},
     };
     for (const PushCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -454,16 +581,46 @@ TEST_F(SkinInput, FadesRunFromTheirStartLevelToFullOpacityAndStop) {
     HWND btn = Control(form, kPushClass, "btn", 0, 10, 10, 75, 23);
     Skin(form);
     const FadeCase cases[] = {
-        {"hover", {0, 0, 0, false}, WM_MOUSEMOVE, 0,
-         {"btn fwd WM_MOUSEMOVE", "btn leave", "btn SetTimer 1 15"}, 1, 0, 86},
-        {"release", {1, 2, 0, false}, WM_LBUTTONUP, 0,
-         {"btn fwd WM_LBUTTONUP", "btn SetTimer 1 15"}, 0, 60, 66},
-        {"leave", {1, 1, 0, false}, WM_MOUSELEAVE, 0,
-         {"btn fwd WM_MOUSELEAVE", "btn paint 1@140", "btn SetTimer 1 15"}, 0, 0, 86},
-        {"space release", {0, 2, 0, false}, WM_KEYUP, VK_SPACE,
-         {"btn fwd WM_KEYUP", "btn SetTimer 1 15"}, 0, 0, 86},
-        {"focus", {0, 0, 255, false}, WM_SETFOCUS, 0,
-         {"btn fwd WM_SETFOCUS", "btn render", "btn SetTimer 1 15"}, 0, 0, 86},
+        {"hover",
+         {0, 0, 0, false},
+         WM_MOUSEMOVE,
+         0,
+         {"btn fwd WM_MOUSEMOVE", "btn leave", "btn SetTimer 1 15"},
+         1,
+         0,
+         86},
+        {"release",
+         {1, 2, 0, false},
+         WM_LBUTTONUP,
+         0,
+         {"btn fwd WM_LBUTTONUP", "btn SetTimer 1 15"},
+         0,
+         60,
+         66},
+        {"leave",
+         {1, 1, 0, false},
+         WM_MOUSELEAVE,
+         0,
+         {"btn fwd WM_MOUSELEAVE", "btn paint 1@140", "btn SetTimer 1 15"},
+         0,
+         0,
+         86},
+        {"space release",
+         {0, 2, 0, false},
+         WM_KEYUP,
+         VK_SPACE,
+         {"btn fwd WM_KEYUP", "btn SetTimer 1 15"},
+         0,
+         0,
+         86},
+        {"focus",
+         {0, 0, 255, false},
+         WM_SETFOCUS,
+         0,
+         {"btn fwd WM_SETFOCUS", "btn render", "btn SetTimer 1 15"},
+         0,
+         0,
+         86},
     };
     for (const FadeCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -532,8 +689,13 @@ struct ToggleCase {
 TEST_F(SkinInput, CheckBoxesAndOptionButtonsAnswerEveryMessageAsTheirTableSays) {
     const ToggleCase cases[] = {
         {"first move", nullptr, 0, WM_MOUSEMOVE, 0, {"fwd WM_MOUSEMOVE", "leave", "P 1 forced"}, 1},
-        {"move, left button held", nullptr, 1, WM_MOUSEMOVE, MK_LBUTTON,
-         {"fwd WM_MOUSEMOVE", "P 2 forced"}, 1},
+        {"move, left button held",
+         nullptr,
+         1,
+         WM_MOUSEMOVE,
+         MK_LBUTTON,
+         {"fwd WM_MOUSEMOVE", "P 2 forced"},
+         1},
         {"move again", nullptr, 1, WM_MOUSEMOVE, 0, {"fwd WM_MOUSEMOVE", "P 1 forced"}, 1},
         {"leave", nullptr, 1, WM_MOUSELEAVE, 0, {"fwd WM_MOUSELEAVE", "P 0"}, 0},
         {"press", nullptr, 1, WM_LBUTTONDOWN, MK_LBUTTON, {"fwd WM_LBUTTONDOWN", "P 2"}, 1},
@@ -556,7 +718,8 @@ TEST_F(SkinInput, CheckBoxesAndOptionButtonsAnswerEveryMessageAsTheirTableSays) 
         const wchar_t* cls;
         const char* painter;
     };
-    for (const Kind& kind : {Kind{"chk", kCheckClass, "check"}, Kind{"opt", kOptionClass, "option"}}) {
+    for (const Kind& kind :
+         {Kind{"chk", kCheckClass, "check"}, Kind{"opt", kOptionClass, "option"}}) {
         SCOPED_TRACE(kind.name);
         // Alone in its form, so the refresh after a release finds only this one.
         HWND form = Form();
@@ -566,9 +729,9 @@ TEST_F(SkinInput, CheckBoxesAndOptionButtonsAnswerEveryMessageAsTheirTableSays) 
             if (c.only && std::string(c.only) != kind.name) continue;
             SCOPED_TRACE(c.what);
             SetSkinProp(toggle, mSkinner::kPropMouseFlag, c.mouseFlagBefore);
-            const LPARAM lParam =
-                c.message == WM_WINDOWPOSCHANGING ? reinterpret_cast<LPARAM>(&g_windowPos)
-                                                  : Point(5, 5);
+            const LPARAM lParam = c.message == WM_WINDOWPOSCHANGING
+                                      ? reinterpret_cast<LPARAM>(&g_windowPos)
+                                      : Point(5, 5);
             EXPECT_EQ(SendMessageW(toggle, c.message, c.wParam, lParam), Answer(c.message));
             Lines expected;
             for (std::string line : c.lines) {
@@ -615,7 +778,7 @@ TEST_F(SkinInput, ComboBoxesAndDriveListsPaintTheirButtonByZone) {
     const int c = GetSystemMetrics(SM_CXVSCROLL);
     ASSERT_GT(c, 0);
     auto X = [&](Coord p) {
-        return p.from == From::Near ? p.offset
+        return p.from == From::Near   ? p.offset
                : p.from == From::Zone ? kW - c - 2 + p.offset
                                       : kW + p.offset;
     };
@@ -624,61 +787,217 @@ TEST_F(SkinInput, ComboBoxesAndDriveListsPaintTheirButtonByZone) {
 
     const ComboCase cases[] = {
         // Editable: only the button zone answers.
-        {"left of the zone", "cbo", WM_MOUSEMOVE, 0, {From::Zone, -1}, mid, true,
+        {"left of the zone",
+         "cbo",
+         WM_MOUSEMOVE,
+         0,
+         {From::Zone, -1},
+         mid,
+         true,
          {"fwd WM_MOUSEMOVE", "combo 0"}},
-        {"in the edit field", "cbo", WM_MOUSEMOVE, 0, {From::Near, 10}, mid, true,
+        {"in the edit field",
+         "cbo",
+         WM_MOUSEMOVE,
+         0,
+         {From::Near, 10},
+         mid,
+         true,
          {"fwd WM_MOUSEMOVE", "combo 0"}},
-        {"zone's left edge", "cbo", WM_MOUSEMOVE, 0, {From::Zone, 0}, mid, true,
+        {"zone's left edge",
+         "cbo",
+         WM_MOUSEMOVE,
+         0,
+         {From::Zone, 0},
+         mid,
+         true,
          {"fwd WM_MOUSEMOVE", "combo 1"}},
-        {"zone's right edge", "cbo", WM_MOUSEMOVE, 0, {From::Far, -2}, mid, true,
+        {"zone's right edge",
+         "cbo",
+         WM_MOUSEMOVE,
+         0,
+         {From::Far, -2},
+         mid,
+         true,
          {"fwd WM_MOUSEMOVE", "combo 1"}},
-        {"right of the zone", "cbo", WM_MOUSEMOVE, 0, {From::Far, -1}, mid, true,
+        {"right of the zone",
+         "cbo",
+         WM_MOUSEMOVE,
+         0,
+         {From::Far, -1},
+         mid,
+         true,
          {"fwd WM_MOUSEMOVE", "combo 0"}},
-        {"above the zone", "cbo", WM_MOUSEMOVE, 0, {From::Zone, 2}, {From::Near, 1}, true,
+        {"above the zone",
+         "cbo",
+         WM_MOUSEMOVE,
+         0,
+         {From::Zone, 2},
+         {From::Near, 1},
+         true,
          {"fwd WM_MOUSEMOVE", "combo 0"}},
-        {"zone's top edge", "cbo", WM_MOUSEMOVE, 0, {From::Zone, 2}, {From::Near, 2}, true,
+        {"zone's top edge",
+         "cbo",
+         WM_MOUSEMOVE,
+         0,
+         {From::Zone, 2},
+         {From::Near, 2},
+         true,
          {"fwd WM_MOUSEMOVE", "combo 1"}},
-        {"zone's bottom edge", "cbo", WM_MOUSEMOVE, 0, {From::Zone, 2}, {From::Far, -2}, true,
+        {"zone's bottom edge",
+         "cbo",
+         WM_MOUSEMOVE,
+         0,
+         {From::Zone, 2},
+         {From::Far, -2},
+         true,
          {"fwd WM_MOUSEMOVE", "combo 1"}},
-        {"below the zone", "cbo", WM_MOUSEMOVE, 0, {From::Zone, 2}, {From::Far, -1}, true,
+        {"below the zone",
+         "cbo",
+         WM_MOUSEMOVE,
+         0,
+         {From::Zone, 2},
+         {From::Far, -1},
+         true,
          {"fwd WM_MOUSEMOVE", "combo 0"}},
-        {"in the zone, held", "cbo", WM_MOUSEMOVE, MK_LBUTTON, {From::Zone, 0}, mid, true,
+        {"in the zone, held",
+         "cbo",
+         WM_MOUSEMOVE,
+         MK_LBUTTON,
+         {From::Zone, 0},
+         mid,
+         true,
          {"fwd WM_MOUSEMOVE", "combo 2"}},
-        {"left of the zone, held", "cbo", WM_MOUSEMOVE, MK_LBUTTON, {From::Zone, -1}, mid, true,
+        {"left of the zone, held",
+         "cbo",
+         WM_MOUSEMOVE,
+         MK_LBUTTON,
+         {From::Zone, -1},
+         mid,
+         true,
          {"fwd WM_MOUSEMOVE", "combo 0"}},
         // Drop-down list, simple combo and drive list: the whole face is the button.
-        {"list anywhere", "lst", WM_MOUSEMOVE, 0, {From::Near, 5}, {From::Near, 5}, true,
+        {"list anywhere",
+         "lst",
+         WM_MOUSEMOVE,
+         0,
+         {From::Near, 5},
+         {From::Near, 5},
+         true,
          {"fwd WM_MOUSEMOVE", "combo 1"}},
-        {"list held", "lst", WM_MOUSEMOVE, MK_LBUTTON, {From::Near, 5}, mid, true,
+        {"list held",
+         "lst",
+         WM_MOUSEMOVE,
+         MK_LBUTTON,
+         {From::Near, 5},
+         mid,
+         true,
          {"fwd WM_MOUSEMOVE", "combo 2"}},
-        {"list, captured, off the window", "lst", WM_MOUSEMOVE, MK_LBUTTON, {From::Near, -20},
-         {From::Far, 30}, false, {"fwd WM_MOUSEMOVE", "combo 2"}},
-        {"simple anywhere", "smp", WM_MOUSEMOVE, 0, {From::Near, 5}, mid, true,
+        {"list, captured, off the window",
+         "lst",
+         WM_MOUSEMOVE,
+         MK_LBUTTON,
+         {From::Near, -20},
+         {From::Far, 30},
+         false,
+         {"fwd WM_MOUSEMOVE", "combo 2"}},
+        {"simple anywhere",
+         "smp",
+         WM_MOUSEMOVE,
+         0,
+         {From::Near, 5},
+         mid,
+         true,
          {"fwd WM_MOUSEMOVE", "combo 1"}},
-        {"drive list anywhere", "drv", WM_MOUSEMOVE, 0, {From::Near, 5}, mid, true,
+        {"drive list anywhere",
+         "drv",
+         WM_MOUSEMOVE,
+         0,
+         {From::Near, 5},
+         mid,
+         true,
          {"fwd WM_MOUSEMOVE", "combo 1"}},
-        {"drive list held", "drv", WM_MOUSEMOVE, MK_LBUTTON, {From::Near, 5}, mid, true,
+        {"drive list held",
+         "drv",
+         WM_MOUSEMOVE,
+         MK_LBUTTON,
+         {From::Near, 5},
+         mid,
+         true,
          {"fwd WM_MOUSEMOVE", "combo 2"}},
         // Presses count only in the zone.
-        {"press in the zone", "cbo", WM_LBUTTONDOWN, MK_LBUTTON, {From::Zone, 1}, mid, true,
+        {"press in the zone",
+         "cbo",
+         WM_LBUTTONDOWN,
+         MK_LBUTTON,
+         {From::Zone, 1},
+         mid,
+         true,
          {"fwd WM_LBUTTONDOWN", "combo 2"}},
-        {"press in the edit field", "cbo", WM_LBUTTONDOWN, MK_LBUTTON, {From::Near, 10}, mid, true,
+        {"press in the edit field",
+         "cbo",
+         WM_LBUTTONDOWN,
+         MK_LBUTTON,
+         {From::Near, 10},
+         mid,
+         true,
          {"fwd WM_LBUTTONDOWN"}},
-        {"press on a list", "lst", WM_LBUTTONDOWN, MK_LBUTTON, {From::Near, 10}, mid, true,
+        {"press on a list",
+         "lst",
+         WM_LBUTTONDOWN,
+         MK_LBUTTON,
+         {From::Near, 10},
+         mid,
+         true,
          {"fwd WM_LBUTTONDOWN", "combo 2"}},
-        {"press on a drive list", "drv", WM_LBUTTONDOWN, MK_LBUTTON, {From::Near, 10}, mid, true,
+        {"press on a drive list",
+         "drv",
+         WM_LBUTTONDOWN,
+         MK_LBUTTON,
+         {From::Near, 10},
+         mid,
+         true,
          {"fwd WM_LBUTTONDOWN", "combo 2"}},
         // Releases ask where the cursor is, not where the message says.
-        {"release over it", "cbo", WM_LBUTTONUP, 0, {From::Near, 10}, mid, true,
+        {"release over it",
+         "cbo",
+         WM_LBUTTONUP,
+         0,
+         {From::Near, 10},
+         mid,
+         true,
          {"fwd WM_LBUTTONUP", "combo 1"}},
-        {"release elsewhere", "cbo", WM_LBUTTONUP, 0, {From::Zone, 1}, mid, false,
+        {"release elsewhere",
+         "cbo",
+         WM_LBUTTONUP,
+         0,
+         {From::Zone, 1},
+         mid,
+         false,
          {"fwd WM_LBUTTONUP", "combo 0"}},
-        {"list released elsewhere", "lst", WM_LBUTTONUP, 0, {From::Near, 10}, mid, false,
+        {"list released elsewhere",
+         "lst",
+         WM_LBUTTONUP,
+         0,
+         {From::Near, 10},
+         mid,
+         false,
          {"fwd WM_LBUTTONUP", "combo 0"}},
-        {"position changing", "cbo", WM_WINDOWPOSCHANGING, 0, {From::Near, 0}, mid, true,
+        {"position changing",
+         "cbo",
+         WM_WINDOWPOSCHANGING,
+         0,
+         {From::Near, 0},
+         mid,
+         true,
          {"fwd WM_WINDOWPOSCHANGING", "combo 0"}},
-        {"double click in the zone", "cbo", WM_LBUTTONDBLCLK, MK_LBUTTON, {From::Zone, 1}, mid,
-         true, {"fwd WM_LBUTTONDBLCLK"}},
+        {"double click in the zone",
+         "cbo",
+         WM_LBUTTONDBLCLK,
+         MK_LBUTTON,
+         {From::Zone, 1},
+         mid,
+         true,
+         {"fwd WM_LBUTTONDBLCLK"}},
         {"space down", "lst", WM_KEYDOWN, VK_SPACE, {From::Near, 0}, mid, true, {"fwd WM_KEYDOWN"}},
         {"space up", "lst", WM_KEYUP, VK_SPACE, {From::Near, 0}, mid, true, {"fwd WM_KEYUP"}},
         {"focus gained", "cbo", WM_SETFOCUS, 0, {From::Near, 0}, mid, true, {"fwd WM_SETFOCUS"}},
@@ -695,7 +1014,8 @@ TEST_F(SkinInput, ComboBoxesAndDriveListsPaintTheirButtonByZone) {
                                   : Point(X(k.x), Y(k.y));
         EXPECT_EQ(SendMessageW(window, k.message, k.wParam, lParam), Answer(k.message));
         Lines expected;
-        for (const std::string& line : k.lines) expected.push_back(std::string(k.window) + " " + line);
+        for (const std::string& line : k.lines)
+            expected.push_back(std::string(k.window) + " " + line);
         EXPECT_EQ(Take(), expected);
         EXPECT_EQ(GetSkinProp(window, mSkinner::kPropMouseFlag), 1);
     }
@@ -713,9 +1033,8 @@ TEST_F(SkinInput, ComboAsksForOneLeaveNotificationPerVisit) {
     EXPECT_EQ(GetSkinProp(cbo, mSkinner::kPropMouseFlag), 0);
     SendMessageW(cbo, WM_MOUSEMOVE, 0, Point(10, 12));
     EXPECT_EQ(Take(), (Lines{"cbo fwd WM_MOUSEMOVE", "cbo leave", "cbo combo 0",
-                             "cbo fwd WM_MOUSEMOVE", "cbo combo 0",
-                             "cbo fwd WM_MOUSELEAVE", "cbo combo 0",
-                             "cbo fwd WM_MOUSEMOVE", "cbo leave", "cbo combo 0"}));
+                             "cbo fwd WM_MOUSEMOVE", "cbo combo 0", "cbo fwd WM_MOUSELEAVE",
+                             "cbo combo 0", "cbo fwd WM_MOUSEMOVE", "cbo leave", "cbo combo 0"}));
 }
 
 // ---------------------------------------------------------------- headers
@@ -742,7 +1061,8 @@ protected:
             HDITEMW item{};
             item.mask = HDI_WIDTH;
             item.cxy = 100;
-            ASSERT_EQ(SendMessageW(header_, HDM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item)), i);
+            ASSERT_EQ(SendMessageW(header_, HDM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item)),
+                      i);
         }
         Watch(header_);
         Skin(form);
@@ -770,8 +1090,8 @@ TEST_F(SkinInputHeader, ItemRectanglesAreHitBordersIncluded) {
         int x;
         int y;
         int32_t hot;
-    } cases[] = {{0, 5, 0}, {99, 5, 0}, {100, 5, 0}, {101, 5, 1}, {200, 5, 1},
-                 {201, 5, -1}, {150, 500, 1}, {299, 5, -1}};
+    } cases[] = {{0, 5, 0},   {99, 5, 0},   {100, 5, 0},   {101, 5, 1},
+                 {200, 5, 1}, {201, 5, -1}, {150, 500, 1}, {299, 5, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "x " << c.x << ", y " << c.y);
         Quietly([&] {
@@ -797,34 +1117,112 @@ struct HeaderStep {
 
 TEST_F(SkinInputHeader, HotAndPressedItemsFollowTheMouse) {
     const std::vector<HeaderStep> steps = {
-        {"move onto the border of 0 and 1", WM_MOUSEMOVE, 0, 100, true,
-         {"hdr fwd WM_MOUSEMOVE", "hdr leave", "hdr item 0 1"}, -1, 0},
-        {"press in item 1", WM_LBUTTONDOWN, MK_LBUTTON, 150, true,
-         {"hdr fwd WM_LBUTTONDOWN", "hdr item 1 2"}, 1, 0},
-        {"held over item 1", WM_MOUSEMOVE, MK_LBUTTON, 150, true,
-         {"hdr fwd WM_MOUSEMOVE", "hdr item 0 0", "hdr item 1 2"}, 1, 0},
-        {"held, dragged past the items", WM_MOUSEMOVE, MK_LBUTTON, 250, true,
-         {"hdr fwd WM_MOUSEMOVE", "hdr item 0 0"}, 1, 0},
-        {"held, back over item 0", WM_MOUSEMOVE, MK_LBUTTON, 50, true, {"hdr fwd WM_MOUSEMOVE"},
-         1, 0},
-        {"release over the header", WM_LBUTTONUP, 0, 150, true,
-         {"hdr fwd WM_LBUTTONUP", "hdr item 1 1"}, -1, 0},
-        {"move over item 1", WM_MOUSEMOVE, 0, 160, true,
-         {"hdr fwd WM_MOUSEMOVE", "hdr item 0 0", "hdr item 1 1"}, -1, 1},
+        {"move onto the border of 0 and 1",
+         WM_MOUSEMOVE,
+         0,
+         100,
+         true,
+         {"hdr fwd WM_MOUSEMOVE", "hdr leave", "hdr item 0 1"},
+         -1,
+         0},
+        {"press in item 1",
+         WM_LBUTTONDOWN,
+         MK_LBUTTON,
+         150,
+         true,
+         {"hdr fwd WM_LBUTTONDOWN", "hdr item 1 2"},
+         1,
+         0},
+        {"held over item 1",
+         WM_MOUSEMOVE,
+         MK_LBUTTON,
+         150,
+         true,
+         {"hdr fwd WM_MOUSEMOVE", "hdr item 0 0", "hdr item 1 2"},
+         1,
+         0},
+        {"held, dragged past the items",
+         WM_MOUSEMOVE,
+         MK_LBUTTON,
+         250,
+         true,
+         {"hdr fwd WM_MOUSEMOVE", "hdr item 0 0"},
+         1,
+         0},
+        {"held, back over item 0",
+         WM_MOUSEMOVE,
+         MK_LBUTTON,
+         50,
+         true,
+         {"hdr fwd WM_MOUSEMOVE"},
+         1,
+         0},
+        {"release over the header",
+         WM_LBUTTONUP,
+         0,
+         150,
+         true,
+         {"hdr fwd WM_LBUTTONUP", "hdr item 1 1"},
+         -1,
+         0},
+        {"move over item 1",
+         WM_MOUSEMOVE,
+         0,
+         160,
+         true,
+         {"hdr fwd WM_MOUSEMOVE", "hdr item 0 0", "hdr item 1 1"},
+         -1,
+         1},
         {"move within item 1", WM_MOUSEMOVE, 0, 170, true, {"hdr fwd WM_MOUSEMOVE"}, -1, 1},
-        {"move past the items", WM_MOUSEMOVE, 0, 250, true,
-         {"hdr fwd WM_MOUSEMOVE", "hdr item 1 0"}, -1, -1},
-        {"move onto item 0", WM_MOUSEMOVE, 0, 20, true, {"hdr fwd WM_MOUSEMOVE", "hdr item 0 1"},
-         -1, 0},
-        {"press item 0", WM_LBUTTONDOWN, MK_LBUTTON, 20, true,
-         {"hdr fwd WM_LBUTTONDOWN", "hdr item 0 2"}, 0, 0},
-        {"release after a drag off the header", WM_LBUTTONUP, 0, -40, false,
-         {"hdr fwd WM_LBUTTONUP", "hdr item 0 0"}, -1, 0},
-        {"double click on item 1", WM_LBUTTONDBLCLK, MK_LBUTTON, 120, true,
-         {"hdr fwd WM_LBUTTONDBLCLK", "hdr item 1 2"}, 1, 0},
+        {"move past the items",
+         WM_MOUSEMOVE,
+         0,
+         250,
+         true,
+         {"hdr fwd WM_MOUSEMOVE", "hdr item 1 0"},
+         -1,
+         -1},
+        {"move onto item 0",
+         WM_MOUSEMOVE,
+         0,
+         20,
+         true,
+         {"hdr fwd WM_MOUSEMOVE", "hdr item 0 1"},
+         -1,
+         0},
+        {"press item 0",
+         WM_LBUTTONDOWN,
+         MK_LBUTTON,
+         20,
+         true,
+         {"hdr fwd WM_LBUTTONDOWN", "hdr item 0 2"},
+         0,
+         0},
+        {"release after a drag off the header",
+         WM_LBUTTONUP,
+         0,
+         -40,
+         false,
+         {"hdr fwd WM_LBUTTONUP", "hdr item 0 0"},
+         -1,
+         0},
+        {"double click on item 1",
+         WM_LBUTTONDBLCLK,
+         MK_LBUTTON,
+         120,
+         true,
+         {"hdr fwd WM_LBUTTONDBLCLK", "hdr item 1 2"},
+         1,
+         0},
         {"release", WM_LBUTTONUP, 0, 120, true, {"hdr fwd WM_LBUTTONUP", "hdr item 1 1"}, -1, 0},
-        {"press past the items", WM_LBUTTONDOWN, MK_LBUTTON, 250, true,
-         {"hdr fwd WM_LBUTTONDOWN"}, -1, 0},
+        {"press past the items",
+         WM_LBUTTONDOWN,
+         MK_LBUTTON,
+         250,
+         true,
+         {"hdr fwd WM_LBUTTONDOWN"},
+         -1,
+         0},
         {"release with nothing held", WM_LBUTTONUP, 0, 250, true, {"hdr fwd WM_LBUTTONUP"}, -1, 0},
         {"leave", WM_MOUSELEAVE, 0, 0, false, {"hdr fwd WM_MOUSELEAVE", "hdr item 0 0"}, -1, -1},
     };
@@ -866,7 +1264,7 @@ TEST_F(SkinInputHeader, KeysFocusEnableAndTicksOnlyPassThrough) {
         UINT message;
         WPARAM wParam;
     } messages[] = {{WM_KEYDOWN, VK_SPACE}, {WM_KEYUP, VK_SPACE}, {WM_SETFOCUS, 0},
-                    {WM_KILLFOCUS, 0},     {WM_ENABLE, 1},        {WM_TIMER, 1}};
+                    {WM_KILLFOCUS, 0},      {WM_ENABLE, 1},       {WM_TIMER, 1}};
     for (const auto& m : messages) {
         SendMessageW(header_, m.message, m.wParam, 0);
         EXPECT_EQ(Take(), (Lines{std::string("hdr fwd ") + HandledMessageName(m.message)}));
@@ -896,8 +1294,8 @@ TEST_F(SkinInput, ReleaseRepaintsEverySkinnedToggleUnderTheSameParent) {
     mSkinner::DetachSkin(byName["late"]);
     ASSERT_EQ(GetPropA(byName["late"], mSkinner::kPropProcAddr), nullptr);
 
-    const Lines everyToggle = {"chk1 check 0 forced", "chk3 check 0 forced",
-                               "opt1 option 0 forced", "opt3 option 0 forced"};
+    const Lines everyToggle = {"chk1 check 0 forced", "chk3 check 0 forced", "opt1 option 0 forced",
+                               "opt3 option 0 forced"};
     const struct {
         const char* window;
         Lines own;  // the release's own lines before the refresh

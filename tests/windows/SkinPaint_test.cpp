@@ -193,8 +193,8 @@ std::string Hex(uint32_t rgb) {
 template <typename Within>
 testing::AssertionResult SamePixels(const Pixels& got, const Pixels& want, Within within) {
     if (got.w != want.w || got.h != want.h)
-        return testing::AssertionFailure() << "size " << got.w << " x " << got.h << ", wanted "
-                                           << want.w << " x " << want.h;
+        return testing::AssertionFailure()
+               << "size " << got.w << " x " << got.h << ", wanted " << want.w << " x " << want.h;
     int differing = 0;
     std::ostringstream first;
     for (int y = 0; y < got.h; ++y)
@@ -228,9 +228,9 @@ testing::AssertionResult RingIs(const Pixels& got, int inset, uint32_t rgb) {
     for (int y = 0; y < got.h; ++y)
         for (int x = 0; x < got.w; ++x)
             if (OnRing(x, y, got.w, got.h, inset) && got.At(x, y) != rgb)
-                return testing::AssertionFailure() << "ring " << inset << " at " << x << "," << y
-                                                   << " is " << Hex(got.At(x, y)) << ", not "
-                                                   << Hex(rgb);
+                return testing::AssertionFailure()
+                       << "ring " << inset << " at " << x << "," << y << " is " << Hex(got.At(x, y))
+                       << ", not " << Hex(rgb);
     return testing::AssertionSuccess();
 }
 
@@ -329,12 +329,11 @@ protected:
     }
 
     void SetUp() override {
-        twinHost_ = CreateWindowExW(0, L"ZelvoraTwinHost", L"twins", WS_POPUP | WS_VISIBLE, 780,
-                                    10, 490, 560, nullptr, nullptr, GetModuleHandleW(nullptr),
-                                    nullptr);
+        twinHost_ = CreateWindowExW(0, L"ZelvoraTwinHost", L"twins", WS_POPUP | WS_VISIBLE, 780, 10,
+                                    490, 560, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         ASSERT_NE(twinHost_, nullptr);
-        host_ = CreateWindowExW(0, L"ThunderRT6FormDC", L"host", WS_POPUP | WS_VISIBLE, 10, 10,
-                                760, 560, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        host_ = CreateWindowExW(0, L"ThunderRT6FormDC", L"host", WS_POPUP | WS_VISIBLE, 10, 10, 760,
+                                560, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         ASSERT_NE(host_, nullptr);
         Pump();
     }
@@ -417,12 +416,12 @@ TEST_F(SkinPaint, ButtonAtRestShowsTheNormalImageWithItsCaptionCentred) {
     // And every repaint shows exactly that image, wherever the region lets it show.
     WindowRegion region(button);
     ASSERT_NE(region.get(), nullptr);
-    EXPECT_TRUE(SamePixels(GrabWindow(button), image,
-                           [&](int x, int y) { return region.Contains(x, y); }));
+    EXPECT_TRUE(
+        SamePixels(GrabWindow(button), image, [&](int x, int y) { return region.Contains(x, y); }));
     PaintWindowWith(button, kSentinel);
     Repaint(button);
-    EXPECT_TRUE(SamePixels(GrabWindow(button), image,
-                           [&](int x, int y) { return region.Contains(x, y); }));
+    EXPECT_TRUE(
+        SamePixels(GrabWindow(button), image, [&](int x, int y) { return region.Contains(x, y); }));
 }
 
 // Every image carries the caption as the platform lays it out: centred on one
@@ -526,8 +525,8 @@ TEST_F(SkinBlend, WhiteOverBlackGivesTheOpacityInEveryChannel) {
         int alpha;
         uint32_t grey;
     };
-    for (const Case& c : {Case{0, 0x000000}, Case{255, 0xFFFFFF}, Case{60, 0x3C3C3C},
-                          Case{140, 0x8C8C8C}}) {
+    for (const Case& c :
+         {Case{0, 0x000000}, Case{255, 0xFFFFFF}, Case{60, 0x3C3C3C}, Case{140, 0x8C8C8C}}) {
         Dib target(75, 23, kBlack);
         Show(0, c.alpha);
         EXPECT_EQ(mSkinner::PaintButton(button_, target.dc()), 0);
@@ -577,7 +576,8 @@ TEST_F(SkinBlend, WithoutAContextTheWindowIsTheTarget) {
     Show(0, 60);
     EXPECT_EQ(mSkinner::PaintButton(button_, nullptr), 0);
     WindowRegion region(button_);
-    EXPECT_TRUE(SamePixels(GrabWindow(button_), Pixels{75, 23, std::vector<uint32_t>(75 * 23, 0x3C3C3C)},
+    EXPECT_TRUE(SamePixels(GrabWindow(button_),
+                           Pixels{75, 23, std::vector<uint32_t>(75 * 23, 0x3C3C3C)},
                            [&](int x, int y) { return region.Contains(x, y); }));
 }
 
@@ -609,7 +609,8 @@ TEST_F(SkinPaint, FocusedButtonImagesCarryTheDottedRectangle) {
             for (int x = 0; x < 75; ++x)
                 if (image.At(x, y) != plain[i].At(x, y)) {
                     ++changed;
-                    EXPECT_TRUE(OnRing(x, y, 75, 23, 2)) << "image " << i << " at " << x << "," << y;
+                    EXPECT_TRUE(OnRing(x, y, 75, 23, 2))
+                        << "image " << i << " at " << x << "," << y;
                 }
         EXPECT_GT(changed, 20) << "image " << i;
         EXPECT_LT(changed, 2 * (71 + 19)) << "dotted, not solid: image " << i;
@@ -633,8 +634,8 @@ TEST_F(SkinPaint, ResizedButtonGetsImagesAndARegionOfTheNewSize) {
         ASSERT_EQ(old[i], GetPropA(button, mSkinner::ImageBitmapProp(i).c_str()));
     }
 
-    ASSERT_TRUE(SetWindowPos(button, nullptr, 0, 0, 100, 30,
-                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    ASSERT_TRUE(
+        SetWindowPos(button, nullptr, 0, 0, 100, 30, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
     Pump();
     for (int i = 0; i < 4; ++i) {
         HDC image = ImageSurface(button, i);
@@ -644,7 +645,8 @@ TEST_F(SkinPaint, ResizedButtonGetsImagesAndARegionOfTheNewSize) {
         EXPECT_EQ(size.cy, 30) << "image " << i;
         EXPECT_EQ(GetPropA(button, mSkinner::ImageBitmapProp(i).c_str()), now) << "BMP" << i;
         EXPECT_EQ(GetObjectType(old[i]), 0u) << "the replaced bitmap " << i << " still exists";
-        EXPECT_TRUE(SamePixels(GrabImage(button, i), ExpectedImage(i, 100, 30, {"Encrypt", Font()})))
+        EXPECT_TRUE(
+            SamePixels(GrabImage(button, i), ExpectedImage(i, 100, 30, {"Encrypt", Font()})))
             << "image " << i;
     }
 
@@ -700,7 +702,8 @@ TEST_F(SkinPaint, CheckBoxOfTheButtonClassKeepsItsOwnDrawing) {
     mSkinner::SetSkinProp(check, "ALPHALEVEL", 255);
     EXPECT_EQ(mSkinner::PaintButton(check, nullptr), 0);
     WindowRegion region(check);
-    EXPECT_TRUE(SamePixels(GrabWindow(check), Pixels{75, 23, std::vector<uint32_t>(75 * 23, kSentinel)},
+    EXPECT_TRUE(SamePixels(GrabWindow(check),
+                           Pixels{75, 23, std::vector<uint32_t>(75 * 23, kSentinel)},
                            [&](int x, int y) { return region.Contains(x, y); }));
 
     // WM_PAINT reaches its own procedure, which draws it like its unskinned twin.
@@ -762,9 +765,9 @@ struct BarCase {
 
 // A client area of exactly cw x ch, whatever frame the control gives itself.
 HWND MakeProgressBar(HWND host, int x, int y, const BarCase& c) {
-    HWND bar = CreateWindowExW(c.exStyle, L"ProgressBar20WndClass", L"",
-                               WS_CHILD | WS_VISIBLE | c.style, x, y, c.cw, c.ch, host, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
+    HWND bar =
+        CreateWindowExW(c.exStyle, L"ProgressBar20WndClass", L"", WS_CHILD | WS_VISIBLE | c.style,
+                        x, y, c.cw, c.ch, host, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!bar) return nullptr;
     const SIZE outer = OuterSize(bar), client = ClientSize(bar);
     SetWindowPos(bar, nullptr, 0, 0, outer.cx + c.cw - client.cx, outer.cy + c.ch - client.cy,
@@ -790,14 +793,34 @@ TEST_F(SkinPaint, ProgressBarsAreFilledAgainstAFixedScaleOf30000) {
         {"below empty", 0, 200, 20, -30000, 30000, -15000, {0, 0, 0, 0}},
         {"half of 101: 50.5 rounds to even", 0, 101, 20, 0, 65535, 15000, {0, 0, 50, 20}},
         {"vertical quarter", PBS_VERTICAL, 20, 100, 0, 65535, 7500, {0, 75, 20, 100}},
-        {"vertical half of 101, down to the last row", PBS_VERTICAL, 20, 101, 0, 65535, 15000,
+        {"vertical half of 101, down to the last row",
+         PBS_VERTICAL,
+         20,
+         101,
+         0,
+         65535,
+         15000,
          {0, 50, 20, 101}},
         {"vertical beyond full", PBS_VERTICAL, 20, 100, 0, 65535, 45000, {0, 0, 20, 100}},
         {"vertical below empty", PBS_VERTICAL, 20, 100, -30000, 30000, -15000, {0, 0, 0, 0}},
-        {"border and edge: the client area starts at (2, 2)", WS_BORDER, 200, 20, 0, 65535,
-         45000, {0, 0, 200, 20}},
-        {"vertical with a plain border", PBS_VERTICAL | WS_BORDER, 20, 100, 0, 65535, 45000,
-         {0, 0, 20, 100}, true, 0},
+        {"border and edge: the client area starts at (2, 2)",
+         WS_BORDER,
+         200,
+         20,
+         0,
+         65535,
+         45000,
+         {0, 0, 200, 20}},
+        {"vertical with a plain border",
+         PBS_VERTICAL | WS_BORDER,
+         20,
+         100,
+         0,
+         65535,
+         45000,
+         {0, 0, 20, 100},
+         true,
+         0},
         {"disabled", 0, 200, 20, 0, 65535, 15000, {0, 0, 100, 20}, false},
     };
     std::vector<HWND> bars;
@@ -827,25 +850,31 @@ TEST_F(SkinPaint, ProgressBarsAreFilledAgainstAFixedScaleOf30000) {
         PaintWindowWith(bar, kSentinel);
         EXPECT_EQ(SendMessageW(bar, WM_NCPAINT, 1, 0), 0) << c.what;
         const Pixels whole = GrabWindow(bar);
-        EXPECT_TRUE(PixelsAre(whole, [&](int px, int py) {
-            if (OnRing(px, py, whole.w, whole.h, 0)) return kBorder;
-            return Inside(c.bar, px - border.bx, py - border.by) ? kFill : kWhite;
-        })) << c.what << ", whole window";
+        EXPECT_TRUE(PixelsAre(whole,
+                              [&](int px, int py) {
+                                  if (OnRing(px, py, whole.w, whole.h, 0)) return kBorder;
+                                  return Inside(c.bar, px - border.bx, py - border.by) ? kFill
+                                                                                       : kWhite;
+                              }))
+            << c.what << ", whole window";
 
         // The client area alone, on WM_PAINT.
         PaintClientWith(bar, kSentinel);
         Repaint(bar);
-        EXPECT_TRUE(PixelsAre(GrabClient(bar), [&](int px, int py) {
-            return Inside(c.bar, px, py) ? kFill : kWhite;
-        })) << c.what << ", client area";
+        EXPECT_TRUE(
+            PixelsAre(GrabClient(bar),
+                      [&](int px, int py) { return Inside(c.bar, px, py) ? kFill : kWhite; }))
+            << c.what << ", client area";
     }
 }
 
 // ---------------------------------------------------------------- flat borders
 
 TEST_F(SkinPaint, SunkenEdgeBecomesAOnePixelLineWithWhiteInside) {
-    HWND enabled = Child(L"ThunderRT6TextBox", L"", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 20, 20, 120, 24);
-    HWND disabled = Child(L"ThunderRT6TextBox", L"", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 20, 60, 120, 24);
+    HWND enabled =
+        Child(L"ThunderRT6TextBox", L"", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 20, 20, 120, 24);
+    HWND disabled =
+        Child(L"ThunderRT6TextBox", L"", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 20, 60, 120, 24);
     EnableWindow(disabled, FALSE);
     Skin();
 
@@ -972,7 +1001,8 @@ TEST_F(SkinPaint, PaintingLeavesNoGdiObjectsBehind) {
     Child(L"ProgressBar20WndClass", L"", 0, 0, 20, 60, 202, 22);
     Child(L"ProgressBar20WndClass", L"", PBS_VERTICAL, 0, 240, 20, 22, 102);
     Child(L"ThunderRT6TextBox", L"", 0, WS_EX_CLIENTEDGE, 20, 100, 120, 24);
-    FillList(Child(L"DataListWndClass", L"", LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE, 20, 140, 150, 90));
+    FillList(
+        Child(L"DataListWndClass", L"", LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE, 20, 140, 150, 90));
     FillList(Child(L"ComboLBox", L"", LBS_NOINTEGRALHEIGHT | WS_BORDER, 0, 200, 140, 150, 90));
     Child(L"ApexGridX", L"grid", WS_BORDER, 0, 380, 140, 150, 90);
     Skin();

@@ -37,9 +37,7 @@ inline double Luminance(uint32_t rgb) {
     return 0.299 * ((rgb >> 16) & 0xFF) + 0.587 * ((rgb >> 8) & 0xFF) + 0.114 * (rgb & 0xFF);
 }
 
-inline int Channel(uint32_t rgb, int k) {
-    return static_cast<int>((rgb >> (16 - 8 * k)) & 0xFF);
-}
+inline int Channel(uint32_t rgb, int k) { return static_cast<int>((rgb >> (16 - 8 * k)) & 0xFF); }
 
 // An offscreen surface filled with one colour, to draw into and read back.
 class Canvas {

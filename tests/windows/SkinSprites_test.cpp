@@ -55,8 +55,8 @@ TEST_F(SkinSprites, SheetsHaveTheSizesThePaintersCutFrom) {
         SpriteSheetId id;
         int w, h;
     };
-    const Size sizes[] = {{Button, 7, 84}, {Combo, 15, 18}, {Glyph, 18, 24}, {Option, 13, 52},
-                          {Header, 9, 20}};
+    const Size sizes[] = {
+        {Button, 7, 84}, {Combo, 15, 18}, {Glyph, 18, 24}, {Option, 13, 52}, {Header, 9, 20}};
     HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
     const int displayBits = GetDeviceCaps(display, BITSPIXEL);
     DeleteDC(display);
@@ -87,66 +87,122 @@ struct Quoted {
 // Single pixels the design fixes; whole rows, columns and shapes follow below.
 const Quoted kQuoted[] = {
     // ButtonSheet, normal face: outer rows, white highlight, gradient ends
-    {Button, 0, 0, 0xBFE1F9}, {Button, 1, 0, 0x6BB3E3}, {Button, 2, 0, 0x2C97D8},
-    {Button, 3, 0, 0x1B8FD5}, {Button, 4, 0, 0x2C97D8}, {Button, 5, 0, 0x6BB3E3},
+    {Button, 0, 0, 0xBFE1F9},
+    {Button, 1, 0, 0x6BB3E3},
+    {Button, 2, 0, 0x2C97D8},
+    {Button, 3, 0, 0x1B8FD5},
+    {Button, 4, 0, 0x2C97D8},
+    {Button, 5, 0, 0x6BB3E3},
     {Button, 6, 0, 0xBFE1F9},
-    {Button, 0, 20, 0xCAE7FB}, {Button, 1, 20, 0x60AEE1}, {Button, 2, 20, 0x2A96D8},
-    {Button, 3, 20, 0x1B8FD5}, {Button, 4, 20, 0x2A96D8}, {Button, 5, 20, 0x60AEE1},
+    {Button, 0, 20, 0xCAE7FB},
+    {Button, 1, 20, 0x60AEE1},
+    {Button, 2, 20, 0x2A96D8},
+    {Button, 3, 20, 0x1B8FD5},
+    {Button, 4, 20, 0x2A96D8},
+    {Button, 5, 20, 0x60AEE1},
     {Button, 6, 20, 0xCAE7FB},
-    {Button, 3, 1, 0xFFFFFF}, {Button, 3, 2, 0xFFFFFF},
-    {Button, 3, 3, 0xF1F8FC}, {Button, 3, 17, 0xB1D0EA},
+    {Button, 3, 1, 0xFFFFFF},
+    {Button, 3, 2, 0xFFFFFF},
+    {Button, 3, 3, 0xF1F8FC},
+    {Button, 3, 17, 0xB1D0EA},
     // hover: centre and the bright inner edge columns
-    {Button, 3, 21 + 3, 0xD2EEFC}, {Button, 3, 21 + 17, 0xA7D4F2},
-    {Button, 1, 21 + 3, 0x46C1FB}, {Button, 5, 21 + 3, 0x46C1FB},
-    {Button, 1, 21 + 17, 0x39BAF8}, {Button, 5, 21 + 17, 0x39BAF8},
+    {Button, 3, 21 + 3, 0xD2EEFC},
+    {Button, 3, 21 + 17, 0xA7D4F2},
+    {Button, 1, 21 + 3, 0x46C1FB},
+    {Button, 5, 21 + 3, 0x46C1FB},
+    {Button, 1, 21 + 17, 0x39BAF8},
+    {Button, 5, 21 + 17, 0x39BAF8},
     // pressed
-    {Button, 3, 42 + 3, 0x9FD4F3}, {Button, 3, 42 + 17, 0xC3EAFD},
-    {Button, 1, 42 + 3, 0x31B7F9}, {Button, 5, 42 + 3, 0x31B7F9},
-    {Button, 1, 42 + 17, 0x3EBFFC}, {Button, 5, 42 + 17, 0x3EBFFC},
+    {Button, 3, 42 + 3, 0x9FD4F3},
+    {Button, 3, 42 + 17, 0xC3EAFD},
+    {Button, 1, 42 + 3, 0x31B7F9},
+    {Button, 5, 42 + 3, 0x31B7F9},
+    {Button, 1, 42 + 17, 0x3EBFFC},
+    {Button, 5, 42 + 17, 0x3EBFFC},
     // disabled
-    {Button, 3, 63 + 3, 0xF2F7FB}, {Button, 3, 63 + 17, 0xD2E3F3},
+    {Button, 3, 63 + 3, 0xF2F7FB},
+    {Button, 3, 63 + 17, 0xD2E3F3},
 
     // ComboSheet, hover face: centre and its neighbours, flat top and bottom rows
-    {Combo, 2, 1, 0xC1EEFD}, {Combo, 2, 16, 0x65B8E3},
-    {Combo, 1, 1, 0xE6F8FE}, {Combo, 3, 1, 0xE6F8FE},
-    {Combo, 1, 16, 0xC1E3F4}, {Combo, 3, 16, 0xC1E3F4},
-    {Combo, 1, 0, 0xE8F9FF}, {Combo, 2, 0, 0xE8F9FF}, {Combo, 3, 0, 0xE8F9FF},
-    {Combo, 1, 17, 0xC0E1F3}, {Combo, 2, 17, 0xC0E1F3}, {Combo, 3, 17, 0xC0E1F3},
+    {Combo, 2, 1, 0xC1EEFD},
+    {Combo, 2, 16, 0x65B8E3},
+    {Combo, 1, 1, 0xE6F8FE},
+    {Combo, 3, 1, 0xE6F8FE},
+    {Combo, 1, 16, 0xC1E3F4},
+    {Combo, 3, 16, 0xC1E3F4},
+    {Combo, 1, 0, 0xE8F9FF},
+    {Combo, 2, 0, 0xE8F9FF},
+    {Combo, 3, 0, 0xE8F9FF},
+    {Combo, 1, 17, 0xC0E1F3},
+    {Combo, 2, 17, 0xC0E1F3},
+    {Combo, 3, 17, 0xC0E1F3},
     // pressed face
-    {Combo, 6, 1, 0x61B5E2}, {Combo, 6, 16, 0xBCEBFC},
-    {Combo, 5, 0, 0xBEE1F3}, {Combo, 6, 0, 0xBEE1F3}, {Combo, 7, 0, 0xBEE1F3},
-    {Combo, 5, 17, 0xE6F8FE}, {Combo, 6, 17, 0xE6F8FE}, {Combo, 7, 17, 0xE6F8FE},
+    {Combo, 6, 1, 0x61B5E2},
+    {Combo, 6, 16, 0xBCEBFC},
+    {Combo, 5, 0, 0xBEE1F3},
+    {Combo, 6, 0, 0xBEE1F3},
+    {Combo, 7, 0, 0xBEE1F3},
+    {Combo, 5, 17, 0xE6F8FE},
+    {Combo, 6, 17, 0xE6F8FE},
+    {Combo, 7, 17, 0xE6F8FE},
 
     // HeaderSheet, normal face
-    {Header, 0, 0, 0xEAF5FE}, {Header, 1, 0, 0xEAF5FE},
-    {Header, 0, 18, 0xD3E5F6}, {Header, 1, 18, 0xD3E5F6}, {Header, 2, 9, 0x7AB0D9},
+    {Header, 0, 0, 0xEAF5FE},
+    {Header, 1, 0, 0xEAF5FE},
+    {Header, 0, 18, 0xD3E5F6},
+    {Header, 1, 18, 0xD3E5F6},
+    {Header, 2, 9, 0x7AB0D9},
     // hot face
-    {Header, 5, 9, 0x4BA2DB}, {Header, 3, 18, 0x73CCFB}, {Header, 5, 18, 0x73CCFB},
-    {Header, 4, 0, 0xD3EEFE}, {Header, 4, 18, 0xA8DDFC},
+    {Header, 5, 9, 0x4BA2DB},
+    {Header, 3, 18, 0x73CCFB},
+    {Header, 5, 18, 0x73CCFB},
+    {Header, 4, 0, 0xD3EEFE},
+    {Header, 4, 18, 0xA8DDFC},
     // pressed face
-    {Header, 6, 0, 0x97D7FB}, {Header, 7, 0, 0x97D7FB}, {Header, 8, 0, 0x97D7FB},
-    {Header, 7, 1, 0x9FDCFF}, {Header, 7, 18, 0xC8F2FF},
+    {Header, 6, 0, 0x97D7FB},
+    {Header, 7, 0, 0x97D7FB},
+    {Header, 8, 0, 0x97D7FB},
+    {Header, 7, 1, 0x9FDCFF},
+    {Header, 7, 18, 0xC8F2FF},
 
     // OptionSheet: row 1 of the normal circle
-    {Option, 0, 1, kKey}, {Option, 1, 1, kKey}, {Option, 2, 1, 0x9DB8DB},
-    {Option, 3, 1, 0xA9C2DF}, {Option, 4, 1, 0xD1DFEC}, {Option, 5, 1, 0xDDE7F0},
-    {Option, 6, 1, 0xDFE9F1}, {Option, 7, 1, 0xDDE7F0}, {Option, 8, 1, 0xD1DFEC},
-    {Option, 9, 1, 0xA9C2DF}, {Option, 10, 1, 0x9DB8DB}, {Option, 11, 1, kKey},
+    {Option, 0, 1, kKey},
+    {Option, 1, 1, kKey},
+    {Option, 2, 1, 0x9DB8DB},
+    {Option, 3, 1, 0xA9C2DF},
+    {Option, 4, 1, 0xD1DFEC},
+    {Option, 5, 1, 0xDDE7F0},
+    {Option, 6, 1, 0xDFE9F1},
+    {Option, 7, 1, 0xDDE7F0},
+    {Option, 8, 1, 0xD1DFEC},
+    {Option, 9, 1, 0xA9C2DF},
+    {Option, 10, 1, 0x9DB8DB},
+    {Option, 11, 1, kKey},
     {Option, 12, 1, kKey},
     // the rings' ends, at the top and bottom of each circle
-    {Option, 6, 0, 0x83A6D2}, {Option, 6, 12, 0xBCCFE7},
-    {Option, 6, 13, 0x83A6D2}, {Option, 6, 25, 0xBCCFE7},
-    {Option, 6, 26, 0x6489C1}, {Option, 6, 38, 0xA4BCDD},
-    {Option, 6, 39, 0xC1D2E8}, {Option, 6, 51, 0xDDE7F3},
+    {Option, 6, 0, 0x83A6D2},
+    {Option, 6, 12, 0xBCCFE7},
+    {Option, 6, 13, 0x83A6D2},
+    {Option, 6, 25, 0xBCCFE7},
+    {Option, 6, 26, 0x6489C1},
+    {Option, 6, 38, 0xA4BCDD},
+    {Option, 6, 39, 0xC1D2E8},
+    {Option, 6, 51, 0xDDE7F3},
     // interiors: white, or cyan from the upper left to the lower right
     {Option, 6, 6, 0xFFFFFF},
-    {Option, 3, 13 + 4, 0xC3EAF8}, {Option, 9, 13 + 8, 0xE1F5FD},
-    {Option, 3, 26 + 4, 0xADE1F5}, {Option, 9, 26 + 8, 0xD5F1FD},
+    {Option, 3, 13 + 4, 0xC3EAF8},
+    {Option, 9, 13 + 8, 0xE1F5FD},
+    {Option, 3, 26 + 4, 0xADE1F5},
+    {Option, 9, 26 + 8, 0xD5F1FD},
     {Option, 6, 39 + 6, 0xFFFFFF},
 
     // GlyphSheet: the disabled option dot's ends, centre and edges
-    {Glyph, 13, 18, 0xADDC93}, {Glyph, 12, 18, 0xC3E5AF}, {Glyph, 14, 18, 0xC3E5AF},
-    {Glyph, 13, 22, 0x9FCC87}, {Glyph, 12, 22, 0xB9D9A7}, {Glyph, 14, 22, 0xB9D9A7},
+    {Glyph, 13, 18, 0xADDC93},
+    {Glyph, 12, 18, 0xC3E5AF},
+    {Glyph, 14, 18, 0xC3E5AF},
+    {Glyph, 13, 22, 0x9FCC87},
+    {Glyph, 12, 22, 0xB9D9A7},
+    {Glyph, 14, 22, 0xB9D9A7},
 };
 
 TEST_F(SkinSprites, QuotedColoursAreExact) {
@@ -223,9 +279,13 @@ void ExpectShapesOnKey(SpriteSheetId id, int w, int h, const std::vector<Shape>&
 
 TEST_F(SkinSprites, GlyphSheetHoldsTheGlyphsOnKeyColour) {
     const std::vector<Shape> shapes = {
-        {0, 0, kCheck,
+        {0,
+         0,
+         kCheck,
          {0x54B71D, 0x51B41B, 0x4DAF17, 0x48A913, 0x43A20F, 0x3E9C0A, 0x399606, 0x359102}},
-        {9, 0, kCheck,
+        {9,
+         0,
+         kCheck,
          {0xA8DA8C, 0xA6D98B, 0xA4D689, 0xA2D387, 0x9FD085, 0x9DCD82, 0x9AC980, 0x98C77E}},
         {1, 9, kSquare, {0x51B41B, 0x4EB018, 0x49AB14, 0x45A410, 0x409E0C, 0x3B9807, 0x399606}},
         {10, 9, kSquare, {0xA6D98B, 0xA4D689, 0xA3D487, 0xA0D186, 0x9ECE83, 0x9BCA81, 0x9AC980}},
@@ -287,13 +347,20 @@ struct GradientRun {
 
 TEST_F(SkinSprites, GradientsAreMonotonic) {
     const GradientRun runs[] = {
-        {Button, 3, 3, 17, "normal centre"},    {Button, 3, 24, 38, "hover centre"},
-        {Button, 1, 24, 38, "hover edge"},      {Button, 3, 45, 59, "pressed centre"},
-        {Button, 1, 45, 59, "pressed edge"},    {Button, 3, 66, 80, "disabled centre"},
-        {Combo, 2, 1, 16, "hover centre"},      {Combo, 1, 1, 16, "hover side"},
-        {Combo, 6, 1, 16, "pressed centre"},    {Combo, 5, 1, 16, "pressed side"},
-        {Header, 1, 0, 18, "normal centre"},    {Header, 0, 0, 18, "normal left"},
-        {Header, 4, 0, 18, "hot centre"},       {Header, 7, 1, 18, "pressed centre"},
+        {Button, 3, 3, 17, "normal centre"},
+        {Button, 3, 24, 38, "hover centre"},
+        {Button, 1, 24, 38, "hover edge"},
+        {Button, 3, 45, 59, "pressed centre"},
+        {Button, 1, 45, 59, "pressed edge"},
+        {Button, 3, 66, 80, "disabled centre"},
+        {Combo, 2, 1, 16, "hover centre"},
+        {Combo, 1, 1, 16, "hover side"},
+        {Combo, 6, 1, 16, "pressed centre"},
+        {Combo, 5, 1, 16, "pressed side"},
+        {Header, 1, 0, 18, "normal centre"},
+        {Header, 0, 0, 18, "normal left"},
+        {Header, 4, 0, 18, "hot centre"},
+        {Header, 7, 1, 18, "pressed centre"},
         {Option, 6, 13 + 2, 13 + 10, "hover interior"},
         {Option, 6, 26 + 2, 26 + 10, "pressed interior"},
     };
@@ -305,9 +372,11 @@ TEST_F(SkinSprites, GradientsAreMonotonic) {
             for (int y = run.y0 + 1; y <= run.y1; ++y) {
                 const int c = Channel(Px(run.sheet, run.x, y), k);
                 if (last >= first) {
-                    EXPECT_GE(c, previous) << SheetName(run.sheet) << " " << run.what << " row " << y;
+                    EXPECT_GE(c, previous)
+                        << SheetName(run.sheet) << " " << run.what << " row " << y;
                 } else {
-                    EXPECT_LE(c, previous) << SheetName(run.sheet) << " " << run.what << " row " << y;
+                    EXPECT_LE(c, previous)
+                        << SheetName(run.sheet) << " " << run.what << " row " << y;
                 }
                 previous = c;
             }
@@ -318,9 +387,11 @@ TEST_F(SkinSprites, GradientsAreMonotonic) {
 TEST_F(SkinSprites, HeaderSeparatorsAreDarkestAtMidHeight) {
     for (int x : {2, 5, 8}) {
         for (int y = 1; y <= 9; ++y)
-            EXPECT_LE(Luminance(Px(Header, x, y)), Luminance(Px(Header, x, y - 1))) << x << "," << y;
+            EXPECT_LE(Luminance(Px(Header, x, y)), Luminance(Px(Header, x, y - 1)))
+                << x << "," << y;
         for (int y = 10; y <= 18; ++y)
-            EXPECT_GE(Luminance(Px(Header, x, y)), Luminance(Px(Header, x, y - 1))) << x << "," << y;
+            EXPECT_GE(Luminance(Px(Header, x, y)), Luminance(Px(Header, x, y - 1)))
+                << x << "," << y;
     }
 }
 
@@ -337,7 +408,8 @@ TEST_F(SkinSprites, FacesAndCirclesAreSymmetric) {
                 EXPECT_EQ(Px(Option, x, y), Px(Option, 12 - x, y)) << Where(Option, x, y);
     for (int y = 0; y < 52; ++y)
         for (int x = 0; x < 6; ++x)
-            EXPECT_EQ(Px(Option, x, y) == kKey, Px(Option, 12 - x, y) == kKey) << Where(Option, x, y);
+            EXPECT_EQ(Px(Option, x, y) == kKey, Px(Option, 12 - x, y) == kKey)
+                << Where(Option, x, y);
 }
 
 TEST_F(SkinSprites, DisabledVariantsArePaler) {
@@ -353,7 +425,8 @@ TEST_F(SkinSprites, DisabledVariantsArePaler) {
     EXPECT_GT(Luminance(Px(Combo, 11, 4)), Luminance(Px(Combo, 11, 0))) << "arrow";
     EXPECT_GT(Luminance(Px(Button, 0, 63 + 10)), Luminance(Px(Button, 0, 10))) << "outline";
     for (int y = 0; y < 13; ++y)
-        EXPECT_GE(Luminance(Px(Option, 0, 39 + y)), Luminance(Px(Option, 0, y))) << "ring row " << y;
+        EXPECT_GE(Luminance(Px(Option, 0, 39 + y)), Luminance(Px(Option, 0, y)))
+            << "ring row " << y;
 }
 
 TEST(SkinSpritesLifeCycle, ReleaseFreesTheSurfacesAndBuildingAgainWorks) {

@@ -17,7 +17,8 @@ namespace skin_test {
 // extra bytes) for this module; registering the same name again is harmless.
 inline bool RegisterSuperclass(const wchar_t* base, const wchar_t* name) {
     static bool commonControls = [] {
-        INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS};
+        INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX),
+                                 ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS};
         return InitCommonControlsEx(&icc) != FALSE;
     }();
     (void)commonControls;

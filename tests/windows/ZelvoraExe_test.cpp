@@ -45,10 +45,13 @@ TEST(ZelvoraExe, ManifestDeclaresDpiAwarenessVersionsAndClassicControls) {
         return manifest.find(piece) != std::string::npos;
     };
     // Aware of the system DPI: Windows must not stretch the skin's pixels.
-    EXPECT_TRUE(has("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>"));
+    EXPECT_TRUE(
+        has("<dpiAware "
+            "xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>"));
     EXPECT_TRUE(has(">system</dpiAwareness>"));
-    for (const char* os : {"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
-                           "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"})
+    for (const char* os :
+         {"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+          "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"})
         EXPECT_TRUE(has(std::string("<supportedOS Id=\"") + os + "\"/>")) << os;
     EXPECT_TRUE(has("level=\"asInvoker\""));
     // The classic controls the skin paints over, and the ANSI code page of the
@@ -142,10 +145,11 @@ std::wstring StaticTextOf(HWND box) {
 // takes the name from its own command line and refuses the folder in its
 // message box, then closes normally.
 TEST(ZelvoraExe, StartsWithAFolderOnItsCommandLineAndRefusesIt) {
-    const fs::path folder =
-        fs::temp_directory_path() / (L"zelvora 命令行 ñ\U0001F600 " + std::to_wstring(GetTickCount()));
+    const fs::path folder = fs::temp_directory_path() /
+                            (L"zelvora 命令行 ñ\U0001F600 " + std::to_wstring(GetTickCount()));
     fs::create_directories(folder);
-    std::wstring commandLine = L"\"" + ProgramPath().wstring() + L"\" \"" + folder.wstring() + L"\"";
+    std::wstring commandLine =
+        L"\"" + ProgramPath().wstring() + L"\" \"" + folder.wstring() + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

@@ -110,14 +110,15 @@ protected:
 
     std::pair<DWORD, DWORD> Selection(HWND box) const {
         DWORD from = 0, to = 0;
-        SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+        SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                     reinterpret_cast<LPARAM>(&to));
         return {from, to};
     }
 
     // Waits for the driver to have seen as many windows as expected.
     bool SeenBoxes(const Driver& driver, size_t count, DWORD timeoutMs = 5000) {
-        return RunLoopUntil(window, [&] { return driver.SeenWindows().size() >= count; },
-                            timeoutMs);
+        return RunLoopUntil(
+            window, [&] { return driver.SeenWindows().size() >= count; }, timeoutMs);
     }
 };
 
@@ -131,7 +132,8 @@ TEST_F(ZelvoraInputTest, EscInEveryTextBoxLeavesEveryControlWithItsText) {
     Type(ControlId::txtPassword, L"key");
     SetWindowTextW(window->SearchBox(), L"减肥");
     const auto before = Controls();
-    for (HWND box : {Control(ControlId::Text1), Control(ControlId::txtPassword), window->SearchBox()}) {
+    for (HWND box :
+         {Control(ControlId::Text1), Control(ControlId::txtPassword), window->SearchBox()}) {
         SCOPED_TRACE(Utf8(Text(box)));
         SetFocus(box);
         PressKey(VK_ESCAPE);
@@ -219,7 +221,8 @@ TEST_F(ZelvoraInputTest, CtrlASelectsTheWholeTextOfEachBox) {
     Type(ControlId::Text1, L"第一行\r\nsecond line");
     Type(ControlId::txtPassword, L"secret key");
     SetWindowTextW(window->SearchBox(), L"减肥 tea");
-    for (HWND box : {Control(ControlId::Text1), Control(ControlId::txtPassword), window->SearchBox()}) {
+    for (HWND box :
+         {Control(ControlId::Text1), Control(ControlId::txtPassword), window->SearchBox()}) {
         const std::wstring text = Text(box);
         SCOPED_TRACE(Utf8(text));
         SetFocus(box);
@@ -304,7 +307,8 @@ Bytes EncryptedWith(const char* key, const Bytes& plain) {
 
 void WriteFile(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes ReadFile(const fs::path& path) {
@@ -406,7 +410,8 @@ TEST_F(ZelvoraDropTest, SeveralFilesAreWrittenBesideThemselvesWithOneList) {
         PressKey(VK_TAB);
         PressKey(VK_RETURN);
     });
-    Drop({folder / L"one.txt", folder / L"two.txt.dvp", folder / L"子文件夹", folder / L"three.txt"});
+    Drop({folder / L"one.txt", folder / L"two.txt.dvp", folder / L"子文件夹",
+          folder / L"three.txt"});
     const bool seen = SeenBoxes(driver, 2);
     KillTimer(nullptr, timer);
     ASSERT_TRUE(seen);
@@ -417,8 +422,9 @@ TEST_F(ZelvoraDropTest, SeveralFilesAreWrittenBesideThemselvesWithOneList) {
     EXPECT_EQ(driver.SeenWindows()[0].shown, L"“" + three + L"”已存在。\r\n要替换它吗？");
     EXPECT_EQ(driver.SeenWindows()[1].shown,
               L"已写入 3 个文件：\r\n" + (folder / L"one.txt.dvp").wstring() + L"\r\n" +
-                  (folder / L"two.txt").wstring() + L"\r\n" + three + L"\r\n\r\n未写入或有问题的 1 个文件：\r\n" +
-                  (folder / L"子文件夹").wstring() + L"：是文件夹，文件夹不会被处理");
+                  (folder / L"two.txt").wstring() + L"\r\n" + three +
+                  L"\r\n\r\n未写入或有问题的 1 个文件：\r\n" + (folder / L"子文件夹").wstring() +
+                  L"：是文件夹，文件夹不会被处理");
     EXPECT_EQ(ReadFile(folder / L"one.txt.dvp"), EncryptedWith("abc", Pattern(10)));
     EXPECT_EQ(ReadFile(folder / L"two.txt"), Pattern(20));
     EXPECT_EQ(ReadFile(folder / L"three.txt.dvp"), EncryptedWith("abc", Pattern(30)))
@@ -434,7 +440,8 @@ TEST_F(ZelvoraDropTest, AFolderIsRefused) {
     ASSERT_TRUE(SeenBoxes(driver, 1));
     RunLoopFor(window, 100);
     EXPECT_EQ(driver.SeenWindows()[0].shown,
-              L"“" + (folder / L"资料").wstring() + L"”是文件夹，不能加密或解密。\r\n请拖入文件夹中的文件。");
+              L"“" + (folder / L"资料").wstring() +
+                  L"”是文件夹，不能加密或解密。\r\n请拖入文件夹中的文件。");
     EXPECT_FALSE(fs::exists(folder / L"资料" / L"inside.txt.dvp"));
 }
 
@@ -448,9 +455,9 @@ TEST(CommandLineFiles, EveryArgumentAfterTheProgramBecomesAFullPath) {
     const auto files = FilesFromCommandLine(
         L"\"C:\\Program Files\\Zelvora\\Zelvora.exe\" \"C:\\报告 文件\\a b.txt\" rel\\x.dvp "
         L"C:\\ñ\U0001F600.txt \"\"");
-    const std::vector<std::u16string> expected = {u"C:\\报告 文件\\a b.txt",
-                                                  std::u16string(here.begin(), here.end()) + u"rel\\x.dvp",
-                                                  u"C:\\ñ\U0001F600.txt"};
+    const std::vector<std::u16string> expected = {
+        u"C:\\报告 文件\\a b.txt", std::u16string(here.begin(), here.end()) + u"rel\\x.dvp",
+        u"C:\\ñ\U0001F600.txt"};
     EXPECT_EQ(files, expected);
     EXPECT_TRUE(FilesFromCommandLine(L"Zelvora.exe").empty());
 }
@@ -468,7 +475,8 @@ TEST_F(ZelvoraDropTest, FilesFromTheCommandLineAreHandledAsIfDropped) {
     // No key yet: the files wait for it.
     Driver driver({{Act::Ok}});
     ASSERT_TRUE(RunLoopUntil(started.get(), [&] { return driver.SeenWindows().size() == 1; }));
-    RunLoopUntil(started.get(), [&] { return GetFocus() == started->Control(ControlId::txtPassword); });
+    RunLoopUntil(started.get(),
+                 [&] { return GetFocus() == started->Control(ControlId::txtPassword); });
     EXPECT_EQ(driver.SeenWindows()[0].shown, L"请输入密码");
     EXPECT_EQ(Text(started->Handle()), L"Zelvora - 等待密钥：2 个文件（输入密钥后按 Enter）");
     EXPECT_EQ(GetFocus(), started->Control(ControlId::txtPassword));

@@ -101,9 +101,7 @@ protected:
 
     HWND Control(ControlId id) const { return window->Control(id); }
 
-    void Type(ControlId id, const wchar_t* text) {
-        SetWindowTextW(Control(id), text);
-    }
+    void Type(ControlId id, const wchar_t* text) { SetWindowTextW(Control(id), text); }
     // A click through the button's own procedure: it sees the mouse go down
     // and up on itself and tells the window, as for a real click.
     void Click(ControlId id) {

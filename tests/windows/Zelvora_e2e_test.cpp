@@ -156,9 +156,9 @@ TEST_F(ZelvoraWindowTest, EncryptThenDecryptShowsTheTextAgain) {
     {
         CaptionRecorder recorder(window->Handle());
         Click(ControlId::cmdEncrypt);
-        const std::vector<std::wstring> expected = {
-            L"Zelvora - Converting Text", L"Zelvora - Encrypting Data",
-            L"Zelvora - Converting Text", L"Zelvora"};
+        const std::vector<std::wstring> expected = {L"Zelvora - Converting Text",
+                                                    L"Zelvora - Encrypting Data",
+                                                    L"Zelvora - Converting Text", L"Zelvora"};
         EXPECT_EQ(recorder.captions, expected);
     }
     const std::wstring hex = Text(Control(ControlId::Text1));
@@ -169,9 +169,9 @@ TEST_F(ZelvoraWindowTest, EncryptThenDecryptShowsTheTextAgain) {
     {
         CaptionRecorder recorder(window->Handle());
         Click(ControlId::cmdDecrypt);
-        const std::vector<std::wstring> expected = {
-            L"Zelvora - Converting Text", L"Zelvora - Decrypting Data",
-            L"Zelvora - Converting Text", L"Zelvora"};
+        const std::vector<std::wstring> expected = {L"Zelvora - Converting Text",
+                                                    L"Zelvora - Decrypting Data",
+                                                    L"Zelvora - Converting Text", L"Zelvora"};
         EXPECT_EQ(recorder.captions, expected);
     }
     EXPECT_EQ(Text(Control(ControlId::Text1)), plain);
@@ -227,8 +227,8 @@ TEST_F(ZelvoraWindowTest, MessageBoxesBelongToTheWindow) {
 
 TEST_F(ZelvoraWindowTest, TabWalksTheControlsInOrder) {
     SetFocus(Control(ControlId::Text1));
-    const ControlId order[] = {ControlId::cmdEncrypt, ControlId::cmdDecrypt,
-                               ControlId::txtPassword, ControlId::cmdFileEncrypt,
+    const ControlId order[] = {ControlId::cmdEncrypt,     ControlId::cmdDecrypt,
+                               ControlId::txtPassword,    ControlId::cmdFileEncrypt,
                                ControlId::cmdFileDecrypt, ControlId::Text1};
     for (ControlId next : order) {
         PressTab();
@@ -294,7 +294,8 @@ TEST_F(ZelvoraWindowTest, PanelLinksOpenTheirAddresses) {
     ASSERT_NE(withPanel, nullptr);
     static std::vector<std::u16string> opened;
     opened.clear();
-    const auto previous = vbgg::SetUrlOpener([](const std::u16string& url) { opened.push_back(url); });
+    const auto previous =
+        vbgg::SetUrlOpener([](const std::u16string& url) { opened.push_back(url); });
 
     // Enter in the search box searches both sites with its keyword.
     HWND search = withPanel->SearchBox();
@@ -332,7 +333,8 @@ TEST_F(ZelvoraWindowTest, TerminalFontToggleKeepsTheSizeRoundedHalfToEven) {
         EXPECT_EQ(window->DataBoxFont().points, c.saved);
 
         LOGFONTW lf{};
-        HFONT font = reinterpret_cast<HFONT>(SendMessageW(Control(ControlId::Text1), WM_GETFONT, 0, 0));
+        HFONT font =
+            reinterpret_cast<HFONT>(SendMessageW(Control(ControlId::Text1), WM_GETFONT, 0, 0));
         ASSERT_TRUE(GetObjectW(font, sizeof lf, &lf));
         EXPECT_STREQ(lf.lfFaceName, L"Tahoma");
     }
@@ -363,12 +365,14 @@ TEST_F(ZelvoraWindowTest, EveryWindowOfTheFormIsSkinnedAtLoad) {
     EXPECT_EQ(mSkinner::SkinnedWindowCount(), CountWindows(form));
     EXPECT_TRUE(Skinned(form));
     EnumChildWindows(
-        form, [](HWND child, LPARAM) {
+        form,
+        [](HWND child, LPARAM) {
             wchar_t name[64] = {};
             GetClassNameW(child, name, 64);
             EXPECT_TRUE(Skinned(child)) << dialog_driver::Utf8(name);
             return TRUE;
-        }, 0);
+        },
+        0);
 
     // The command buttons carry their images and the rounded clip; the key box's
     // sunken edge has become a one-pixel line.
@@ -396,13 +400,15 @@ TEST_F(ZelvoraWindowTest, MessageBoxesAreSkinnedAsTheyAppear) {
         boxSkinned = Skinned(box);
         int skinned = 0;
         EnumChildWindows(
-            box, [](HWND child, LPARAM n) {
+            box,
+            [](HWND child, LPARAM n) {
                 wchar_t name[16] = {};
                 GetClassNameW(child, name, 16);
                 if (_wcsicmp(name, L"Button") == 0 && GetPropA(child, "HDC0"))
                     ++*reinterpret_cast<int*>(n);
                 return TRUE;
-            }, reinterpret_cast<LPARAM>(&skinned));
+            },
+            reinterpret_cast<LPARAM>(&skinned));
         buttonsSkinned = skinned;
     });
     const int32_t before = mSkinner::SkinnedWindowCount();
@@ -412,7 +418,8 @@ TEST_F(ZelvoraWindowTest, MessageBoxesAreSkinnedAsTheyAppear) {
     ASSERT_EQ(driver.SeenWindows().size(), 1u);
     EXPECT_TRUE(boxSkinned);
     EXPECT_EQ(buttonsSkinned, 1) << "the box's OK button is a skinned push button";
-    EXPECT_EQ(mSkinner::SkinnedWindowCount(), before) << "the box let go of the skin when it closed";
+    EXPECT_EQ(mSkinner::SkinnedWindowCount(), before)
+        << "the box let go of the skin when it closed";
 }
 
 TEST_F(ZelvoraWindowTest, FiftyMessageBoxesLeaveNoGdiObjectBehind) {
@@ -451,7 +458,8 @@ uint32_t SurfacePixel(HWND button, int state, int x, int y) {
 int ChannelDistance(uint32_t a, uint32_t b) {
     int d = 0;
     for (int shift : {0, 8, 16})
-        d += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+        d +=
+            std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
     return d;
 }
 
@@ -488,7 +496,8 @@ TEST_F(ZelvoraWindowTest, CommandButtonFadesInOnHoverAndBackOnLeave) {
     // A face pixel left of the caption whose normal and hover looks differ most.
     int x = 3;
     for (int cx = 3; cx < 12; ++cx)
-        if (ChannelDistance(SurfacePixel(button, 0, cx, h / 2), SurfacePixel(button, 1, cx, h / 2)) >
+        if (ChannelDistance(SurfacePixel(button, 0, cx, h / 2),
+                            SurfacePixel(button, 1, cx, h / 2)) >
             ChannelDistance(SurfacePixel(button, 0, x, h / 2), SurfacePixel(button, 1, x, h / 2)))
             x = cx;
     const uint32_t normal = SurfacePixel(button, 0, x, h / 2);
@@ -508,8 +517,9 @@ TEST_F(ZelvoraWindowTest, CommandButtonFadesInOnHoverAndBackOnLeave) {
     };
     EXPECT_EQ(in.back(), hover);
     EXPECT_TRUE(approaches(in, hover));
-    EXPECT_TRUE(std::any_of(in.begin(), in.end(), [&](uint32_t c) { return c != normal && c != hover; }))
-        << "a fade passes through blends between the two looks";
+    EXPECT_TRUE(std::any_of(in.begin(), in.end(), [&](uint32_t c) {
+        return c != normal && c != hover;
+    })) << "a fade passes through blends between the two looks";
     EXPECT_EQ(out.back(), normal);
     EXPECT_TRUE(approaches(out, normal));
     EXPECT_EQ(GetPropA(button, "TIMERID"), nullptr) << "the timer stops with the fade";
@@ -555,14 +565,16 @@ TEST_F(ZelvoraWindowTest, FileDialogShowsSkinnedComboButtonsAndHeaderItems) {
         GetWindowRect(header, &hr);
         look.headerBottomLine = WindowPixel(header, 5, hr.bottom - hr.top - 1);
         EnumChildWindows(
-            dialog, [](HWND child, LPARAM) {
+            dialog,
+            [](HWND child, LPARAM) {
                 wchar_t name[16] = {};
                 GetClassNameW(child, name, 16);
                 if (wcscmp(name, L"ComboBox") != 0 || !IsWindowVisible(child)) return TRUE;
                 look.combosSkinned.push_back(Skinned(child));
                 look.comboCorners.push_back(WindowPixel(child, 0, 0));
                 return TRUE;
-            }, 0);
+            },
+            0);
     });
     Driver driver({{Act::Cancel}});
     Click(ControlId::cmdFileEncrypt);

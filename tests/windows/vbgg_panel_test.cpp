@@ -53,7 +53,7 @@ RECT LinkRect(int i) {
 POINT SearchLabelPoint() { return {PxX(2640 + 780), PxY(120 + 135)}; }
 RECT SearchLabelRect() { return {PxX(2640), PxY(120), PxX(2640) + PxX(1575), PxY(120) + PxY(270)}; }
 POINT SearchBoxPoint() { return {PxX(120 + 1200), PxY(120 + 135)}; }
-POINT BarePoint() { return {PxX(900), PxY(600)}; }  // between links 0 and 1
+POINT BarePoint() { return {PxX(900), PxY(600)}; }    // between links 0 and 1
 POINT BareCorner() { return {PxX(4300), PxY(800)}; }  // bottom right, below every label
 POINT Outside() { return {-20, -20}; }
 
@@ -104,11 +104,11 @@ Host& TheHost() {
         h.window = CreateWindowExW(0, HostClass(), L"host", WS_OVERLAPPEDWINDOW, 40, 40, 480, 240,
                                    nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         // Two focusable controls before the panel, in the z-order that is the tab order.
-        h.first = CreateWindowExW(0, L"BUTTON", L"加密", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10,
-                                  10, 73, 23, h.window, reinterpret_cast<HMENU>(1), nullptr, nullptr);
-        h.last = CreateWindowExW(0, L"BUTTON", L"解密文件", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                                 100, 10, 73, 23, h.window, reinterpret_cast<HMENU>(2), nullptr,
-                                 nullptr);
+        h.first = CreateWindowExW(0, L"BUTTON", L"加密", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10,
+                                  73, 23, h.window, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+        h.last =
+            CreateWindowExW(0, L"BUTTON", L"解密文件", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 100, 10,
+                            73, 23, h.window, reinterpret_cast<HMENU>(2), nullptr, nullptr);
         ShowWindow(h.window, SW_SHOWNORMAL);
         UpdateWindow(h.window);
         return h;
@@ -234,14 +234,15 @@ TEST_P(PanelDateRuleTest, ShowsThePanelFrom20April2012On) {
     EXPECT_EQ(IsWindowVisible(box) != FALSE, GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dates, PanelDateRuleTest,
-    testing::Values(DateCase{"Day1999", vbgg::DateSerial(1999, 12, 31), false},
-                    DateCase{"April19", vbgg::DateSerial(2012, 4, 19), false},
-                    DateCase{"April20", vbgg::DateSerial(2012, 4, 20), true},
-                    DateCase{"April21", vbgg::DateSerial(2012, 4, 21), true},
-                    DateCase{"Year2030", vbgg::DateSerial(2030, 1, 1), true}),
-    [](const testing::TestParamInfo<DateCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dates, PanelDateRuleTest,
+                         testing::Values(DateCase{"Day1999", vbgg::DateSerial(1999, 12, 31), false},
+                                         DateCase{"April19", vbgg::DateSerial(2012, 4, 19), false},
+                                         DateCase{"April20", vbgg::DateSerial(2012, 4, 20), true},
+                                         DateCase{"April21", vbgg::DateSerial(2012, 4, 21), true},
+                                         DateCase{"Year2030", vbgg::DateSerial(2030, 1, 1), true}),
+                         [](const testing::TestParamInfo<DateCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(PanelTest, DateRuleWithTodaysDateShowsThePanel) {
     vbgg::ApplyDateRule(panel);
@@ -264,9 +265,11 @@ TEST_F(PanelTest, LinksTurnRedOneByOneAndBlueAllAtOnceOnlyOverTheBareSurface) {
         {"over link 4", [&] { MoveTo(LinkPoint(4)); }, {B, B, R, B, R}},
         {"over the search label", [&] { MoveTo(SearchLabelPoint()); }, {B, B, R, B, R}},
         {"over the search box",
-         [&] { SendMessageW(box, WM_MOUSEMOVE, 0, MAKELPARAM(20, 5)); }, {B, B, R, B, R}},
+         [&] { SendMessageW(box, WM_MOUSEMOVE, 0, MAKELPARAM(20, 5)); },
+         {B, B, R, B, R}},
         {"panel told of a point under the search box",
-         [&] { MoveTo(SearchBoxPoint()); }, {B, B, R, B, R}},
+         [&] { MoveTo(SearchBoxPoint()); },
+         {B, B, R, B, R}},
         {"outside the panel", [&] { MoveTo(Outside()); }, {B, B, R, B, R}},
         {"over the bare surface", [&] { MoveTo(BarePoint()); }, {B, B, B, B, B}},
         {"over link 0", [&] { MoveTo(LinkPoint(0)); }, {R, B, B, B, B}},
@@ -431,7 +434,10 @@ TEST_F(PanelTest, SearchTakesTheBoxTextAsTypedAndReadsItAgainForTheSecondSite) {
     Show();
     SetWindowTextW(box, L" 绿茶 & #1 ");
     // Whatever the box holds when the second address is made is what it gets.
-    onOpen = [&] { SetWindowTextW(box, L"后来"); onOpen = nullptr; };
+    onOpen = [&] {
+        SetWindowTextW(box, L"后来");
+        onOpen = nullptr;
+    };
     Click(SearchLabelPoint());
     EXPECT_EQ(opened, (Urls{vbgg::GuideSearchUrl(u" 绿茶 & #1 "), vbgg::ShopSearchUrl(u"后来")}));
 }
@@ -517,7 +523,8 @@ TEST(HandCursor, IsA32By32MonochromeHandWithItsHotSpotOnTheFingertip) {
 
     // The hot spot is a drawn pixel (AND bit clear) and the corner is transparent.
     std::array<BYTE, 4 * 64> bits{};
-    ASSERT_EQ(GetBitmapBits(info.hbmMask, bits.size(), bits.data()), static_cast<LONG>(bits.size()));
+    ASSERT_EQ(GetBitmapBits(info.hbmMask, bits.size(), bits.data()),
+              static_cast<LONG>(bits.size()));
     const auto andBit = [&](int x, int y) { return (bits[y * 4 + x / 8] >> (7 - x % 8)) & 1; };
     EXPECT_EQ(andBit(6, 0), 0);
     EXPECT_EQ(andBit(0, 0), 1);

@@ -220,12 +220,12 @@ TEST_F(FileCommandsTest, InputChosenAsOutput) {
     EXPECT_EQ(Run(Command::Encrypt, {file, file}), Then(EncryptDialogs(file), kEncrypting));
     EXPECT_EQ(Read(At(u"same.txt")), encrypted);
     // No ".dvp" at the end: nothing is proposed.
-    EXPECT_EQ(Run(Command::Decrypt, {file, file}),
-              Then(DecryptDialogs(u""),
-                   {CaptionEvent(u"Zelvora - Decrypting File"),
-                    MessageEvent(u"解密后的文件不能保存为被解密的文件本身：\r\n" + file +
-                                 u"\r\n请另选一个文件名。"),
-                    CaptionEvent(u"Zelvora")}));
+    EXPECT_EQ(
+        Run(Command::Decrypt, {file, file}),
+        Then(DecryptDialogs(u""), {CaptionEvent(u"Zelvora - Decrypting File"),
+                                   MessageEvent(u"解密后的文件不能保存为被解密的文件本身：\r\n" +
+                                                file + u"\r\n请另选一个文件名。"),
+                                   CaptionEvent(u"Zelvora")}));
     EXPECT_EQ(Read(At(u"same.txt")), encrypted);
     EXPECT_EQ(Listing(), (std::vector<std::string>{"same.txt"}));
 }
@@ -249,10 +249,11 @@ TEST_F(FileCommandsTest, WrongKeyKeepsAnExistingOutput) {
         u"warning - incorrect length field in decrypted file.\r\nWrong key or keysize?";
     const std::u16string input = Name(At(u"a.txt.dvp"));
     Write(At(u"a.txt"), Pattern(7));
-    EXPECT_EQ(Run(Command::Decrypt, {input, Name(At(u"a.txt"))}),
-              Then(DecryptDialogs(Name(At(u"a.txt"))),
-                   {CaptionEvent(u"Zelvora - Decrypting File"),
-                    MessageEvent(warning + u"\r\n原有的文件未被替换。"), CaptionEvent(u"Zelvora")}));
+    EXPECT_EQ(
+        Run(Command::Decrypt, {input, Name(At(u"a.txt"))}),
+        Then(DecryptDialogs(Name(At(u"a.txt"))),
+             {CaptionEvent(u"Zelvora - Decrypting File"),
+              MessageEvent(warning + u"\r\n原有的文件未被替换。"), CaptionEvent(u"Zelvora")}));
     EXPECT_EQ(Read(At(u"a.txt")), Pattern(7));
 
     // Under a new name the suspect result is written, as long as the encrypted file.
@@ -519,14 +520,13 @@ protected:
 TEST_F(DroppedFilesTest, OneFileTakesTheCommandItsNameCallsFor) {
     const Bytes plain = Pattern(21);
     Write(At(u"报告.txt"), plain);
-    EXPECT_EQ(Drop({At(u"报告.txt")}, {Name(At(u"报告.txt.dvp"))}),
-              Then({SaveDialogEvent(kEncryptSaveTitle, kDvp, Name(At(u"报告.txt.dvp")))},
-                   kEncrypting));
+    EXPECT_EQ(
+        Drop({At(u"报告.txt")}, {Name(At(u"报告.txt.dvp"))}),
+        Then({SaveDialogEvent(kEncryptSaveTitle, kDvp, Name(At(u"报告.txt.dvp")))}, kEncrypting));
     EXPECT_EQ(Read(At(u"报告.txt.dvp")), Encrypted(plain, Key({0x61, 0x62, 0x63}), 128));
 
     EXPECT_EQ(Drop({At(u"报告.txt.dvp")}, {Name(At(u"back.txt"))}),
-              Then({SaveDialogEvent(kDecryptSaveTitle, kAll, Name(At(u"报告.txt")))},
-                   kDecrypting));
+              Then({SaveDialogEvent(kDecryptSaveTitle, kAll, Name(At(u"报告.txt")))}, kDecrypting));
     EXPECT_EQ(Read(At(u"back.txt")), plain);
 
     // Cancelling the save dialog ends it all, as with the buttons.
@@ -538,9 +538,10 @@ TEST_F(DroppedFilesTest, OneFileTakesTheCommandItsNameCallsFor) {
 TEST_F(DroppedFilesTest, FilesWaitForTheKeyThenEnterRunsThem) {
     window.keyText = u"";
     Write(At(u"a.txt"), Pattern(5));
-    EXPECT_EQ(Drop({At(u"a.txt")}),
-              (Events{MessageEvent(u"请输入密码"),
-                      CaptionEvent(u"Zelvora - 等待密钥：a.txt" + kWaitingSuffix), FocusKeyBoxEvent()}));
+    EXPECT_EQ(
+        Drop({At(u"a.txt")}),
+        (Events{MessageEvent(u"请输入密码"),
+                CaptionEvent(u"Zelvora - 等待密钥：a.txt" + kWaitingSuffix), FocusKeyBoxEvent()}));
     EXPECT_EQ(commands.WaitingFiles(), std::vector<std::u16string>{Name(At(u"a.txt"))});
 
     // Enter with the key box still empty: told again, and the file still waits.
@@ -604,10 +605,9 @@ TEST_F(DroppedFilesTest, SeveralFilesAreWrittenBesideThemselvesWithOneList) {
     Write(At(u"replaced.txt.dvp"), Pattern(9));  // the user says 是
     fs::create_directory(At(u"folder"));
 
-    const Events events =
-        Drop({At(u"new.txt"), At(u"back.txt.dvp"), At(u"kept.txt"), At(u"folder"),
-              At(u"replaced.txt")},
-             {}, {Answer::No, Answer::Yes});
+    const Events events = Drop(
+        {At(u"new.txt"), At(u"back.txt.dvp"), At(u"kept.txt"), At(u"folder"), At(u"replaced.txt")},
+        {}, {Answer::No, Answer::Yes});
     const auto question = [&](const std::u16string& name) {
         return QuestionEvent(u"“" + Name(At(name)) + u"”已存在。\r\n要替换它吗？",
                              MessageIcon::Exclamation, Answer::No);
@@ -645,8 +645,9 @@ TEST_F(DroppedFilesTest, FailuresAreListedWithTheirReasons) {
     Write(At(u"other key.dvp"), Encrypted(Pattern(20), Key({0x78}), 128));
     Write(At(u"other key"), Pattern(4));
 
-    Events events = Drop({At(u"ok.txt"), At(u"missing.txt"), At(u"short.dvp"), At(u"other key.dvp")},
-                         {}, {Answer::Yes});
+    Events events =
+        Drop({At(u"ok.txt"), At(u"missing.txt"), At(u"short.dvp"), At(u"other key.dvp")}, {},
+             {Answer::Yes});
     ASSERT_EQ(events.size(), 7u) << testing::PrintToString(events);
     EXPECT_EQ(Then({events.begin(), events.begin() + 6}, {}),
               (Events{CaptionEvent(u"Zelvora - Encrypting File"),
@@ -661,14 +662,16 @@ TEST_F(DroppedFilesTest, FailuresAreListedWithTheirReasons) {
     const std::u16string written = u"已写入 1 个文件：\r\n" + Name(At(u"ok.txt.dvp")) +
                                    u"\r\n\r\n未写入或有问题的 3 个文件：\r\n";
     EXPECT_EQ(ToDisplay(list.text.substr(0, written.size())), ToDisplay(written));
-    const std::u16string missing = u"\r\n" + Name(At(u"missing.txt")) + u"：无法读取文件： " +
-                                   Name(At(u"missing.txt"));
+    const std::u16string missing =
+        u"\r\n" + Name(At(u"missing.txt")) + u"：无法读取文件： " + Name(At(u"missing.txt"));
     EXPECT_NE(list.text.find(missing), std::u16string::npos) << ToDisplay(list.text);
-    EXPECT_NE(list.text.find(u"\r\n" + Name(At(u"short.dvp")) + u"：File Size Error - "
+    EXPECT_NE(list.text.find(u"\r\n" + Name(At(u"short.dvp")) +
+                             u"：File Size Error - "
                              u"ciphertext file not a multiple of block size"),
               std::u16string::npos)
         << ToDisplay(list.text);
-    EXPECT_NE(list.text.find(u"\r\n" + Name(At(u"other key.dvp")) + u"：warning - incorrect length "
+    EXPECT_NE(list.text.find(u"\r\n" + Name(At(u"other key.dvp")) +
+                             u"：warning - incorrect length "
                              u"field in decrypted file. Wrong key or keysize?"),
               std::u16string::npos)
         << ToDisplay(list.text);
@@ -680,10 +683,9 @@ TEST_F(DroppedFilesTest, FailuresAreListedWithTheirReasons) {
     window.events.clear();
     window.dialogAnswers = {Name(At(u"short"))};
     Drop({At(u"short.dvp")}, {Name(At(u"short"))});
-    EXPECT_EQ(window.events,
-              Then({SaveDialogEvent(kDecryptSaveTitle, kAll, Name(At(u"short")))},
-                   {CaptionEvent(u"Zelvora - Decrypting File"), MessageEvent(kBadLength),
-                    CaptionEvent(u"Zelvora")}));
+    EXPECT_EQ(window.events, Then({SaveDialogEvent(kDecryptSaveTitle, kAll, Name(At(u"short")))},
+                                  {CaptionEvent(u"Zelvora - Decrypting File"),
+                                   MessageEvent(kBadLength), CaptionEvent(u"Zelvora")}));
 }
 
 }  // namespace
@@ -712,9 +714,9 @@ TEST_F(FileWorkTest, WorkRunsThroughTheWindowAndSpeaksAfterwards) {
     Write(At(u"bad.dvp"), Pattern(17));
     const Events events = Run(Command::Decrypt, {Name(At(u"bad.dvp")), Name(At(u"bad"))});
     EXPECT_EQ(window.touchedDuringWork, 0);
-    EXPECT_EQ(events, Then(DecryptDialogs(Name(At(u"bad"))), {CaptionEvent(u"Zelvora - Decrypting File"),
-                                                 MessageEvent(kBadLength),
-                                                 CaptionEvent(u"Zelvora")}));
+    EXPECT_EQ(events, Then(DecryptDialogs(Name(At(u"bad"))),
+                           {CaptionEvent(u"Zelvora - Decrypting File"), MessageEvent(kBadLength),
+                            CaptionEvent(u"Zelvora")}));
     EXPECT_EQ(window.workRuns.back().fileName, u"bad.dvp");
 }
 

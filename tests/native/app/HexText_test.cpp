@@ -37,18 +37,17 @@ TEST_P(BytesToHexTest, WritesGroupedUpperCasePairs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BytesToHexTest,
-    testing::Values(
-        ToHexCase{"OneByte", {0x00}, 1, 16, u"00"},
-        ToHexCase{"HighNibbleFirstUpperCase", {0x0F, 0xA0, 0xFF}, 3, 16, u"0FA0FF"},
-        ToHexCase{"OneWholeGroupHasNoSpace", Sequence(16), 16, 16,
-                  u"000102030405060708090A0B0C0D0E0F"},
-        ToHexCase{"SeventeenBytes", Sequence(17), 17, 16,
-                  u"000102030405060708090A0B0C0D0E0F  10"},
-        ToHexCase{"TwentyBytes", Sequence(20), 20, 16,
-                  u"000102030405060708090A0B0C0D0E0F  10111213"},
-        ToHexCase{"SmallGroups", Sequence(9), 9, 4, u"00010203  04050607  08"},
-        ToHexCase{"GroupOfOne", {0x0F, 0xA0, 0xFF}, 3, 1, u"0F  A0  FF"},
-        ToHexCase{"OnlyTheFirstCountBytes", {0x0F, 0xA0, 0xFF}, 2, 16, u"0FA0"}),
+    testing::Values(ToHexCase{"OneByte", {0x00}, 1, 16, u"00"},
+                    ToHexCase{"HighNibbleFirstUpperCase", {0x0F, 0xA0, 0xFF}, 3, 16, u"0FA0FF"},
+                    ToHexCase{"OneWholeGroupHasNoSpace", Sequence(16), 16, 16,
+                              u"000102030405060708090A0B0C0D0E0F"},
+                    ToHexCase{"SeventeenBytes", Sequence(17), 17, 16,
+                              u"000102030405060708090A0B0C0D0E0F  10"},
+                    ToHexCase{"TwentyBytes", Sequence(20), 20, 16,
+                              u"000102030405060708090A0B0C0D0E0F  10111213"},
+                    ToHexCase{"SmallGroups", Sequence(9), 9, 4, u"00010203  04050607  08"},
+                    ToHexCase{"GroupOfOne", {0x0F, 0xA0, 0xFF}, 3, 1, u"0F  A0  FF"},
+                    ToHexCase{"OnlyTheFirstCountBytes", {0x0F, 0xA0, 0xFF}, 2, 16, u"0FA0"}),
     [](const testing::TestParamInfo<ToHexCase>& info) { return std::string(info.param.name); });
 
 struct FromHexCase {
@@ -71,25 +70,23 @@ TEST_P(HexToBytesTest, ReadsDigitPairsSkippingAllElse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HexToBytesTest,
-    testing::Values(
-        FromHexCase{"UpperCase", u"0FA0FF", {0x0F, 0xA0, 0xFF}},
-        FromHexCase{"LowerCase", u"0fa0ff", {0x0F, 0xA0, 0xFF}},
-        FromHexCase{"GroupSpaces", u"0F  A0  FF", {0x0F, 0xA0, 0xFF}},
-        FromHexCase{"SpaceInsidePair", u"A B", {0xAB}},
-        FromHexCase{"LineBreakInsidePair", u"a\r\nb", {0xAB}},
-        FromHexCase{"AnySeparators", u"<0f-a0:FF>", {0x0F, 0xA0, 0xFF}},
-        FromHexCase{"OddLastDigitDropped", u"ABC", {0xAB}},
-        FromHexCase{"OneDigit", u"7", {}},
-        FromHexCase{"Empty", u"", {}},
-        FromHexCase{"NoDigits", u"xyz ghij", {}},
-        FromHexCase{"NulIsSkipped", u"A\0B"s, {0xAB}},
-        // Judged by the low byte only: U+0141 and U+0142 read as "A" and "B",
-        // and 丰 (U+4E30) and 丹 (U+4E39) as "0" and "9"; 中文 has no digit.
-        FromHexCase{"LowByteLatin", u"\u0141\u0142", {0xAB}},
-        FromHexCase{"LowByteChinese", u"丰丹", {0x09}},
-        FromHexCase{"ChineseWithoutDigitLowBytes", u"中文", {}},
-        // Neighbours of the digit ranges are not digits.
-        FromHexCase{"RangeEdges", u"/0 9: @A F G `a f g", {0x09, 0xAF, 0xAF}}),
+    testing::Values(FromHexCase{"UpperCase", u"0FA0FF", {0x0F, 0xA0, 0xFF}},
+                    FromHexCase{"LowerCase", u"0fa0ff", {0x0F, 0xA0, 0xFF}},
+                    FromHexCase{"GroupSpaces", u"0F  A0  FF", {0x0F, 0xA0, 0xFF}},
+                    FromHexCase{"SpaceInsidePair", u"A B", {0xAB}},
+                    FromHexCase{"LineBreakInsidePair", u"a\r\nb", {0xAB}},
+                    FromHexCase{"AnySeparators", u"<0f-a0:FF>", {0x0F, 0xA0, 0xFF}},
+                    FromHexCase{"OddLastDigitDropped", u"ABC", {0xAB}},
+                    FromHexCase{"OneDigit", u"7", {}}, FromHexCase{"Empty", u"", {}},
+                    FromHexCase{"NoDigits", u"xyz ghij", {}},
+                    FromHexCase{"NulIsSkipped", u"A\0B"s, {0xAB}},
+                    // Judged by the low byte only: U+0141 and U+0142 read as "A" and "B",
+                    // and 丰 (U+4E30) and 丹 (U+4E39) as "0" and "9"; 中文 has no digit.
+                    FromHexCase{"LowByteLatin", u"\u0141\u0142", {0xAB}},
+                    FromHexCase{"LowByteChinese", u"丰丹", {0x09}},
+                    FromHexCase{"ChineseWithoutDigitLowBytes", u"中文", {}},
+                    // Neighbours of the digit ranges are not digits.
+                    FromHexCase{"RangeEdges", u"/0 9: @A F G `a f g", {0x09, 0xAF, 0xAF}}),
     [](const testing::TestParamInfo<FromHexCase>& info) { return std::string(info.param.name); });
 
 // Every length and both group sizes the program uses: the length follows

@@ -104,23 +104,47 @@ TEST_P(AnsweredNoTest, EndsWithTheBoxUntouched) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AnsweredNoTest,
     testing::Values(
-        NoCase{"EncryptLossyData", Command::Encrypt, kMixed, u"abc", {Answer::No},
+        NoCase{"EncryptLossyData",
+               Command::Encrypt,
+               kMixed,
+               u"abc",
+               {Answer::No},
                {Asked(kDataQuestionFiveHan)}},
-        NoCase{"EncryptLossyKey", Command::Encrypt, u"abc", u"pass¥word", {Answer::No},
+        NoCase{"EncryptLossyKey",
+               Command::Encrypt,
+               u"abc",
+               u"pass¥word",
+               {Answer::No},
                {Asked(kKeyQuestionYen)}},
-        NoCase{"DecryptLossyKey", Command::Decrypt, kCipherOfAbc, u"한국", {Answer::No},
+        NoCase{"DecryptLossyKey",
+               Command::Decrypt,
+               kCipherOfAbc,
+               u"한국",
+               {Answer::No},
                {Asked(kKeyQuestionHan)}},
         // The key is asked about first; agreeing to it still leaves the data.
-        NoCase{"EncryptBothKeyAgreedDataNot", Command::Encrypt, kMixed, u"한",
-               {Answer::Yes, Answer::No}, {Asked(kKeyQuestionHan), Asked(kDataQuestionFiveHan)}},
-        NoCase{"EncryptBothKeyRefused", Command::Encrypt, kMixed, u"한", {Answer::No},
+        NoCase{"EncryptBothKeyAgreedDataNot",
+               Command::Encrypt,
+               kMixed,
+               u"한",
+               {Answer::Yes, Answer::No},
+               {Asked(kKeyQuestionHan), Asked(kDataQuestionFiveHan)}},
+        NoCase{"EncryptBothKeyRefused",
+               Command::Encrypt,
+               kMixed,
+               u"한",
+               {Answer::No},
                {Asked(kKeyQuestionHan)}},
         // Enter on the question is 否.
         NoCase{"DefaultIsNo", Command::Encrypt, kMixed, u"abc", {}, {Asked(kDataQuestionFiveHan)}},
         // Twelve emoji, each two code units, are twelve characters; the example
         // is the whole emoji.
-        NoCase{"EmojiCountOnce", Command::Encrypt, u"ok " + Repeated(u"😀", 12), u"abc",
-               {Answer::No}, {Asked(kDataQuestionTwelveEmoji)}}),
+        NoCase{"EmojiCountOnce",
+               Command::Encrypt,
+               u"ok " + Repeated(u"😀", 12),
+               u"abc",
+               {Answer::No},
+               {Asked(kDataQuestionTwelveEmoji)}}),
     [](const testing::TestParamInfo<NoCase>& info) { return std::string(info.param.name); });
 
 // The empty boxes are told about before anything is asked.
@@ -170,7 +194,8 @@ TEST_F(TextQuestionsTest, HexModeAsksNothingOfWhatItReadsAsDigits) {
 // Characters GBK holds, private use of its user-defined areas and the euro
 // included, are never asked about.
 TEST_F(TextQuestionsTest, WholeTextsAreNotAskedAbout) {
-    const Events events = PlainRun(Command::Encrypt, u"中文 \uE4C5\uF8F5€ かな\r\n", u"密钥\uE4C5€");
+    const Events events =
+        PlainRun(Command::Encrypt, u"中文 \uE4C5\uF8F5€ かな\r\n", u"密钥\uE4C5€");
     ASSERT_EQ(events.size(), 5u);
     EXPECT_EQ(RunOn(Command::Decrypt, events[3].text, u"密钥\uE4C5€")[3],
               DataTextEvent(u"中文 \uE4C5\uF8F5€ かな\r\n"));

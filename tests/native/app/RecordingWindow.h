@@ -96,31 +96,38 @@ inline std::string ToDisplay(const std::u16string& text) {
 
 inline std::ostream& operator<<(std::ostream& os, MessageIcon icon) {
     switch (icon) {
-        case MessageIcon::None: break;
-        case MessageIcon::Information: os << " [information]"; break;
-        case MessageIcon::Exclamation: os << " [exclamation]"; break;
-        case MessageIcon::Critical: os << " [critical]"; break;
+    case MessageIcon::None:
+        break;
+    case MessageIcon::Information:
+        os << " [information]";
+        break;
+    case MessageIcon::Exclamation:
+        os << " [exclamation]";
+        break;
+    case MessageIcon::Critical:
+        os << " [critical]";
+        break;
     }
     return os;
 }
 
 inline std::ostream& operator<<(std::ostream& os, const WindowEvent& e) {
     switch (e.kind) {
-        case EventKind::Caption:
-            return os << "caption \"" << ToDisplay(e.text) << "\"";
-        case EventKind::FocusKeyBox:
-            return os << "focus to the key box";
-        case EventKind::Message:
-            return os << "message \"" << ToDisplay(e.text) << "\"" << e.icon;
-        case EventKind::Question:
-            return os << "question \"" << ToDisplay(e.text) << "\"" << e.icon << " 是/否, default "
-                      << (e.defaultAnswer == Answer::Yes ? "是" : "否");
-        case EventKind::DataText:
-            return os << "data text \"" << ToDisplay(e.text) << "\"";
-        case EventKind::Dialog:
-            return os << (e.save ? "save" : "open") << " dialog \"" << ToDisplay(e.text)
-                      << "\" filter \"" << ToDisplay(e.filter) << "\" name \""
-                      << ToDisplay(e.initialName) << "\"";
+    case EventKind::Caption:
+        return os << "caption \"" << ToDisplay(e.text) << "\"";
+    case EventKind::FocusKeyBox:
+        return os << "focus to the key box";
+    case EventKind::Message:
+        return os << "message \"" << ToDisplay(e.text) << "\"" << e.icon;
+    case EventKind::Question:
+        return os << "question \"" << ToDisplay(e.text) << "\"" << e.icon << " 是/否, default "
+                  << (e.defaultAnswer == Answer::Yes ? "是" : "否");
+    case EventKind::DataText:
+        return os << "data text \"" << ToDisplay(e.text) << "\"";
+    case EventKind::Dialog:
+        return os << (e.save ? "save" : "open") << " dialog \"" << ToDisplay(e.text)
+                  << "\" filter \"" << ToDisplay(e.filter) << "\" name \""
+                  << ToDisplay(e.initialName) << "\"";
     }
     return os;
 }

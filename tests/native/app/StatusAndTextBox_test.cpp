@@ -47,18 +47,20 @@ const std::u16string k65535(65535, u'x');
 // text up to its first NUL.
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetTextBoxTextTest,
-    testing::Values(
-        TextBoxCase{"Plain", u"abc", {DataTextEvent(u"abc")}},
-        TextBoxCase{"Empty", u"", {DataTextEvent(u"")}},
-        TextBoxCase{"CutAtFirstNul", u"ab\0cd\0"s, {DataTextEvent(u"ab")}},
-        TextBoxCase{"LeadingNul", u"\0abc"s, {DataTextEvent(u"")}},
-        TextBoxCase{"JustBelowTheLimit", k65535, {DataTextEvent(k65535)}},
-        TextBoxCase{"AtTheLimit", k65535 + u"x",
-                    {MessageEvent(kSizeMessage, MessageIcon::Information)}},
-        TextBoxCase{"NulsBelowTheLimit", u"a" + std::u16string(65534, u'\0'),
-                    {DataTextEvent(u"a")}},
-        TextBoxCase{"NulsReachTheLimit", u"a" + std::u16string(65535, u'\0'),
-                    {MessageEvent(kSizeMessage, MessageIcon::Information)}}),
+    testing::Values(TextBoxCase{"Plain", u"abc", {DataTextEvent(u"abc")}},
+                    TextBoxCase{"Empty", u"", {DataTextEvent(u"")}},
+                    TextBoxCase{"CutAtFirstNul", u"ab\0cd\0"s, {DataTextEvent(u"ab")}},
+                    TextBoxCase{"LeadingNul", u"\0abc"s, {DataTextEvent(u"")}},
+                    TextBoxCase{"JustBelowTheLimit", k65535, {DataTextEvent(k65535)}},
+                    TextBoxCase{"AtTheLimit",
+                                k65535 + u"x",
+                                {MessageEvent(kSizeMessage, MessageIcon::Information)}},
+                    TextBoxCase{"NulsBelowTheLimit",
+                                u"a" + std::u16string(65534, u'\0'),
+                                {DataTextEvent(u"a")}},
+                    TextBoxCase{"NulsReachTheLimit",
+                                u"a" + std::u16string(65535, u'\0'),
+                                {MessageEvent(kSizeMessage, MessageIcon::Information)}}),
     [](const testing::TestParamInfo<TextBoxCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

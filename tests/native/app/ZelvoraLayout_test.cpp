@@ -71,10 +71,16 @@ struct TwipsCase {
 
 TEST(ZelvoraLayout, TwipsToPixels) {
     const TwipsCase cases[] = {
-        {kClientWidthTwips, 96, 533}, {kClientHeightTwips, 96, 384}, {15, 96, 1},
-        {0, 96, 0},                   {-120, 96, -8},                {1095, 96, 73},
+        {kClientWidthTwips, 96, 533},
+        {kClientHeightTwips, 96, 384},
+        {15, 96, 1},
+        {0, 96, 0},
+        {-120, 96, -8},
+        {1095, 96, 73},
         // Larger fonts scale every control with the system DPI.
-        {kClientWidthTwips, 120, 666}, {kClientWidthTwips, 144, 800}, {1095, 144, 110},
+        {kClientWidthTwips, 120, 666},
+        {kClientWidthTwips, 144, 800},
+        {1095, 144, 110},
     };
     for (const TwipsCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.twips) + " twips at " + std::to_string(c.dpi));

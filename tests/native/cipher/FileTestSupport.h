@@ -20,15 +20,14 @@
 
 namespace fs = std::filesystem;
 
-inline void WriteBytes(const fs::path& path, const Bytes& bytes)
-{
+inline void WriteBytes(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << "could not write " << path;
 }
 
-inline Bytes ReadBytes(const fs::path& path)
-{
+inline Bytes ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     EXPECT_TRUE(in.good()) << "could not read " << path;
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -36,8 +35,7 @@ inline Bytes ReadBytes(const fs::path& path)
 
 // Bytes without a pattern, so that no two blocks of a file are alike (xorshift:
 // quick enough for files of megabytes in the sanitizer build).
-inline Bytes Noise(size_t n, uint64_t seed)
-{
+inline Bytes Noise(size_t n, uint64_t seed) {
     uint64_t x = seed * 0x9E3779B97F4A7C15u + 1;
     Bytes b(n);
     for (size_t i = 0; i < n; ++i) {
@@ -53,8 +51,7 @@ inline Bytes Noise(size_t n, uint64_t seed)
 
 // Runs f, which must throw FileError, and gives back that error.
 template <typename F>
-FileError CatchFileError(F&& f)
-{
+FileError CatchFileError(F&& f) {
     try {
         f();
     } catch (const FileError& e) {
@@ -70,17 +67,13 @@ struct Operation {
     bool encrypt;
 };
 
-inline std::ostream& operator<<(std::ostream& os, const Operation& op)
-{
-    return os << op.name;
-}
+inline std::ostream& operator<<(std::ostream& os, const Operation& op) { return os << op.name; }
 
 // A cipher with a key and recorded messages, working in a folder of its own that
 // is removed afterwards.
 class FileCipher : public NotifiedCipher {
 protected:
-    FileCipher()
-    {
+    FileCipher() {
         cipher.SetCipherKey(Counting(32, 90), 128);
         static std::atomic<unsigned> counter{0};
         const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -88,20 +81,17 @@ protected:
             dir = fs::temp_directory_path() /
                   ("zelvora-file-test-" + std::to_string(ticks % 100000000) + "-" +
                    std::to_string(counter++));
-            if (fs::create_directory(dir))
-                break;
+            if (fs::create_directory(dir)) break;
         }
     }
 
-    ~FileCipher() override
-    {
+    ~FileCipher() override {
         std::error_code ignored;
         fs::remove_all(dir, ignored);
     }
 
     // The names in the test's folder, to show that nothing else appeared.
-    std::set<std::string> Names() const
-    {
+    std::set<std::string> Names() const {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir))
             names.insert(entry.path().filename().string());

@@ -13,8 +13,7 @@ protected:
     Buffers() { cipher.SetCipherKey(Counting(32, 50), 256); }
 
     // Encrypts a whole-block buffer block by block with BlockEncrypt.
-    Bytes EncryptBlocks(Bytes layout)
-    {
+    Bytes EncryptBlocks(Bytes layout) {
         for (size_t i = 0; i < layout.size(); i += 16)
             cipher.BlockEncrypt(layout, layout, static_cast<int32_t>(i), static_cast<int32_t>(i));
         return layout;
@@ -27,8 +26,7 @@ struct LayoutCase {
     size_t size;
 };
 
-std::ostream& operator<<(std::ostream& os, const LayoutCase& c)
-{
+std::ostream& operator<<(std::ostream& os, const LayoutCase& c) {
     return os << "n " << c.n << ", appendsize " << c.appendsize << ", " << c.size << " bytes out";
 }
 
@@ -36,17 +34,15 @@ class EncryptLayout : public Buffers, public ::testing::WithParamInterface<Layou
 
 // The ciphertext is BlockEncrypt of each block of: the plaintext, zeros, and with
 // the length field n mod 16 in the very last byte.
-TEST_P(EncryptLayout, IsEachBlockOfThePaddedPlaintextEncrypted)
-{
+TEST_P(EncryptLayout, IsEachBlockOfThePaddedPlaintextEncrypted) {
     const auto [n, appendsize, size] = GetParam();
     const Bytes plain = Counting(n);
 
     Bytes layout(size, 0);
     std::copy(plain.begin(), plain.end(), layout.begin());
-    if (appendsize != 0)
-        layout.back() = static_cast<uint8_t>(n % 16);
+    if (appendsize != 0) layout.back() = static_cast<uint8_t>(n % 16);
 
-    Bytes out(100, 0xEE); // replaced, never appended to
+    Bytes out(100, 0xEE);  // replaced, never appended to
     EXPECT_EQ(cipher.ArrayEncrypt(plain, out, appendsize), 0);
     EXPECT_EQ(out.size(), size);
     EXPECT_EQ(out, EncryptBlocks(layout));
@@ -55,17 +51,17 @@ TEST_P(EncryptLayout, IsEachBlockOfThePaddedPlaintextEncrypted)
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, EncryptLayout,
-    ::testing::Values(LayoutCase{0, 0, 0}, LayoutCase{0, 1, 16},     // one block of 16 zeros
-                      LayoutCase{5, 0, 16}, LayoutCase{5, 1, 16},
-                      LayoutCase{15, 0, 16}, LayoutCase{15, 1, 16},  // length byte 15 shares the block
-                      LayoutCase{16, 0, 16}, LayoutCase{16, 1, 32},  // no extra block / a block of zeros
-                      LayoutCase{17, 0, 32}, LayoutCase{17, 1, 32},
-                      LayoutCase{31, 0, 32}, LayoutCase{32, 1, 48},
+    ::testing::Values(LayoutCase{0, 0, 0}, LayoutCase{0, 1, 16},  // one block of 16 zeros
+                      LayoutCase{5, 0, 16}, LayoutCase{5, 1, 16}, LayoutCase{15, 0, 16},
+                      LayoutCase{15, 1, 16},  // length byte 15 shares the block
+                      LayoutCase{16, 0, 16},
+                      LayoutCase{16, 1, 32},  // no extra block / a block of zeros
+                      LayoutCase{17, 0, 32}, LayoutCase{17, 1, 32}, LayoutCase{31, 0, 32},
+                      LayoutCase{32, 1, 48},
                       // Any non-zero appendsize asks for the length field.
                       LayoutCase{33, -1, 48}, LayoutCase{20, 0x7FFFFFFF, 32}));
 
-TEST_F(Buffers, EqualPlaintextBlocksGiveEqualCiphertextBlocks)
-{
+TEST_F(Buffers, EqualPlaintextBlocksGiveEqualCiphertextBlocks) {
     // Blocks 0 and 1 equal, block 2 different.
     Bytes plain = Counting(48);
     std::copy(plain.begin(), plain.begin() + 16, plain.begin() + 16);
@@ -82,15 +78,13 @@ struct RefusedCase {
     int32_t appendsize;
 };
 
-std::ostream& operator<<(std::ostream& os, const RefusedCase& c)
-{
+std::ostream& operator<<(std::ostream& os, const RefusedCase& c) {
     return os << c.m << " bytes, appendsize " << c.appendsize;
 }
 
 class DecryptRefused : public Buffers, public ::testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(DecryptRefused, NotMultipleOf16ShowsMessageAndLeavesPlaintext)
-{
+TEST_P(DecryptRefused, NotMultipleOf16ShowsMessageAndLeavesPlaintext) {
     const Bytes cipherText = Counting(GetParam().m);
     const Bytes untouched = Counting(40, 9);
     Bytes plain = untouched;
@@ -117,15 +111,11 @@ struct LengthByteCase {
     bool warned;
 };
 
-std::ostream& operator<<(std::ostream& os, const LengthByteCase& c)
-{
-    return os << c.name;
-}
+std::ostream& operator<<(std::ostream& os, const LengthByteCase& c) { return os << c.name; }
 
 class DecryptLengthByte : public Buffers, public ::testing::WithParamInterface<LengthByteCase> {};
 
-TEST_P(DecryptLengthByte, CutsWarnsOrKeepsAll)
-{
+TEST_P(DecryptLengthByte, CutsWarnsOrKeepsAll) {
     const LengthByteCase& c = GetParam();
     Bytes layout = Counting(16 * c.blocks);
     layout.back() = c.lastByte;
@@ -142,23 +132,21 @@ TEST_P(DecryptLengthByte, CutsWarnsOrKeepsAll)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecryptLengthByte,
-    ::testing::Values(
-        LengthByteCase{"LengthZero", 2, 1, 0, 0, 16, false},
-        LengthByteCase{"LengthOne", 2, 1, 1, 0, 17, false},
-        LengthByteCase{"LengthFifteen", 2, 1, 15, 0, 31, false},
-        LengthByteCase{"SixteenIsNotALength", 2, 1, 16, 1, 32, true},
-        LengthByteCase{"HighByte", 3, 1, 0xFF, 1, 48, true},
-        LengthByteCase{"NegativeAppendsizeReadsTheField", 2, -5, 0x80, 1, 32, true},
-        // An encrypted empty buffer: the field says nothing is left.
-        LengthByteCase{"OneBlockLengthZeroIsEmpty", 1, 1, 0, 0, 0, false},
-        LengthByteCase{"OneBlockLengthNine", 1, 1, 9, 0, 9, false},
-        // Without the field the last byte is data, whatever its value.
-        LengthByteCase{"NoFieldKeepsEverything", 2, 0, 0xFF, 0, 32, false},
-        LengthByteCase{"NoFieldKeepsZeroPadding", 1, 0, 0, 0, 16, false}),
+    ::testing::Values(LengthByteCase{"LengthZero", 2, 1, 0, 0, 16, false},
+                      LengthByteCase{"LengthOne", 2, 1, 1, 0, 17, false},
+                      LengthByteCase{"LengthFifteen", 2, 1, 15, 0, 31, false},
+                      LengthByteCase{"SixteenIsNotALength", 2, 1, 16, 1, 32, true},
+                      LengthByteCase{"HighByte", 3, 1, 0xFF, 1, 48, true},
+                      LengthByteCase{"NegativeAppendsizeReadsTheField", 2, -5, 0x80, 1, 32, true},
+                      // An encrypted empty buffer: the field says nothing is left.
+                      LengthByteCase{"OneBlockLengthZeroIsEmpty", 1, 1, 0, 0, 0, false},
+                      LengthByteCase{"OneBlockLengthNine", 1, 1, 9, 0, 9, false},
+                      // Without the field the last byte is data, whatever its value.
+                      LengthByteCase{"NoFieldKeepsEverything", 2, 0, 0xFF, 0, 32, false},
+                      LengthByteCase{"NoFieldKeepsZeroPadding", 1, 0, 0, 0, 16, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Buffers, EmptyInputsGiveEmptyOutputs)
-{
+TEST_F(Buffers, EmptyInputsGiveEmptyOutputs) {
     Bytes out(20, 0xEE);
     EXPECT_EQ(cipher.ArrayEncrypt({}, out, 0), 0);
     EXPECT_TRUE(out.empty());
@@ -171,28 +159,23 @@ TEST_F(Buffers, EmptyInputsGiveEmptyOutputs)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(Buffers, RoundTripWithLengthFieldRestoresEveryLength)
-{
+TEST_F(Buffers, RoundTripWithLengthFieldRestoresEveryLength) {
     std::mt19937 random(1234);
     auto randomBytes = [&](size_t n) {
         Bytes b(n);
-        for (auto& byte : b)
-            byte = static_cast<uint8_t>(random());
+        for (auto& byte : b) byte = static_cast<uint8_t>(random());
         return b;
     };
 
     std::vector<size_t> sizes;
-    for (size_t n = 0; n <= 64; ++n)
-        sizes.push_back(n);
-    for (const size_t n : {4096u, 65536u + 5u, (1u << 20) + 15u})
-        sizes.push_back(n);
+    for (size_t n = 0; n <= 64; ++n) sizes.push_back(n);
+    for (const size_t n : {4096u, 65536u + 5u, (1u << 20) + 15u}) sizes.push_back(n);
 
     for (const size_t n : sizes) {
         SCOPED_TRACE(n);
         // Zero bytes at the end are where a round trip would most easily lose some.
         Bytes plain = randomBytes(n);
-        if (n > 2)
-            plain[n - 1] = plain[n - 2] = 0;
+        if (n > 2) plain[n - 1] = plain[n - 2] = 0;
 
         Bytes cipherText, back;
         cipher.ArrayEncrypt(plain, cipherText, 1);
@@ -202,8 +185,7 @@ TEST_F(Buffers, RoundTripWithLengthFieldRestoresEveryLength)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(Buffers, RoundTripWithoutLengthFieldKeepsTheZeroPadding)
-{
+TEST_F(Buffers, RoundTripWithoutLengthFieldKeepsTheZeroPadding) {
     for (const size_t n : {1u, 15u, 16u, 17u, 100u}) {
         SCOPED_TRACE(n);
         const Bytes plain = Counting(n);
@@ -218,8 +200,7 @@ TEST_F(Buffers, RoundTripWithoutLengthFieldKeepsTheZeroPadding)
 }
 
 // One vector as both input and output gives what two vectors give.
-TEST_F(Buffers, SameVectorInBothRolesEqualsTwoVectors)
-{
+TEST_F(Buffers, SameVectorInBothRolesEqualsTwoVectors) {
     for (const size_t n : {5u, 16u, 17u, 33u}) {
         for (const int32_t appendsize : {0, 1}) {
             SCOPED_TRACE(::testing::Message() << "n " << n << ", appendsize " << appendsize);
@@ -233,8 +214,7 @@ TEST_F(Buffers, SameVectorInBothRolesEqualsTwoVectors)
             Bytes expectedBack;
             ASSERT_EQ(cipher.ArrayDecrypt(expectedBack, expected, appendsize), 0);
             Bytes padded = plain;
-            if (appendsize == 0)
-                padded.resize(expected.size(), 0);
+            if (appendsize == 0) padded.resize(expected.size(), 0);
             ASSERT_EQ(expectedBack, padded);
 
             Bytes shared = plain;
@@ -253,8 +233,7 @@ TEST_F(Buffers, SameVectorInBothRolesEqualsTwoVectors)
 
 // Output vectors are reused in place (no fresh allocation per call): whatever
 // an output vector held before, longer or shorter, must not show in the result.
-TEST_F(Buffers, OutputVectorsHoldingOtherBytesGiveTheSameResult)
-{
+TEST_F(Buffers, OutputVectorsHoldingOtherBytesGiveTheSameResult) {
     for (const size_t n : {0u, 7u, 16u, 40u, 300u}) {
         for (const int32_t appendsize : {0, 1}) {
             SCOPED_TRACE(::testing::Message() << "n " << n << ", appendsize " << appendsize);
@@ -276,8 +255,7 @@ TEST_F(Buffers, OutputVectorsHoldingOtherBytesGiveTheSameResult)
     }
 }
 
-TEST(DefaultNotifier, WritesTheMessageAndANewlineToStderr)
-{
+TEST(DefaultNotifier, WritesTheMessageAndANewlineToStderr) {
     cRijndael c;
     c.SetCipherKey(Bytes(16, 0), 128);
     Bytes plain;
@@ -287,4 +265,4 @@ TEST(DefaultNotifier, WritesTheMessageAndANewlineToStderr)
               "ciphertext size not a multiple of block size\n");
 }
 
-} // namespace
+}  // namespace

@@ -15,18 +15,15 @@ constexpr uint64_t Chunk = 4'000'000;
 // 16 bytes of noise across each chunk boundary, the 2 GiB line and the block
 // before the 4 GiB line, where the 5 tail bytes begin: a piece written at the
 // wrong place shows.
-std::vector<uint64_t> MarkOffsets()
-{
+std::vector<uint64_t> MarkOffsets() {
     std::vector<uint64_t> marks;
-    for (uint64_t at = Chunk - 8; at + 16 <= Size - 5; at += Chunk)
-        marks.push_back(at);
+    for (uint64_t at = Chunk - 8; at + 16 <= Size - 5; at += Chunk) marks.push_back(at);
     marks.push_back((uint64_t{1} << 31) - 8);
     marks.push_back((uint64_t{1} << 32) - 19);
     return marks;
 }
 
-Bytes ReadAt(const fs::path& path, uint64_t offset, size_t count)
-{
+Bytes ReadAt(const fs::path& path, uint64_t offset, size_t count) {
     std::ifstream in(path, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(offset));
     Bytes b(count);
@@ -36,25 +33,20 @@ Bytes ReadAt(const fs::path& path, uint64_t offset, size_t count)
 }
 
 // The first offset where the two files differ, or -1 when they are equal.
-int64_t FirstDifference(const fs::path& a, const fs::path& b)
-{
+int64_t FirstDifference(const fs::path& a, const fs::path& b) {
     std::ifstream ia(a, std::ios::binary), ib(b, std::ios::binary);
     std::vector<char> ba(1 << 22), bb(1 << 22);
     for (int64_t at = 0;; at += static_cast<int64_t>(ba.size())) {
         ia.read(ba.data(), static_cast<std::streamsize>(ba.size()));
         ib.read(bb.data(), static_cast<std::streamsize>(bb.size()));
-        if (ia.gcount() != ib.gcount())
-            return at + std::min(ia.gcount(), ib.gcount());
+        if (ia.gcount() != ib.gcount()) return at + std::min(ia.gcount(), ib.gcount());
         for (std::streamsize i = 0; i < ia.gcount(); ++i)
-            if (ba[static_cast<size_t>(i)] != bb[static_cast<size_t>(i)])
-                return at + i;
-        if (ia.gcount() == 0)
-            return -1;
+            if (ba[static_cast<size_t>(i)] != bb[static_cast<size_t>(i)]) return at + i;
+        if (ia.gcount() == 0) return -1;
     }
 }
 
-TEST_F(FileCipher, Above4GiBEncryptsAndDecryptsLikeAnyOther)
-{
+TEST_F(FileCipher, Above4GiBEncryptsAndDecryptsLikeAnyOther) {
     if (fs::space(dir).available < 10'000'000'000u)
         GTEST_SKIP() << "needs about 10 GB free in " << dir;
 
@@ -80,8 +72,7 @@ TEST_F(FileCipher, Above4GiBEncryptsAndDecryptsLikeAnyOther)
     for (const uint64_t at : MarkOffsets()) {
         const uint64_t first = at - at % 16;
         Bytes blocks = ReadAt(plain, first, 32);
-        for (int32_t i = 0; i < 32; i += 16)
-            cipher.BlockEncrypt(blocks, blocks, i, i);
+        for (int32_t i = 0; i < 32; i += 16) cipher.BlockEncrypt(blocks, blocks, i, i);
         ASSERT_EQ(ReadAt(encrypted, first, 32), blocks) << "at " << first;
     }
     // The last block: the 5 tail bytes, zeros, and the length byte 5.
@@ -95,4 +86,4 @@ TEST_F(FileCipher, Above4GiBEncryptsAndDecryptsLikeAnyOther)
     EXPECT_TRUE(messages.empty());
 }
 
-} // namespace
+}  // namespace

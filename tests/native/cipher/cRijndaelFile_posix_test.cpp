@@ -25,22 +25,19 @@
 
 namespace {
 
-std::u16string SystemReason(int error)
-{
+std::u16string SystemReason(int error) {
     return fs::path(std::system_category().message(error)).u16string();
 }
 
 class PosixFileFault : public FileCipher, public ::testing::WithParamInterface<Operation> {
 protected:
-    PosixFileFault()
-    {
+    PosixFileFault() {
         cipher.ArrayEncrypt(plain, encrypted, 1);
         WriteBytes(input, GetParam().encrypt ? plain : encrypted);
         WriteBytes(output, old);
     }
 
-    int32_t Run(const fs::path& from, const fs::path& to)
-    {
+    int32_t Run(const fs::path& from, const fs::path& to) {
         return GetParam().encrypt ? cipher.FileEncrypt(from, to) : cipher.FileDecrypt(to, from);
     }
 
@@ -55,11 +52,9 @@ protected:
 };
 
 // Places where no file can be created, even by root.
-TEST_P(PosixFileFault, OutputWhereNoFileCanBeCreatedIsAWriteError)
-{
+TEST_P(PosixFileFault, OutputWhereNoFileCanBeCreatedIsAWriteError) {
     for (const char* folder : {"/proc", "/sys"}) {
-        if (!fs::is_directory(folder))
-            continue;
+        if (!fs::is_directory(folder)) continue;
         const fs::path chosen = fs::path(folder) / "zelvora-test.dvp";
         const FileError e = CatchFileError([&] { Run(input, chosen); });
         EXPECT_EQ(e.GetAction(), FileError::Action::Write) << folder;
@@ -70,10 +65,8 @@ TEST_P(PosixFileFault, OutputWhereNoFileCanBeCreatedIsAWriteError)
     EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
 }
 
-TEST_P(PosixFileFault, OutputInReadOnlyFolderIsAWriteErrorKeepingTheOldFile)
-{
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes through permission bits";
+TEST_P(PosixFileFault, OutputInReadOnlyFolderIsAWriteErrorKeepingTheOldFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes through permission bits";
     fs::permissions(dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     const FileError e = CatchFileError([&] { Run(input, output); });
@@ -91,16 +84,14 @@ TEST_P(PosixFileFault, OutputInReadOnlyFolderIsAWriteErrorKeepingTheOldFile)
 // the process.
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
+    explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &saved_);
         previous_ = std::signal(SIGXFSZ, SIG_IGN);
         rlimit lowered = saved_;
         lowered.rlim_cur = bytes;
         ok_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
     }
-    ~FileSizeLimit()
-    {
+    ~FileSizeLimit() {
         setrlimit(RLIMIT_FSIZE, &saved_);
         std::signal(SIGXFSZ, previous_);
     }
@@ -113,8 +104,7 @@ private:
 };
 
 // The disk fills up partway through the output.
-TEST_P(PosixFileFault, FullDiskIsAWriteErrorLeavingNoPartialFile)
-{
+TEST_P(PosixFileFault, FullDiskIsAWriteErrorLeavingNoPartialFile) {
     FileError e(FileError::Action::Read, {}, u"");
     {
         FileSizeLimit limit(100'000);
@@ -130,8 +120,7 @@ TEST_P(PosixFileFault, FullDiskIsAWriteErrorLeavingNoPartialFile)
 
 // The input in place of the output, with no room for the result: the input
 // itself must survive. (Only encryption may write onto its input.)
-TEST_F(FileCipher, FullDiskWithInputAsOutputKeepsTheInput)
-{
+TEST_F(FileCipher, FullDiskWithInputAsOutputKeepsTheInput) {
     const fs::path input = dir / "input";
     const Bytes before = Noise(300'005, 4);
     WriteBytes(input, before);
@@ -150,8 +139,7 @@ TEST_F(FileCipher, FullDiskWithInputAsOutputKeepsTheInput)
 
 // A sysfs file says 4096 bytes and holds a few: the same as a file shortened by
 // another program while it is read. The short read is an error, not zeros.
-TEST_P(PosixFileFault, InputShorterThanItsSizeIsAReadError)
-{
+TEST_P(PosixFileFault, InputShorterThanItsSizeIsAReadError) {
     const fs::path shrunk = "/sys/kernel/uevent_seqnum";
     std::error_code error;
     if (fs::file_size(shrunk, error) != 4096 || error)
@@ -168,8 +156,7 @@ TEST_P(PosixFileFault, InputShorterThanItsSizeIsAReadError)
 // ---- What the output name holds ----
 
 // Every name in a folder, the temporary ones included.
-std::set<std::string> NamesIn(const fs::path& folder)
-{
+std::set<std::string> NamesIn(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
         names.insert(entry.path().filename().string());
@@ -184,8 +171,7 @@ struct LinkCase {
     bool targetExists;
 };
 
-TEST_P(PosixFileFault, SymbolicLinkOutputIsWrittenThrough)
-{
+TEST_P(PosixFileFault, SymbolicLinkOutputIsWrittenThrough) {
     const LinkCase cases[] = {
         {"relative, into another folder", "elsewhere/target", true},
         {"absolute", nullptr, true},
@@ -198,8 +184,7 @@ TEST_P(PosixFileFault, SymbolicLinkOutputIsWrittenThrough)
         SCOPED_TRACE(c.name);
         fs::remove(output);
         fs::remove(dir / "elsewhere" / "target");
-        if (c.targetExists)
-            WriteBytes(dir / "elsewhere" / "target", old);
+        if (c.targetExists) WriteBytes(dir / "elsewhere" / "target", old);
         const fs::path linkText = c.linkText ? fs::path(c.linkText) : dir / "elsewhere" / "target";
         fs::create_symlink(linkText, output);
 
@@ -214,8 +199,7 @@ TEST_P(PosixFileFault, SymbolicLinkOutputIsWrittenThrough)
 
 // A pipe or a socket under the output's name is not a file to replace: refused
 // before any work, naming the file, and left as it was.
-TEST_P(PosixFileFault, PipeOrSocketAsOutputIsRefused)
-{
+TEST_P(PosixFileFault, PipeOrSocketAsOutputIsRefused) {
     const fs::path pipe = dir / "pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const fs::path socketName = dir / "socket";
@@ -242,8 +226,7 @@ TEST_P(PosixFileFault, PipeOrSocketAsOutputIsRefused)
 // ---- Permissions ----
 
 // The replaced file's mode comes back as it was: a private file stays private.
-TEST_P(PosixFileFault, ReplacedFileKeepsItsMode)
-{
+TEST_P(PosixFileFault, ReplacedFileKeepsItsMode) {
     for (const mode_t mode : {0600, 0640, 0604, 0444, 0750}) {
         SCOPED_TRACE(mode);
         WriteBytes(output, old);
@@ -258,10 +241,8 @@ TEST_P(PosixFileFault, ReplacedFileKeepsItsMode)
 }
 
 // Owner and group too, where the process may give them (root may).
-TEST_P(PosixFileFault, ReplacedFileKeepsItsOwnerAndGroup)
-{
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only root may give a file to another user";
+TEST_P(PosixFileFault, ReplacedFileKeepsItsOwnerAndGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
     ASSERT_EQ(chown(output.c_str(), 4321, 4322), 0);
     EXPECT_EQ(Run(input, output), 0);
     struct stat st {};
@@ -271,8 +252,7 @@ TEST_P(PosixFileFault, ReplacedFileKeepsItsOwnerAndGroup)
 }
 
 // A new file gets what any new file of the user gets: 0666 less the umask.
-TEST_P(PosixFileFault, NewFileGetsTheUsualMode)
-{
+TEST_P(PosixFileFault, NewFileGetsTheUsualMode) {
     for (const mode_t mask : {022, 027, 077}) {
         SCOPED_TRACE(mask);
         fs::remove(output);
@@ -291,27 +271,22 @@ TEST_P(PosixFileFault, NewFileGetsTheUsualMode)
 // Feeds bytes into a named pipe from a thread, as a program writing into it would.
 class PipeWriter {
 public:
-    PipeWriter(fs::path pipe, Bytes bytes) : pipe_(std::move(pipe))
-    {
+    PipeWriter(fs::path pipe, Bytes bytes) : pipe_(std::move(pipe)) {
         previous_ = std::signal(SIGPIPE, SIG_IGN);
         thread_ = std::thread([this, bytes = std::move(bytes)] {
             const int fd = open(pipe_.c_str(), O_WRONLY | O_CLOEXEC);
             for (size_t at = 0; fd >= 0 && at < bytes.size();) {
                 const ssize_t put = write(fd, bytes.data() + at, bytes.size() - at);
-                if (put <= 0)
-                    break;
+                if (put <= 0) break;
                 at += static_cast<size_t>(put);
             }
-            if (fd >= 0)
-                close(fd);
+            if (fd >= 0) close(fd);
         });
     }
-    ~PipeWriter()
-    {
+    ~PipeWriter() {
         // A reader that never came, or left early, must not keep the writer waiting.
         const int fd = open(pipe_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0)
-            close(fd);
+        if (fd >= 0) close(fd);
         thread_.join();
         std::signal(SIGPIPE, previous_);
     }
@@ -324,8 +299,7 @@ private:
 
 // A named pipe is read to its end, across chunk boundaries: decryption has to
 // find the last block without knowing the length in advance.
-TEST_P(PosixFileFault, NamedPipeInputIsReadToItsEnd)
-{
+TEST_P(PosixFileFault, NamedPipeInputIsReadToItsEnd) {
     const fs::path pipe = dir / "pipe";
     for (const size_t n : {0, 17, 3'999'999, 4'000'000, 4'000'017, 8'000'005}) {
         SCOPED_TRACE(n);
@@ -346,8 +320,7 @@ TEST_P(PosixFileFault, NamedPipeInputIsReadToItsEnd)
 
 // A stream's length is known only at its end; a bad one is refused then, and
 // the old output stays.
-TEST_F(FileCipher, NamedPipeOfBadLengthIsRefusedAtItsEnd)
-{
+TEST_F(FileCipher, NamedPipeOfBadLengthIsRefusedAtItsEnd) {
     const fs::path pipe = dir / "pipe";
     const Bytes old = Counting(1000, 8);
     WriteBytes(dir / "output", old);
@@ -359,8 +332,8 @@ TEST_F(FileCipher, NamedPipeOfBadLengthIsRefusedAtItsEnd)
             PipeWriter writer(pipe, Noise(n, 3));
             EXPECT_EQ(cipher.FileDecrypt(dir / "output", pipe), 1);
         }
-        EXPECT_EQ(messages,
-                  std::vector<std::string>{"File Size Error - ciphertext file not a multiple of block size"});
+        EXPECT_EQ(messages, std::vector<std::string>{
+                                "File Size Error - ciphertext file not a multiple of block size"});
         EXPECT_EQ(ReadBytes(dir / "output"), old);
         fs::remove(pipe);
     }
@@ -369,8 +342,7 @@ TEST_F(FileCipher, NamedPipeOfBadLengthIsRefusedAtItsEnd)
 
 // Nobody opens the pipe for writing: after a while, a clear failure instead of
 // waiting for ever.
-TEST_P(PosixFileFault, NamedPipeWithoutWriterIsAReadError)
-{
+TEST_P(PosixFileFault, NamedPipeWithoutWriterIsAReadError) {
     const fs::path pipe = dir / "pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const FileError e = CatchFileError([&] { Run(pipe, output); });
@@ -383,8 +355,7 @@ TEST_P(PosixFileFault, NamedPipeWithoutWriterIsAReadError)
 
 // /proc files say they are empty and are not; all their bytes are read, as for
 // a file that grows while it is read.
-TEST_F(FileCipher, FileLongerThanItsSizeIsReadToItsEnd)
-{
+TEST_F(FileCipher, FileLongerThanItsSizeIsReadToItsEnd) {
     const fs::path proc = "/proc/self/cmdline";
     std::error_code error;
     if (fs::file_size(proc, error) != 0 || error)
@@ -398,8 +369,7 @@ TEST_F(FileCipher, FileLongerThanItsSizeIsReadToItsEnd)
 }
 
 // Devices that never end are refused, not read until the disk is full.
-TEST_P(PosixFileFault, EndlessDeviceInputIsRefused)
-{
+TEST_P(PosixFileFault, EndlessDeviceInputIsRefused) {
     for (const char* device : {"/dev/zero", "/dev/urandom"}) {
         SCOPED_TRACE(device);
         const FileError e = CatchFileError([&] { Run(device, output); });
@@ -425,25 +395,21 @@ constexpr int ChildFailed = 1;
 constexpr int ChildNotPermitted = 77;
 
 template <typename F>
-pid_t StartChild(F&& body)
-{
+pid_t StartChild(F&& body) {
     const pid_t pid = fork();
     if (pid == 0) {
         int code = ChildFailed;
         try {
             code = body();
-        } catch (...) {
-        }
+        } catch (...) {}
         _exit(code);
     }
     return pid;
 }
 
-int WaitFor(pid_t pid)
-{
+int WaitFor(pid_t pid) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return status;
 }
 
@@ -451,15 +417,14 @@ int WaitFor(pid_t pid)
 // when run as root against a real device. The node is made on a tmpfs in a
 // mount namespace of the child's own, so that nothing of it outlives the test
 // and the test's folder may be on a file system that forbids devices.
-TEST_F(FileCipher, DeviceNodeAsOutputIsRefusedAndKept)
-{
+TEST_F(FileCipher, DeviceNodeAsOutputIsRefusedAndKept) {
     const pid_t pid = StartChild([&] {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("zelvora-test", dir.c_str(), "tmpfs", 0, "mode=0700") != 0)
             return ChildNotPermitted;
         const fs::path device = dir / "null";
-        if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
-            return ChildNotPermitted;
+        if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) return ChildNotPermitted;
         WriteBytes(dir / "input", Counting(100));
         Bytes encrypted;
         cipher.ArrayEncrypt(Counting(100), encrypted, 1);
@@ -470,8 +435,7 @@ TEST_F(FileCipher, DeviceNodeAsOutputIsRefusedAndKept)
                         : cipher.FileDecrypt(device, dir / "input.dvp");
                 return ChildFailed;
             } catch (const FileError& e) {
-                if (e.Path() != device || e.Reason() != SpecialFileReason)
-                    return ChildFailed;
+                if (e.Path() != device || e.Reason() != SpecialFileReason) return ChildFailed;
             }
         }
         struct stat st {};
@@ -491,8 +455,7 @@ TEST_F(FileCipher, DeviceNodeAsOutputIsRefusedAndKept)
 // The temporary file holds the user's plaintext while a decryption runs: it has
 // no name at all where the system allows, or else one only its owner may open,
 // whatever the umask.
-TEST_F(FileCipher, TemporaryFileIsUnnamedOrPrivate)
-{
+TEST_F(FileCipher, TemporaryFileIsUnnamedOrPrivate) {
     const int probe = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (probe >= 0) {
         close(probe);
@@ -528,15 +491,11 @@ struct KillCase {
     bool leftOver;  // a named temporary file that SIGKILL gives no chance to remove
 };
 
-std::ostream& operator<<(std::ostream& os, const KillCase& c)
-{
-    return os << c.name;
-}
+std::ostream& operator<<(std::ostream& os, const KillCase& c) { return os << c.name; }
 
 class KilledMidFile : public FileCipher, public ::testing::WithParamInterface<KillCase> {};
 
-TEST_P(KilledMidFile, LeavesTheOldOutputAndNoTemporaryFile)
-{
+TEST_P(KilledMidFile, LeavesTheOldOutputAndNoTemporaryFile) {
     const KillCase& c = GetParam();
     const fs::path pipe = dir / "pipe";
     const fs::path output = dir / "output";
@@ -548,7 +507,7 @@ TEST_P(KilledMidFile, LeavesTheOldOutputAndNoTemporaryFile)
         AllowUnnamedTemporaryFiles(c.unnamed);
         InstallFileSignalHandling();
         cipher.FileEncrypt(pipe, output);
-        return ChildDone; // the pipe never ends, so this is not reached
+        return ChildDone;  // the pipe never ends, so this is not reached
     });
     // Once the pipe has taken more than a chunk and a pipe's buffer, the child
     // has written its first chunk and waits for the rest.
@@ -559,8 +518,7 @@ TEST_P(KilledMidFile, LeavesTheOldOutputAndNoTemporaryFile)
     size_t at = 0;
     while (at < data.size()) {
         const ssize_t put = write(fd, data.data() + at, data.size() - at);
-        if (put <= 0)
-            break;
+        if (put <= 0) break;
         at += static_cast<size_t>(put);
     }
     EXPECT_EQ(at, data.size()) << "the child stopped reading";
@@ -577,8 +535,7 @@ TEST_P(KilledMidFile, LeavesTheOldOutputAndNoTemporaryFile)
         // All that remains possible: owner-only, so nobody else reads it.
         ASSERT_EQ(names.size(), 3u);
         for (const std::string& name : names) {
-            if (name.rfind(".zelvora-", 0) != 0)
-                continue;
+            if (name.rfind(".zelvora-", 0) != 0) continue;
             struct stat st {};
             ASSERT_EQ(stat((dir / name).c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -590,46 +547,43 @@ TEST_P(KilledMidFile, LeavesTheOldOutputAndNoTemporaryFile)
     EXPECT_EQ(names, (std::set<std::string>{"output", "pipe"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, KilledMidFile,
-    ::testing::Values(KillCase{"KillUnnamed", SIGKILL, true, false},
-                      KillCase{"TermUnnamed", SIGTERM, true, false},
-                      KillCase{"TermNamed", SIGTERM, false, false},
-                      KillCase{"IntNamed", SIGINT, false, false},
-                      KillCase{"HupNamed", SIGHUP, false, false},
-                      KillCase{"KillNamed", SIGKILL, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, KilledMidFile,
+                         ::testing::Values(KillCase{"KillUnnamed", SIGKILL, true, false},
+                                           KillCase{"TermUnnamed", SIGTERM, true, false},
+                                           KillCase{"TermNamed", SIGTERM, false, false},
+                                           KillCase{"IntNamed", SIGINT, false, false},
+                                           KillCase{"HupNamed", SIGHUP, false, false},
+                                           KillCase{"KillNamed", SIGKILL, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // With the program's signal handling, a file-size limit is a failure that says
 // so instead of SIGXFSZ ending the process without a word.
-TEST_F(FileCipher, FileSizeLimitIsAFileTooLargeFailure)
-{
+TEST_F(FileCipher, FileSizeLimitIsAFileTooLargeFailure) {
     WriteBytes(dir / "input", Noise(300'000, 2));
     const pid_t pid = StartChild([&] {
         InstallFileSignalHandling();
         rlimit lowered{100'000, RLIM_INFINITY};
         getrlimit(RLIMIT_FSIZE, &lowered);
         lowered.rlim_cur = 100'000;
-        if (setrlimit(RLIMIT_FSIZE, &lowered) != 0)
-            return ChildNotPermitted;
+        if (setrlimit(RLIMIT_FSIZE, &lowered) != 0) return ChildNotPermitted;
         try {
             cipher.FileEncrypt(dir / "input", dir / "output");
         } catch (const FileError& e) {
             return e.Reason() == FileTooLargeReason && e.Path() == dir / "output" ? ChildDone
-                                                                                    : ChildFailed;
+                                                                                  : ChildFailed;
         }
         return ChildFailed;
     });
     const int status = WaitFor(pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    ASSERT_TRUE(WIFEXITED(status))
+        << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), ChildDone);
     EXPECT_EQ(Names(), std::set<std::string>{"input"});
 }
 
 // ---- Decrypting onto itself, by names only POSIX has ----
 
-TEST_F(FileCipher, DecryptOntoItselfThroughALinkOrStandardInputIsRefused)
-{
+TEST_F(FileCipher, DecryptOntoItselfThroughALinkOrStandardInputIsRefused) {
     Bytes encrypted;
     cipher.ArrayEncrypt(Noise(100, 5), encrypted, 1);
     WriteBytes(dir / "file.dvp", encrypted);
@@ -661,4 +615,4 @@ TEST_F(FileCipher, DecryptOntoItselfThroughALinkOrStandardInputIsRefused)
     EXPECT_EQ(Names(), (std::set<std::string>{"file.dvp", "link"}));
 }
 
-} // namespace
+}  // namespace

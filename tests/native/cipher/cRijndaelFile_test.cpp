@@ -13,14 +13,12 @@ const std::string SizeError = "File Size Error - ciphertext file not a multiple 
 const std::string LengthWarning =
     "warning - incorrect length field in decrypted file.\r\nWrong key or keysize?";
 
-
 struct SizeCase {
     size_t plain;
     size_t encrypted;
 };
 
-std::ostream& operator<<(std::ostream& os, const SizeCase& c)
-{
+std::ostream& operator<<(std::ostream& os, const SizeCase& c) {
     return os << c.plain << " bytes -> " << c.encrypted;
 }
 
@@ -28,8 +26,7 @@ class FileLayout : public FileCipher, public ::testing::WithParamInterface<SizeC
 
 // The file is ArrayEncrypt with the length field of its bytes, whatever the
 // chunking, and comes back exactly; an empty file comes back as an empty file.
-TEST_P(FileLayout, EncryptsLikeArrayEncryptAndDecryptsBackExactly)
-{
+TEST_P(FileLayout, EncryptsLikeArrayEncryptAndDecryptsBackExactly) {
     const auto [n, size] = GetParam();
     const Bytes plain = Noise(n, static_cast<uint32_t>(n));
     WriteBytes(dir / "plain", plain);
@@ -53,17 +50,15 @@ TEST_P(FileLayout, EncryptsLikeArrayEncryptAndDecryptsBackExactly)
 INSTANTIATE_TEST_SUITE_P(
     Sizes, FileLayout,
     ::testing::Values(SizeCase{0, 16}, SizeCase{1, 16}, SizeCase{15, 16}, SizeCase{16, 32},
-                      SizeCase{17, 32},
-                      SizeCase{3'999'999, 4'000'000},  // one chunk, exactly full
-                      SizeCase{4'000'000, 4'000'016},  // a full chunk, then a block of zeros
-                      SizeCase{8'000'005, 8'000'016})); // the last chunk reuses a used buffer
+                      SizeCase{17, 32}, SizeCase{3'999'999, 4'000'000},  // one chunk, exactly full
+                      SizeCase{4'000'000, 4'000'016},    // a full chunk, then a block of zeros
+                      SizeCase{8'000'005, 8'000'016}));  // the last chunk reuses a used buffer
 
 class RefusedLength : public FileCipher, public ::testing::WithParamInterface<size_t> {};
 
 // Refused before anything is opened: no output appears, and an old file of that
 // name keeps its contents.
-TEST_P(RefusedLength, ShowsTheMessageAndTouchesNoOutput)
-{
+TEST_P(RefusedLength, ShowsTheMessageAndTouchesNoOutput) {
     WriteBytes(dir / "in.dvp", Noise(GetParam(), 3));
 
     EXPECT_EQ(cipher.FileDecrypt(dir / "out", dir / "in.dvp"), 1);
@@ -82,15 +77,13 @@ INSTANTIATE_TEST_SUITE_P(Lengths, RefusedLength, ::testing::Values(0, 17, 4'000'
 
 // A key, other than the fixture's, under which the last block of `encrypted`
 // decrypts to an impossible length byte.
-Bytes KeyWithImpossibleLength(cRijndael& cipher, const Bytes& encrypted)
-{
+Bytes KeyWithImpossibleLength(cRijndael& cipher, const Bytes& encrypted) {
     const Bytes lastBlock(encrypted.end() - 16, encrypted.end());
     Bytes decrypted(16);
     for (uint8_t start = 1; start < 200; ++start) {
         cipher.SetCipherKey(Counting(16, start), 128);
         cipher.BlockDecrypt(decrypted, lastBlock, 0, 0);
-        if (decrypted[15] > 15)
-            return Counting(16, start);
+        if (decrypted[15] > 15) return Counting(16, start);
     }
     ADD_FAILURE() << "no key gives a length byte above 15";
     return {};
@@ -102,16 +95,14 @@ class WrongKey : public FileCipher, public ::testing::WithParamInterface<bool> {
 // warned. With no file of the output's name, they get every decrypted byte, the
 // last chunk's padding included; a file they already had under that name is
 // worth more than that garbage, and is kept.
-TEST_P(WrongKey, WarnsAndKeepsAnExistingOutputOrWritesEveryByte)
-{
+TEST_P(WrongKey, WarnsAndKeepsAnExistingOutputOrWritesEveryByte) {
     const bool outputExists = GetParam();
-    const Bytes plain = Noise(4'000'005, 11); // two chunks: 4,000,000 and 16 bytes
+    const Bytes plain = Noise(4'000'005, 11);  // two chunks: 4,000,000 and 16 bytes
     Bytes encrypted;
     cipher.ArrayEncrypt(plain, encrypted, 1);
     WriteBytes(dir / "in.dvp", encrypted);
     const Bytes old = Counting(300, 4);
-    if (outputExists)
-        WriteBytes(dir / "out", old);
+    if (outputExists) WriteBytes(dir / "out", old);
 
     cipher.SetCipherKey(KeyWithImpossibleLength(cipher, encrypted), 128);
     EXPECT_EQ(cipher.FileDecrypt(dir / "out", dir / "in.dvp"), 0);
@@ -121,7 +112,7 @@ TEST_P(WrongKey, WarnsAndKeepsAnExistingOutputOrWritesEveryByte)
     } else {
         EXPECT_EQ(messages, std::vector<std::string>{LengthWarning});
         Bytes expected;
-        cipher.ArrayDecrypt(expected, encrypted, 0); // every block, nothing cut
+        cipher.ArrayDecrypt(expected, encrypted, 0);  // every block, nothing cut
         const Bytes out = ReadBytes(dir / "out");
         EXPECT_EQ(out.size(), encrypted.size());
         EXPECT_TRUE(out == expected);
@@ -133,8 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Output, WrongKey, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Exists" : "New"; });
 
 // No salt, no nonce: the same file and key always give the same bytes.
-TEST_F(FileCipher, SameFileTwiceGivesIdenticalOutputs)
-{
+TEST_F(FileCipher, SameFileTwiceGivesIdenticalOutputs) {
     WriteBytes(dir / "plain", Noise(1000, 5));
     cipher.FileEncrypt(dir / "plain", dir / "a.dvp");
     cipher.FileEncrypt(dir / "plain", dir / "b.dvp");
@@ -145,15 +135,13 @@ TEST_F(FileCipher, SameFileTwiceGivesIdenticalOutputs)
 // must survive every failure.
 class FileFault : public FileCipher, public ::testing::WithParamInterface<Operation> {
 protected:
-    FileFault()
-    {
+    FileFault() {
         cipher.ArrayEncrypt(plain, encrypted, 1);
         WriteBytes(input, GetParam().encrypt ? plain : encrypted);
         WriteBytes(output, old);
     }
 
-    int32_t Run(const fs::path& from, const fs::path& to)
-    {
+    int32_t Run(const fs::path& from, const fs::path& to) {
         return GetParam().encrypt ? cipher.FileEncrypt(from, to) : cipher.FileDecrypt(to, from);
     }
 
@@ -162,13 +150,12 @@ protected:
 
     const Bytes plain = Noise(1005, 7);
     Bytes encrypted;
-    const Bytes old = Counting(20'000, 9); // longer than either result
+    const Bytes old = Counting(20'000, 9);  // longer than either result
     const fs::path input = dir / "input";
     const fs::path output = dir / "output";
 };
 
-TEST_P(FileFault, MissingInputIsAReadErrorNamingIt)
-{
+TEST_P(FileFault, MissingInputIsAReadErrorNamingIt) {
     const FileError e = CatchFileError([&] { Run(dir / "missing", output); });
     EXPECT_EQ(e.GetAction(), FileError::Action::Read);
     EXPECT_EQ(e.Path(), dir / "missing");
@@ -177,8 +164,7 @@ TEST_P(FileFault, MissingInputIsAReadErrorNamingIt)
     EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
 }
 
-TEST_P(FileFault, FolderAsInputIsAReadErrorNamingIt)
-{
+TEST_P(FileFault, FolderAsInputIsAReadErrorNamingIt) {
     fs::create_directory(dir / "folder");
     const FileError e = CatchFileError([&] { Run(dir / "folder", output); });
     EXPECT_EQ(e.GetAction(), FileError::Action::Read);
@@ -188,8 +174,7 @@ TEST_P(FileFault, FolderAsInputIsAReadErrorNamingIt)
     EXPECT_EQ(Names(), (std::set<std::string>{"input", "output", "folder"}));
 }
 
-TEST_P(FileFault, OutputInMissingFolderIsAWriteErrorNamingIt)
-{
+TEST_P(FileFault, OutputInMissingFolderIsAWriteErrorNamingIt) {
     const fs::path chosen = dir / "no such folder" / "output";
     const FileError e = CatchFileError([&] { Run(input, chosen); });
     EXPECT_EQ(e.GetAction(), FileError::Action::Write);
@@ -200,9 +185,9 @@ TEST_P(FileFault, OutputInMissingFolderIsAWriteErrorNamingIt)
 
 // The old file is replaced as a whole: nothing of its longer tail survives, and
 // being read-only does not stop the replace (the commands would have deleted it).
-TEST_P(FileFault, OldOutputIsReplacedWhole)
-{
-    fs::permissions(output, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+TEST_P(FileFault, OldOutputIsReplacedWhole) {
+    fs::permissions(output,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     EXPECT_EQ(Run(input, output), 0);
     EXPECT_TRUE(ReadBytes(output) == Result());
@@ -212,8 +197,7 @@ TEST_P(FileFault, OldOutputIsReplacedWhole)
 // Names that are not a file's: a folder, given plainly, with a separator at
 // the end, or as ".". Each is refused with a reason saying so, before anything
 // is read.
-TEST_P(FileFault, FolderAsOutputIsRefusedAsAFolder)
-{
+TEST_P(FileFault, FolderAsOutputIsRefusedAsAFolder) {
     fs::create_directory(dir / "folder");
     for (const fs::path& chosen : {dir / "folder", dir / "folder" / "", fs::path(".")}) {
         SCOPED_TRACE(chosen.string());
@@ -228,8 +212,7 @@ TEST_P(FileFault, FolderAsOutputIsRefusedAsAFolder)
 
 // The input is replaced by its result only once that is complete; encrypting
 // onto itself can be undone, so it is allowed.
-TEST_F(FileCipher, EncryptedInPlaceThenDecryptedElsewhereIsTheOriginal)
-{
+TEST_F(FileCipher, EncryptedInPlaceThenDecryptedElsewhereIsTheOriginal) {
     const Bytes plain = Noise(4'000'003, 13);
     WriteBytes(dir / "file", plain);
     EXPECT_EQ(cipher.FileEncrypt(dir / "file", dir / "file"), 0);
@@ -248,18 +231,14 @@ TEST_F(FileCipher, EncryptedInPlaceThenDecryptedElsewhereIsTheOriginal)
 // length for good.
 struct SelfName {
     const char* name;
-    fs::path (*make)(const fs::path& dir); // the output's name for dir / "sub" / "file.dvp"
+    fs::path (*make)(const fs::path& dir);  // the output's name for dir / "sub" / "file.dvp"
 };
 
-std::ostream& operator<<(std::ostream& os, const SelfName& c)
-{
-    return os << c.name;
-}
+std::ostream& operator<<(std::ostream& os, const SelfName& c) { return os << c.name; }
 
 class DecryptOntoItself : public FileCipher, public ::testing::WithParamInterface<SelfName> {};
 
-TEST_P(DecryptOntoItself, IsRefusedAndTheFileKept)
-{
+TEST_P(DecryptOntoItself, IsRefusedAndTheFileKept) {
     fs::create_directory(dir / "sub");
     const fs::path file = dir / "sub" / "file.dvp";
     Bytes encrypted;
@@ -297,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Both, FileFault,
                                            Operation{"FileDecrypt", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
+}  // namespace
 
 // ---- Progress and stopping between chunks ----
 
@@ -309,39 +288,34 @@ struct HookGuard {
 };
 
 // Runs op (FileEncrypt of "in" to "out", or FileDecrypt of "in" into "out").
-int32_t RunOp(cRijndael& cipher, const Operation& op, const fs::path& dir)
-{
+int32_t RunOp(cRijndael& cipher, const Operation& op, const fs::path& dir) {
     return op.encrypt ? cipher.FileEncrypt(dir / "in", dir / "out")
                       : cipher.FileDecrypt(dir / "out", dir / "in");
 }
 
-} // namespace
+}  // namespace
 
 class FileProgress : public FileCipher, public ::testing::WithParamInterface<Operation> {};
 
 // Told once per chunk, growing, the last time with the whole input; the bytes
 // are the same as without an observer.
-TEST_P(FileProgress, ToldAfterEveryChunkEndingWithTheWholeInput)
-{
+TEST_P(FileProgress, ToldAfterEveryChunkEndingWithTheWholeInput) {
     const Bytes plain = Noise(8'000'005, 5);
     Bytes input = plain;
-    if (!GetParam().encrypt)
-        cipher.ArrayEncrypt(plain, input, 1);
+    if (!GetParam().encrypt) cipher.ArrayEncrypt(plain, input, 1);
     WriteBytes(dir / "in", input);
     const uint64_t n = input.size();
 
     std::vector<std::pair<uint64_t, uint64_t>> told;
-    cipher.SetProgressObserver([&told](uint64_t done, uint64_t total) {
-        told.emplace_back(done, total);
-    });
+    cipher.SetProgressObserver(
+        [&told](uint64_t done, uint64_t total) { told.emplace_back(done, total); });
     EXPECT_EQ(RunOp(cipher, GetParam(), dir), 0);
 
     const std::vector<std::pair<uint64_t, uint64_t>> expected = {
         {4'000'000, n}, {8'000'000, n}, {n, n}};
     EXPECT_EQ(told, expected);
     Bytes expectedOut = plain;
-    if (GetParam().encrypt)
-        cipher.ArrayEncrypt(plain, expectedOut, 1);
+    if (GetParam().encrypt) cipher.ArrayEncrypt(plain, expectedOut, 1);
     EXPECT_TRUE(ReadBytes(dir / "out") == expectedOut);
     EXPECT_TRUE(messages.empty());
 }
@@ -352,8 +326,7 @@ struct StopCase {
     uint64_t atChunk;  // the stop is asked for once this many chunks are done; 0: before any
 };
 
-std::ostream& operator<<(std::ostream& os, const StopCase& c)
-{
+std::ostream& operator<<(std::ostream& os, const StopCase& c) {
     return os << c.op << (c.existingOutput ? ", output exists" : ", no output")
               << ", stopped after chunk " << c.atChunk;
 }
@@ -362,24 +335,20 @@ class FileStop : public FileCipher, public ::testing::WithParamInterface<StopCas
 
 // Stopped anywhere, the last chunk included: FileCancelled, no message, no
 // temporary file left, and an existing output byte for byte as it was.
-TEST_P(FileStop, LeavesNoTraceAndKeepsTheOldOutput)
-{
+TEST_P(FileStop, LeavesNoTraceAndKeepsTheOldOutput) {
     const StopCase c = GetParam();
     HookGuard guard;
     const Bytes plain = Noise(8'000'005, 7);
     Bytes input = plain;
-    if (!c.op.encrypt)
-        cipher.ArrayEncrypt(plain, input, 1);
+    if (!c.op.encrypt) cipher.ArrayEncrypt(plain, input, 1);
     WriteBytes(dir / "in", input);
     const Bytes old = Counting(100, 3);
-    if (c.existingOutput)
-        WriteBytes(dir / "out", old);
+    if (c.existingOutput) WriteBytes(dir / "out", old);
 
     std::atomic<bool> stop{c.atChunk == 0};
     cipher.SetStopFlag(&stop);
     cRijndael::SetChunkHookForTests([&](uint64_t chunks) {
-        if (chunks == c.atChunk)
-            stop = true;
+        if (chunks == c.atChunk) stop = true;
     });
     EXPECT_EQ(RunOp(cipher, c.op, dir), cRijndael::FileCancelled);
 
@@ -398,14 +367,13 @@ TEST_P(FileStop, LeavesNoTraceAndKeepsTheOldOutput)
     EXPECT_EQ(ReadBytes(dir / "out").size(), c.op.encrypt ? 8'000'016u : 8'000'005u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Chunks, FileStop,
-    ::testing::Values(StopCase{{"FileEncrypt", true}, false, 0},
-                      StopCase{{"FileEncrypt", true}, true, 1},
-                      StopCase{{"FileEncrypt", true}, true, 3},
-                      StopCase{{"FileDecrypt", false}, true, 0},
-                      StopCase{{"FileDecrypt", false}, false, 2},
-                      StopCase{{"FileDecrypt", false}, true, 3}));
+INSTANTIATE_TEST_SUITE_P(Chunks, FileStop,
+                         ::testing::Values(StopCase{{"FileEncrypt", true}, false, 0},
+                                           StopCase{{"FileEncrypt", true}, true, 1},
+                                           StopCase{{"FileEncrypt", true}, true, 3},
+                                           StopCase{{"FileDecrypt", false}, true, 0},
+                                           StopCase{{"FileDecrypt", false}, false, 2},
+                                           StopCase{{"FileDecrypt", false}, true, 3}));
 
 INSTANTIATE_TEST_SUITE_P(Both, FileProgress,
                          ::testing::Values(Operation{"FileEncrypt", true},
@@ -413,8 +381,7 @@ INSTANTIATE_TEST_SUITE_P(Both, FileProgress,
 
 // The hook holds a run on its own thread at a chosen chunk: meanwhile the old
 // output is untouched, and a stop asked for from another thread ends the run there.
-TEST_F(FileCipher, HeldAtAChunkAndStoppedFromAnotherThread)
-{
+TEST_F(FileCipher, HeldAtAChunkAndStoppedFromAnotherThread) {
     HookGuard guard;
     WriteBytes(dir / "in", Noise(12'000'001, 9));
     const Bytes old = Counting(50, 1);
@@ -428,8 +395,7 @@ TEST_F(FileCipher, HeldAtAChunkAndStoppedFromAnotherThread)
     cRijndael::SetChunkHookForTests([&](uint64_t chunks) {
         std::unique_lock lock(m);
         hookCalls.push_back(chunks);
-        if (chunks != 2)
-            return;
+        if (chunks != 2) return;
         held = true;
         cv.notify_all();
         cv.wait(lock, [&] { return released; });

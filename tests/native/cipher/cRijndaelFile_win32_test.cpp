@@ -15,15 +15,13 @@ constexpr DWORD Stubborn = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FIL
 
 class StubbornOutput : public FileCipher {
 protected:
-    StubbornOutput()
-    {
+    StubbornOutput() {
         WriteBytes(input, Counting(100, 3));
         WriteBytes(output, old);
         SetFileAttributesW(output.wstring().c_str(), Stubborn);
     }
 
-    ~StubbornOutput() override
-    {
+    ~StubbornOutput() override {
         // Or the fixture could not remove the folder.
         SetFileAttributesW(output.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
     }
@@ -35,8 +33,7 @@ protected:
     const fs::path output = dir / "output";
 };
 
-TEST_F(StubbornOutput, IsReplacedByAnOrdinaryFile)
-{
+TEST_F(StubbornOutput, IsReplacedByAnOrdinaryFile) {
     ASSERT_EQ(Attributes(), Stubborn);
     EXPECT_EQ(cipher.FileEncrypt(input, output), 0);
     Bytes expected;
@@ -48,10 +45,9 @@ TEST_F(StubbornOutput, IsReplacedByAnOrdinaryFile)
 
 // Another program holds the old file open without letting it be deleted: the
 // replace fails, and the old file keeps both its bytes and its attributes.
-TEST_F(StubbornOutput, KeepsItsAttributesWhenTheReplaceFails)
-{
-    const HANDLE held = CreateFileW(output.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
+TEST_F(StubbornOutput, KeepsItsAttributesWhenTheReplaceFails) {
+    const HANDLE held = CreateFileW(output.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     const FileError e = CatchFileError([&] { cipher.FileEncrypt(input, output); });
     CloseHandle(held);
@@ -64,14 +60,13 @@ TEST_F(StubbornOutput, KeepsItsAttributesWhenTheReplaceFails)
     EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
 }
 
-} // namespace
+}  // namespace
 
 // ---- Names that hold no file, and streams ----
 
 namespace {
 
-std::set<std::string> NamesIn(const fs::path& folder)
-{
+std::set<std::string> NamesIn(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
         names.insert(entry.path().filename().string());
@@ -80,8 +75,7 @@ std::set<std::string> NamesIn(const fs::path& folder)
 
 // A device or a pipe under the output's name is not a file to replace; a device
 // as the input would give no end or nothing worth encrypting.
-TEST_F(FileCipher, DevicesAndPipesAreRefused)
-{
+TEST_F(FileCipher, DevicesAndPipesAreRefused) {
     WriteBytes(dir / "input", Counting(100));
     const HANDLE server = CreateNamedPipeW(L"\\\\.\\pipe\\zelvora-file-test", PIPE_ACCESS_DUPLEX,
                                            PIPE_TYPE_BYTE, 4, 4096, 4096, 0, nullptr);
@@ -104,8 +98,7 @@ TEST_F(FileCipher, DevicesAndPipesAreRefused)
 // Standard input taken from another handle for the life of the object.
 class StandardInputFrom {
 public:
-    explicit StandardInputFrom(HANDLE in) : saved_(GetStdHandle(STD_INPUT_HANDLE))
-    {
+    explicit StandardInputFrom(HANDLE in) : saved_(GetStdHandle(STD_INPUT_HANDLE)) {
         SetStdHandle(STD_INPUT_HANDLE, in);
     }
     ~StandardInputFrom() { SetStdHandle(STD_INPUT_HANDLE, saved_); }
@@ -116,8 +109,7 @@ private:
 
 // Through a pipe, whose length nobody knows in advance, across chunk
 // boundaries both ways: decryption has to find the last block as it comes.
-TEST_F(FileCipher, PipeInputIsReadToItsEnd)
-{
+TEST_F(FileCipher, PipeInputIsReadToItsEnd) {
     for (const size_t n : {0, 17, 4'000'000, 4'000'017}) {
         SCOPED_TRACE(n);
         const Bytes plain = Noise(n, n);
@@ -130,7 +122,8 @@ TEST_F(FileCipher, PipeInputIsReadToItsEnd)
             std::thread feed([&] {
                 for (size_t at = 0; at < data.size();) {
                     DWORD put = 0;
-                    if (!WriteFile(writer, data.data() + at, static_cast<DWORD>(data.size() - at), &put, nullptr))
+                    if (!WriteFile(writer, data.data() + at, static_cast<DWORD>(data.size() - at),
+                                   &put, nullptr))
                         break;
                     at += put;
                 }
@@ -153,15 +146,15 @@ TEST_F(FileCipher, PipeInputIsReadToItsEnd)
 
 // Decrypting onto itself under names only Windows has: another case, and
 // standard input opened on the file.
-TEST_F(FileCipher, DecryptOntoItselfByAnotherCaseOrStandardInputIsRefused)
-{
+TEST_F(FileCipher, DecryptOntoItselfByAnotherCaseOrStandardInputIsRefused) {
     Bytes encrypted;
     cipher.ArrayEncrypt(Noise(100, 5), encrypted, 1);
     WriteBytes(dir / "file.dvp", encrypted);
     EXPECT_EQ(cipher.FileDecrypt(dir / "FILE.DVP", dir / "file.dvp"), 1);
 
-    const HANDLE file = CreateFileW((dir / "file.dvp").wstring().c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE file =
+        CreateFileW((dir / "file.dvp").wstring().c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     {
         StandardInputFrom redirected(file);
@@ -181,8 +174,7 @@ TEST_F(FileCipher, DecryptOntoItselfByAnotherCaseOrStandardInputIsRefused)
 
 // Run only as the child of the test below: encrypts standard input, which
 // never ends, into the file the environment names.
-TEST(KilledChild, DISABLED_EncryptsStandardInputForEver)
-{
+TEST(KilledChild, DISABLED_EncryptsStandardInputForEver) {
     wchar_t output[MAX_PATH] = {};
     ASSERT_GT(GetEnvironmentVariableW(L"ZELVORA_CHILD_OUTPUT", output, MAX_PATH), 0u);
     cRijndael cipher;
@@ -194,8 +186,7 @@ TEST(KilledChild, DISABLED_EncryptsStandardInputForEver)
 
 // Killed once more than a chunk has gone through: the system deletes the
 // temporary file with the process's handles, and the old output is intact.
-TEST_F(FileCipher, TerminatedMidFileLeavesTheOldOutputAndNoTemporaryFile)
-{
+TEST_F(FileCipher, TerminatedMidFileLeavesTheOldOutputAndNoTemporaryFile) {
     const Bytes old = Counting(1000, 8);
     WriteBytes(dir / "output", old);
 
@@ -228,15 +219,15 @@ TEST_F(FileCipher, TerminatedMidFileLeavesTheOldOutputAndNoTemporaryFile)
     size_t at = 0;
     while (at < data.size()) {
         DWORD put = 0;
-        if (!WriteFile(writer, data.data() + at, static_cast<DWORD>(data.size() - at), &put, nullptr))
+        if (!WriteFile(writer, data.data() + at, static_cast<DWORD>(data.size() - at), &put,
+                       nullptr))
             break;
         at += put;
     }
     EXPECT_EQ(at, data.size()) << "the child stopped reading";
     // The temporary file is there, holding the first chunk.
     bool seen = false;
-    for (const std::string& name : NamesIn(dir))
-        seen = seen || name.rfind(".zelvora-", 0) == 0;
+    for (const std::string& name : NamesIn(dir)) seen = seen || name.rfind(".zelvora-", 0) == 0;
     EXPECT_TRUE(seen);
 
     TerminateProcess(child.hProcess, 9);
@@ -250,11 +241,10 @@ TEST_F(FileCipher, TerminatedMidFileLeavesTheOldOutputAndNoTemporaryFile)
     std::set<std::string> names;
     for (int tries = 0; tries < 100; ++tries) {
         names = Names();
-        if (names.size() == 1)
-            break;
+        if (names.size() == 1) break;
         Sleep(50);
     }
     EXPECT_EQ(names, std::set<std::string>{"output"});
 }
 
-} // namespace
+}  // namespace

@@ -13,15 +13,13 @@ const Bytes kNewKey = Counting(32, 200);
 // An instance already holding a 192-bit key, so a refused call has something to spoil.
 class KeyedCipher : public ::testing::Test {
 protected:
-    KeyedCipher()
-    {
+    KeyedCipher() {
         cipher.SetCipherKey(kOldKey, 192);
         before = cRijndaelInspector::Key(cipher);
         beforeFingerprint = Fingerprint(cipher);
     }
 
-    void ExpectOldKeyInForce()
-    {
+    void ExpectOldKeyInForce() {
         EXPECT_EQ(cRijndaelInspector::Key(cipher), before);
         EXPECT_EQ(Fingerprint(cipher), beforeFingerprint);
     }
@@ -33,8 +31,7 @@ protected:
 
 class BadKeyBits : public KeyedCipher, public ::testing::WithParamInterface<int32_t> {};
 
-TEST_P(BadKeyBits, ThrowsNumberOneAndKeepsTheOldKey)
-{
+TEST_P(BadKeyBits, ThrowsNumberOneAndKeepsTheOldKey) {
     const int32_t bits = GetParam();
 
     ZelvoraError e = CatchZelvoraError([&] { cipher.SetCipherKey(kNewKey, bits); });
@@ -63,17 +60,16 @@ struct ShortPassCase {
     size_t size;
 };
 
-std::ostream& operator<<(std::ostream& os, const ShortPassCase& c)
-{
+std::ostream& operator<<(std::ostream& os, const ShortPassCase& c) {
     return os << c.size << " bytes at " << c.bits << " bits";
 }
 
 class ShortPass : public KeyedCipher, public ::testing::WithParamInterface<ShortPassCase> {};
 
-TEST_P(ShortPass, ThrowsSubscriptErrorAndKeepsTheOldKey)
-{
+TEST_P(ShortPass, ThrowsSubscriptErrorAndKeepsTheOldKey) {
     // Exactly sized, so that reading past the end shows up under AddressSanitizer.
-    const Bytes pass(kNewKey.begin(), kNewKey.begin() + static_cast<std::ptrdiff_t>(GetParam().size));
+    const Bytes pass(kNewKey.begin(),
+                     kNewKey.begin() + static_cast<std::ptrdiff_t>(GetParam().size));
 
     const ZelvoraError e = CatchZelvoraError([&] { cipher.SetCipherKey(pass, GetParam().bits); });
     EXPECT_EQ(e.Number(), 9);
@@ -87,8 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ShortPass,
                                            ShortPassCase{256, 0}, ShortPassCase{256, 24},
                                            ShortPassCase{256, 31}));
 
-TEST(KeyBytes, OnlyTheFirstKeyBitsOver8BytesCount)
-{
+TEST(KeyBytes, OnlyTheFirstKeyBitsOver8BytesCount) {
     for (const int32_t bits : {128, 192}) {
         SCOPED_TRACE(bits);
         const size_t used = static_cast<size_t>(bits / 8);
@@ -97,8 +92,7 @@ TEST(KeyBytes, OnlyTheFirstKeyBitsOver8BytesCount)
         reference.SetCipherKey(kOldKey, bits);
 
         Bytes tailChanged = kOldKey;
-        for (size_t i = used; i < tailChanged.size(); ++i)
-            tailChanged[i] ^= 0xFF;
+        for (size_t i = used; i < tailChanged.size(); ++i) tailChanged[i] ^= 0xFF;
         cRijndael c;
         c.SetCipherKey(tailChanged, bits);
         EXPECT_EQ(cRijndaelInspector::Key(c), cRijndaelInspector::Key(reference));
@@ -112,8 +106,7 @@ TEST(KeyBytes, OnlyTheFirstKeyBitsOver8BytesCount)
     }
 }
 
-TEST(KeyChange, ShorterKeyAfterLongerEqualsAFreshInstance)
-{
+TEST(KeyChange, ShorterKeyAfterLongerEqualsAFreshInstance) {
     for (const int32_t bits : {128, 192}) {
         SCOPED_TRACE(bits);
         cRijndael reused;
@@ -148,15 +141,11 @@ struct PhraseCase {
     Bytes pass;
 };
 
-std::ostream& operator<<(std::ostream& os, const PhraseCase& c)
-{
-    return os << c.name;
-}
+std::ostream& operator<<(std::ostream& os, const PhraseCase& c) { return os << c.name; }
 
 class KeyString : public ::testing::TestWithParam<PhraseCase> {};
 
-TEST_P(KeyString, KeysLikeItsAnsiBytesIn32)
-{
+TEST_P(KeyString, KeysLikeItsAnsiBytesIn32) {
     for (const int32_t bits : {128, 256}) {
         SCOPED_TRACE(bits);
         cRijndael fromString, fromBytes;
@@ -166,8 +155,7 @@ TEST_P(KeyString, KeysLikeItsAnsiBytesIn32)
     }
 }
 
-Bytes ZeroFilled(Bytes b)
-{
+Bytes ZeroFilled(Bytes b) {
     b.resize(32, 0);
     return b;
 }
@@ -186,4 +174,4 @@ INSTANTIATE_TEST_SUITE_P(
                    ZeroFilled({0xD6, 0xD0, 0xCE, 0xC4, 0xC3, 0xDC, 0xD4, 0xBF})}),
     [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
+}  // namespace

@@ -30,8 +30,7 @@ struct PathResult {
 // for each call, as the program does, so a round key left from a longer key
 // would show.
 PathResult Through(Path path, cRijndael& c, const Bytes& key, int32_t keyBits, const Bytes& data,
-            int32_t appendsize, std::vector<std::string>& messages)
-{
+                   int32_t appendsize, std::vector<std::string>& messages) {
     AesPathLimit limit(path);
     messages.clear();
     PathResult r;
@@ -49,8 +48,7 @@ PathResult Through(Path path, cRijndael& c, const Bytes& key, int32_t keyBits, c
 template <typename Base>
 class WithHardwarePaths : public Base {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         hardware = HardwarePaths();
         if (hardware.empty())
             GTEST_SKIP() << "this processor has no AES instructions: the table path is all";
@@ -61,19 +59,16 @@ protected:
 
 using AesPaths = WithHardwarePaths<NotifiedCipher>;
 
-TEST_F(AesPaths, BuffersComeOutTheSameForEveryKeySizeAndLength)
-{
+TEST_F(AesPaths, BuffersComeOutTheSameForEveryKeySizeAndLength) {
     // Around one block, the 8- and 16-block groups, and larger buffers.
-    const size_t lengths[] = {0,   1,   15,  16,  17,  31,  32,   33,   127,  128,
-                              129, 143, 255, 256, 257, 271, 383,  400,  511,  4096,
-                              4103, 65536, 65543};
+    const size_t lengths[] = {0,   1,   15,  16,  17,  31,  32,  33,   127,  128,   129,  143,
+                              255, 256, 257, 271, 383, 400, 511, 4096, 4103, 65536, 65543};
     std::mt19937_64 random(20240611);
     for (int32_t keyBits : {128, 192, 256}) {
         for (size_t length : lengths) {
             for (int32_t appendsize : {0, 1}) {
                 Bytes key(32);
-                for (auto& b : key)
-                    b = static_cast<uint8_t>(random());
+                for (auto& b : key) b = static_cast<uint8_t>(random());
                 const Bytes data = Noise(length, random());
 
                 const PathResult reference =
@@ -90,8 +85,7 @@ TEST_F(AesPaths, BuffersComeOutTheSameForEveryKeySizeAndLength)
     }
 }
 
-TEST_F(AesPaths, SingleBlocksInPlaceAndOverlappingComeOutTheSame)
-{
+TEST_F(AesPaths, SingleBlocksInPlaceAndOverlappingComeOutTheSame) {
     const Bytes key = Counting(32, 3);
     const Bytes start = Noise(40, 5);
     for (int32_t keyBits : {128, 192, 256}) {
@@ -117,8 +111,7 @@ TEST_F(AesPaths, SingleBlocksInPlaceAndOverlappingComeOutTheSame)
 
 using AesPathFiles = WithHardwarePaths<FileCipher>;
 
-TEST_F(AesPathFiles, FilesOverSeveralChunksComeOutTheSame)
-{
+TEST_F(AesPathFiles, FilesOverSeveralChunksComeOutTheSame) {
     // Two full 4,000,000-byte chunks and a short last one with a tail.
     const Bytes data = Noise(8'000'000 + 4'097 * 16 + 9, 77);
     const fs::path plain = dir / "plain.bin";
@@ -146,8 +139,7 @@ TEST_F(AesPathFiles, FilesOverSeveralChunksComeOutTheSame)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(AesPathFiles, WrongKeyWarningAndKeptBytesAreTheSame)
-{
+TEST_F(AesPathFiles, WrongKeyWarningAndKeptBytesAreTheSame) {
     // Decrypting under another key: the length byte is nonsense and every
     // decrypted byte is kept, so all of them must agree.
     const fs::path plain = dir / "plain.bin";
@@ -174,8 +166,7 @@ TEST_F(AesPathFiles, WrongKeyWarningAndKeptBytesAreTheSame)
 // build once did with VAES). The processor is read here through the compiler's
 // runtime, which also asks the system whether it saves the 512-bit registers,
 // and for VAES through CPUID leaf 7 itself, a name clang's runtime check lacks.
-TEST(AesPathChoice, TheWidestPathTheProcessorOffersIsTaken)
-{
+TEST(AesPathChoice, TheWidestPathTheProcessorOffersIsTaken) {
     __builtin_cpu_init();
     const bool aes = __builtin_cpu_supports("aes");
     unsigned a = 0, b = 0, c = 0, d = 0;
@@ -187,4 +178,4 @@ TEST(AesPathChoice, TheWidestPathTheProcessorOffersIsTaken)
     EXPECT_STREQ(PathName(cRijndael::ActivePath()), PathName(expected));
 }
 
-} // namespace
+}  // namespace

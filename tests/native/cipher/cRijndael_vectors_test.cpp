@@ -11,18 +11,15 @@ namespace {
 
 using Vector = std::map<std::string, std::string>;
 
-std::string Trim(const std::string& s)
-{
+std::string Trim(const std::string& s) {
     const auto first = s.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return "";
+    if (first == std::string::npos) return "";
     const auto last = s.find_last_not_of(" \t\r");
     return s.substr(first, last - first + 1);
 }
 
 // Sections in [brackets]; "Name = value" lines; a blank line ends a vector.
-std::map<std::string, std::vector<Vector>> ReadVectors(const std::string& path)
-{
+std::map<std::string, std::vector<Vector>> ReadVectors(const std::string& path) {
     std::map<std::string, std::vector<Vector>> sections;
     std::ifstream file(path);
     EXPECT_TRUE(file.is_open()) << "cannot open " << path;
@@ -30,8 +27,7 @@ std::map<std::string, std::vector<Vector>> ReadVectors(const std::string& path)
     std::string section;
     Vector current;
     auto finish = [&] {
-        if (!current.empty())
-            sections[section].push_back(current);
+        if (!current.empty()) sections[section].push_back(current);
         current.clear();
     };
 
@@ -54,37 +50,30 @@ std::map<std::string, std::vector<Vector>> ReadVectors(const std::string& path)
     return sections;
 }
 
-const std::map<std::string, std::vector<Vector>>& Fips197()
-{
-    static const auto vectors = ReadVectors(std::string(ZELVORA_TEST_DATA_DIR) + "/aes_fips197.vec");
+const std::map<std::string, std::vector<Vector>>& Fips197() {
+    static const auto vectors =
+        ReadVectors(std::string(ZELVORA_TEST_DATA_DIR) + "/aes_fips197.vec");
     return vectors;
 }
 
-const std::vector<Vector>& Section(const std::string& name)
-{
+const std::vector<Vector>& Section(const std::string& name) {
     static const std::vector<Vector> none;
     const auto it = Fips197().find(name);
     return it == Fips197().end() ? none : it->second;
 }
 
-int32_t KeyBitsOf(const Bytes& key)
-{
-    return static_cast<int32_t>(key.size() * 8);
-}
+int32_t KeyBitsOf(const Bytes& key) { return static_cast<int32_t>(key.size() * 8); }
 
 // A damaged or cut data file must fail, not pass with fewer vectors.
-void ExpectAllKeySizes(const std::vector<Vector>& vectors)
-{
+void ExpectAllKeySizes(const std::vector<Vector>& vectors) {
     std::set<int32_t> sizes;
-    for (const Vector& v : vectors)
-        sizes.insert(KeyBitsOf(FromHex(v.at("Key"))));
+    for (const Vector& v : vectors) sizes.insert(KeyBitsOf(FromHex(v.at("Key"))));
     EXPECT_EQ(sizes, (std::set<int32_t>{128, 192, 256}));
 }
 
-} // namespace
+}  // namespace
 
-TEST(Fips197, BlockEncryptAndDecryptGiveAppendixC)
-{
+TEST(Fips197, BlockEncryptAndDecryptGiveAppendixC) {
     const auto& vectors = Section("Block");
     ExpectAllKeySizes(vectors);
 
@@ -106,8 +95,7 @@ TEST(Fips197, BlockEncryptAndDecryptGiveAppendixC)
     }
 }
 
-TEST(Fips197, ExpandedKeyIsAppendixA)
-{
+TEST(Fips197, ExpandedKeyIsAppendixA) {
     const auto& vectors = Section("KeyExpansion");
     ExpectAllKeySizes(vectors);
 
@@ -142,8 +130,7 @@ TEST(Fips197, ExpandedKeyIsAppendixA)
 
 // Every path through the bulk operations: each vector's plaintext repeated over
 // enough blocks that the wide groups and the leftover single blocks both run.
-TEST(Fips197, EveryPathGivesAppendixCForWholeBuffers)
-{
+TEST(Fips197, EveryPathGivesAppendixCForWholeBuffers) {
     const auto& vectors = Section("Block");
     ExpectAllKeySizes(vectors);
 

@@ -28,39 +28,33 @@ struct Result {
 
 class CliLoss : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::random_device random;
         for (;;) {
             dir = fs::temp_directory_path() /
                   ("zelvora-cli-loss-" + std::to_string(random()) + std::to_string(random()));
-            if (fs::create_directory(dir))
-                break;
+            if (fs::create_directory(dir)) break;
         }
         Write("plain.txt", "some plain text");
         Write("key.txt", "plain key\n");
         Write("yen-key.txt", "pass\xC2\xA5word\n");  // pass¥word
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::error_code ignored;
         fs::remove_all(dir, ignored);
     }
 
-    void Write(const std::string& name, const std::string& bytes)
-    {
+    void Write(const std::string& name, const std::string& bytes) {
         std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
         out << bytes;
     }
-    std::string Read(const std::string& name) const
-    {
+    std::string Read(const std::string& name) const {
         std::ifstream in(dir / name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     std::string P(const std::string& name) const { return (dir / name).string(); }
 
-    Result Run(const std::vector<std::string>& args, const std::string& input = "")
-    {
+    Result Run(const std::vector<std::string>& args, const std::string& input = "") {
         std::istringstream in(input);
         std::ostringstream out, err;
         CliContext context{in, out, err, [] { return std::optional<std::u16string>(); }, false};
@@ -70,8 +64,7 @@ protected:
 
     // The grouped hex of text encrypted under the key bytes of keyText, by the
     // engine directly.
-    static std::string EncryptedText(const std::u16string& text, const std::u16string& keyText)
-    {
+    static std::string EncryptedText(const std::u16string& text, const std::u16string& keyText) {
         cRijndael engine;
         engine.SetCipherKey(KeyBytesFromText(keyText, false, 128), 128);
         std::vector<uint8_t> ciphertext;
@@ -84,8 +77,7 @@ protected:
     fs::path dir;
 };
 
-TEST_F(CliLoss, KeyIsRefusedByEveryCommand)
-{
+TEST_F(CliLoss, KeyIsRefusedByEveryCommand) {
     Write("out.bin", "old contents");
     Write("c.dvp", std::string(32, 'x'));
     const std::vector<std::vector<std::string>> commands = {
@@ -109,11 +101,10 @@ TEST_F(CliLoss, KeyIsRefusedByEveryCommand)
 }
 
 // With --lossy the key is what the code page makes of it: "¥" is written as "￥".
-TEST_F(CliLoss, LossyKeyIsTheBestFitKey)
-{
+TEST_F(CliLoss, LossyKeyIsTheBestFitKey) {
     Write("full-width-key.txt", "pass\xEF\xBF\xA5word\n");  // pass￥word: GBK holds it
-    const Result lossy =
-        Run({"encrypt-file", "--lossy", P("plain.txt"), P("a.dvp"), "--key-file", P("yen-key.txt")});
+    const Result lossy = Run(
+        {"encrypt-file", "--lossy", P("plain.txt"), P("a.dvp"), "--key-file", P("yen-key.txt")});
     ASSERT_EQ(lossy.code, CliExit::Ok) << lossy.err;
     const Result whole =
         Run({"encrypt-file", P("plain.txt"), P("b.dvp"), "--key-file", P("full-width-key.txt")});
@@ -121,8 +112,7 @@ TEST_F(CliLoss, LossyKeyIsTheBestFitKey)
     EXPECT_EQ(Read("a.dvp"), Read("b.dvp"));
 }
 
-TEST_F(CliLoss, TextToEncryptIsRefusedWithItsFirstLostCharacter)
-{
+TEST_F(CliLoss, TextToEncryptIsRefusedWithItsFirstLostCharacter) {
     struct Case {
         std::string text;
         std::string says;
@@ -133,7 +123,8 @@ TEST_F(CliLoss, TextToEncryptIsRefusedWithItsFirstLostCharacter)
          "'\xED\x95\x9C' (U+D55C) at character 4: they would become '?' or look-alikes, and "
          "decrypting would not give them back"},
         // The emoji counts as one character and is named by its code point.
-        {"a\xF0\x9F\x98\x80" "b",
+        {"a\xF0\x9F\x98\x80"
+         "b",
          "the text has a character that code page 936 (GBK) cannot hold, '\xF0\x9F\x98\x80' "
          "(U+1F600) at character 2: it would become '?' or a look-alike, and decrypting would "
          "not give it back"},
@@ -147,8 +138,7 @@ TEST_F(CliLoss, TextToEncryptIsRefusedWithItsFirstLostCharacter)
     }
 }
 
-TEST_F(CliLoss, LossyTextIsEncryptedAsTheCodePageMakesIt)
-{
+TEST_F(CliLoss, LossyTextIsEncryptedAsTheCodePageMakesIt) {
     const Result r = Run({"encrypt-text", "--lossy", "--key-file", P("key.txt")},
                          "\xE4\xB8\xAD \xED\x95\x9C \xF0\x9F\x98\x80 \xC2\xB2");  // 中 한 😀 ²
     ASSERT_EQ(r.code, CliExit::Ok) << r.err;
@@ -157,8 +147,7 @@ TEST_F(CliLoss, LossyTextIsEncryptedAsTheCodePageMakesIt)
 
 // Text the code page holds, private use of GBK's user-defined areas included,
 // and a hex key used as bytes, are never refused.
-TEST_F(CliLoss, WholeTextAndHexKeysAreNotRefused)
-{
+TEST_F(CliLoss, WholeTextAndHexKeysAreNotRefused) {
     const Result text = Run({"encrypt-text", "--key-file", P("key.txt")},
                             "\xE4\xB8\xAD\xE6\x96\x87 \xEE\x93\x85 \xE2\x82\xAC");  // 中文  €
     ASSERT_EQ(text.code, CliExit::Ok) << text.err;
@@ -166,8 +155,8 @@ TEST_F(CliLoss, WholeTextAndHexKeysAreNotRefused)
 
     // Sixteen bytes of digits; the 한 between them is skipped, never converted.
     Write("hex-key.txt", "00010203040506070809 \xED\x95\x9C 0a0b0c0d0e0f\n");
-    const Result hex = Run({"encrypt-file", "--hex-key", P("plain.txt"), P("h.dvp"), "--key-file",
-                            P("hex-key.txt")});
+    const Result hex = Run(
+        {"encrypt-file", "--hex-key", P("plain.txt"), P("h.dvp"), "--key-file", P("hex-key.txt")});
     EXPECT_EQ(hex.code, CliExit::Ok) << hex.err;
     // Read as text (too few digits for 256 bits) the same key is refused.
     const Result asText = Run({"encrypt-file", "--hex-key", "--key-bits", "256", P("plain.txt"),
@@ -176,12 +165,11 @@ TEST_F(CliLoss, WholeTextAndHexKeysAreNotRefused)
     EXPECT_FALSE(fs::exists(dir / "t.dvp"));
 }
 
-TEST_F(CliLoss, HelpTellsOfTheRefusalAndLossy)
-{
+TEST_F(CliLoss, HelpTellsOfTheRefusalAndLossy) {
     const Result help = Run({"--help"});
     EXPECT_EQ(help.code, CliExit::Ok);
     EXPECT_NE(help.out.find("--lossy"), std::string::npos);
     EXPECT_NE(help.out.find("code page 936 cannot hold"), std::string::npos);
 }
 
-} // namespace
+}  // namespace

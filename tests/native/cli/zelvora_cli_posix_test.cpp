@@ -27,58 +27,52 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
+void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     ASSERT_TRUE(out.good());
 }
 
-std::string ReadFile(const fs::path& path)
-{
+std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class CliProgram : public ::testing::Test {
 protected:
-    CliProgram()
-    {
+    CliProgram() {
         static std::atomic<unsigned> counter{0};
         const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-        dir = fs::temp_directory_path() / ("zelvora-cli-program-" + std::to_string(ticks % 100000000) +
-                                           "-" + std::to_string(counter++));
+        dir = fs::temp_directory_path() /
+              ("zelvora-cli-program-" + std::to_string(ticks % 100000000) + "-" +
+               std::to_string(counter++));
         fs::create_directories(dir);
         WriteFile(dir / "key", "correct horse\n");
     }
-    ~CliProgram() override
-    {
+    ~CliProgram() override {
         std::error_code ignored;
         fs::remove_all(dir, ignored);
     }
 
     // Runs script with sh in the test's folder, $Z being the program; gives the
     // exit code of the script's last command (stderr goes to the file "err").
-    int Shell(const std::string& script)
-    {
-        const std::string command = "cd '" + dir.string() + "' && exec 2>err && Z='" ZELVORA_CLI_PATH
-                                    "' && " + script;
+    int Shell(const std::string& script) {
+        const std::string command =
+            "cd '" + dir.string() + "' && exec 2>err && Z='" ZELVORA_CLI_PATH "' && " + script;
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     std::string Err() const { return ReadFile(dir / "err"); }
 
-    std::set<std::string> Names() const
-    {
+    std::set<std::string> Names() const {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir))
             names.insert(entry.path().filename().string());
         return names;
     }
 
-    static std::string Encrypted(const std::string& plain)
-    {
+    static std::string Encrypted(const std::string& plain) {
         cRijndael engine;
         engine.SetCipherKey(KeyBytesFromText(u"correct horse", false, 128), 128);
         Bytes out;
@@ -91,11 +85,9 @@ protected:
 
 // Through pipes both ways, across chunk boundaries: the same bytes as from
 // files, and no temporary file anywhere.
-TEST_F(CliProgram, StandardInputAndOutputWithDash)
-{
+TEST_F(CliProgram, StandardInputAndOutputWithDash) {
     std::string plain(4'000'000 + 33, '\0');
-    for (size_t i = 0; i < plain.size(); ++i)
-        plain[i] = static_cast<char>((i * 7919) >> 3);
+    for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>((i * 7919) >> 3);
     WriteFile(dir / "plain", plain);
 
     EXPECT_EQ(Shell("cat plain | $Z encrypt-file --key-file key - - | cat > c.dvp"), 0) << Err();
@@ -114,8 +106,7 @@ TEST_F(CliProgram, StandardInputAndOutputWithDash)
 }
 
 // Standard input or output that is the other file itself, by redirection.
-TEST_F(CliProgram, DashThatIsTheOtherFileItself)
-{
+TEST_F(CliProgram, DashThatIsTheOtherFileItself) {
     WriteFile(dir / "plain", "some plain text");
     ASSERT_EQ(Shell("$Z encrypt-file --key-file key plain c.dvp"), 0) << Err();
     const std::string encrypted = ReadFile(dir / "c.dvp");
@@ -127,19 +118,20 @@ TEST_F(CliProgram, DashThatIsTheOtherFileItself)
 
     // Appending to the file being read would never end: refused before a byte.
     EXPECT_EQ(Shell("$Z encrypt-file --key-file key plain - >> plain"), 4);
-    EXPECT_EQ(Err(), "zelvora-cli: cannot write standard output: the output is the input file itself\n");
+    EXPECT_EQ(Err(),
+              "zelvora-cli: cannot write standard output: the output is the input file itself\n");
     EXPECT_EQ(ReadFile(dir / "plain"), "some plain text");
 }
 
 // Its main turns a file-size limit into a failure that says so, where SIGXFSZ
 // would otherwise end it without a word.
-TEST_F(CliProgram, FileSizeLimitIsAClearFailure)
-{
+TEST_F(CliProgram, FileSizeLimitIsAClearFailure) {
     WriteFile(dir / "plain", std::string(300'000, 'x'));
     WriteFile(dir / "c.dvp", "old");
     EXPECT_EQ(Shell("ulimit -f 100 && $Z encrypt-file --key-file key plain c.dvp"), 4);
-    EXPECT_EQ(Err(), "zelvora-cli: cannot write c.dvp: file too large: over the file-size limit of "
-                     "this process or of the file system\n");
+    EXPECT_EQ(Err(),
+              "zelvora-cli: cannot write c.dvp: file too large: over the file-size limit of "
+              "this process or of the file system\n");
     EXPECT_EQ(ReadFile(dir / "c.dvp"), "old");
     EXPECT_EQ(Names(), (std::set<std::string>{"key", "plain", "c.dvp", "err"}));
 }
@@ -147,10 +139,10 @@ TEST_F(CliProgram, FileSizeLimitIsAClearFailure)
 // On a terminal (a pseudo-terminal made by script(1)) the progress line is
 // written over chunk by chunk and ends at 100% on a line of its own; on a pipe
 // nothing but the result is said.
-TEST_F(CliProgram, ProgressOnATerminalOnlyAndNoneOnAPipe)
-{
+TEST_F(CliProgram, ProgressOnATerminalOnlyAndNoneOnAPipe) {
     WriteFile(dir / "plain", std::string(12'000'005, 'p'));
-    ASSERT_EQ(Shell("script -qfec \"$Z encrypt-file --key-file key plain c.dvp\" /dev/null > tty"), 0)
+    ASSERT_EQ(Shell("script -qfec \"$Z encrypt-file --key-file key plain c.dvp\" /dev/null > tty"),
+              0)
         << Err() << ReadFile(dir / "tty");
     const std::string tty = ReadFile(dir / "tty");
     EXPECT_EQ(tty.rfind("\rzelvora-cli: encrypting plain  ", 0), 0u) << tty;
@@ -168,8 +160,7 @@ TEST_F(CliProgram, ProgressOnATerminalOnlyAndNoneOnAPipe)
 // file, the old output byte for byte. The input is a pipe that the test fills
 // with more than a chunk and then holds open, so the program is mid-way,
 // between chunks or waiting to read, whenever the signal comes.
-TEST_F(CliProgram, SignalMidWayStopsCleanly)
-{
+TEST_F(CliProgram, SignalMidWayStopsCleanly) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
         WriteFile(dir / "out", "old output");
@@ -183,10 +174,8 @@ TEST_F(CliProgram, SignalMidWayStopsCleanly)
             close(feed[1]);
             const int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(err, STDERR_FILENO);
-            if (chdir(dir.c_str()) != 0)
-                _exit(99);
-            for (const int s : {SIGINT, SIGTERM, SIGHUP})
-                std::signal(s, SIG_DFL);
+            if (chdir(dir.c_str()) != 0) _exit(99);
+            for (const int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
             execl(ZELVORA_CLI_PATH, "zelvora-cli", "encrypt-file", "--key-file", "key", "-", "out",
                   static_cast<char*>(nullptr));
             _exit(98);
@@ -201,7 +190,8 @@ TEST_F(CliProgram, SignalMidWayStopsCleanly)
         waitpid(pid, &status, 0);
         close(feed[1]);
 
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        ASSERT_TRUE(WIFEXITED(status))
+            << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
         EXPECT_EQ(Err(), "zelvora-cli: stopped: OUT was not written\n");
         EXPECT_EQ(ReadFile(dir / "out"), "old output");
@@ -209,4 +199,4 @@ TEST_F(CliProgram, SignalMidWayStopsCleanly)
     }
 }
 
-} // namespace
+}  // namespace

@@ -22,15 +22,13 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
+void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     ASSERT_TRUE(out.good());
 }
 
-std::string ReadFile(const fs::path& path)
-{
+std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -43,8 +41,7 @@ struct Result {
 
 class Cli : public ::testing::Test {
 protected:
-    Cli()
-    {
+    Cli() {
         static std::atomic<unsigned> counter{0};
         const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
         dir = fs::temp_directory_path() / ("zelvora-cli-test-" + std::to_string(ticks % 100000000) +
@@ -52,8 +49,7 @@ protected:
         fs::create_directories(dir);
         WriteFile(dir / "key.txt", "correct horse\n");
     }
-    ~Cli() override
-    {
+    ~Cli() override {
         std::error_code ignored;
         fs::remove_all(dir, ignored);
     }
@@ -62,8 +58,7 @@ protected:
 
     // typed: what the terminal would give; nothing means there is no terminal.
     Result Run(std::vector<std::string> args, const std::string& input = "",
-               std::optional<std::u16string> typed = std::nullopt)
-    {
+               std::optional<std::u16string> typed = std::nullopt) {
         std::istringstream in(input);
         std::ostringstream out, err;
         CliContext context{in, out, err, [&] { return typed; }, false};
@@ -72,8 +67,7 @@ protected:
     }
 
     // The key the program makes of a key text, to check the CLI against the engine.
-    static cRijndael Keyed(const std::u16string& keyText, int32_t keyBits, bool hex = false)
-    {
+    static cRijndael Keyed(const std::u16string& keyText, int32_t keyBits, bool hex = false) {
         cRijndael c;
         c.SetCipherKey(KeyBytesFromText(keyText, hex, keyBits), keyBits);
         return c;
@@ -82,11 +76,9 @@ protected:
     fs::path dir;
 };
 
-TEST_F(Cli, FileRoundTripIsTheProgramsFormatWithOptionsAnywhere)
-{
+TEST_F(Cli, FileRoundTripIsTheProgramsFormatWithOptionsAnywhere) {
     std::string data(4'000'000 + 1234, '\0');
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = static_cast<char>((i * 7919) >> 5);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 7919) >> 5);
     WriteFile(dir / "plain.bin", data);
 
     const Result enc = Run({"--key-bits", "256", "encrypt-file", P("plain.bin"), "--key-file",
@@ -101,27 +93,26 @@ TEST_F(Cli, FileRoundTripIsTheProgramsFormatWithOptionsAnywhere)
     engine.FileDecrypt(dir / "engine-back.bin", dir / "c.dvp");
     EXPECT_TRUE(ReadFile(dir / "engine-back.bin") == data);
 
-    const Result dec = Run({"decrypt-file", "--key-file=" + P("key.txt"), P("c.dvp"),
-                            P("back.bin"), "--key-bits=256"});
+    const Result dec = Run({"decrypt-file", "--key-file=" + P("key.txt"), P("c.dvp"), P("back.bin"),
+                            "--key-bits=256"});
     ASSERT_EQ(dec.code, CliExit::Ok) << dec.err;
     EXPECT_TRUE(ReadFile(dir / "back.bin") == data);
 }
 
-TEST_F(Cli, KeyFileGivesItsFirstLineInTheProgramsCodePage)
-{
+TEST_F(Cli, KeyFileGivesItsFirstLineInTheProgramsCodePage) {
     WriteFile(dir / "plain.txt", "some text to keep safe");
     cRijndael engine = Keyed(u"密码 key", 128);
     engine.FileEncrypt(dir / "plain.txt", dir / "expected.dvp");
     const std::string expected = ReadFile(dir / "expected.dvp");
 
     // UTF-8 on disk, with and without a byte-order mark, LF or CRLF, more lines after.
-    for (const std::string keyFile : {"\xE5\xAF\x86\xE7\xA0\x81 key\n",
-                                      "\xE5\xAF\x86\xE7\xA0\x81 key\r\nsecond line\n",
-                                      "\xEF\xBB\xBF\xE5\xAF\x86\xE7\xA0\x81 key",
-                                      "\xE5\xAF\x86\xE7\xA0\x81 key\n\n"}) {
+    for (const std::string keyFile :
+         {"\xE5\xAF\x86\xE7\xA0\x81 key\n", "\xE5\xAF\x86\xE7\xA0\x81 key\r\nsecond line\n",
+          "\xEF\xBB\xBF\xE5\xAF\x86\xE7\xA0\x81 key", "\xE5\xAF\x86\xE7\xA0\x81 key\n\n"}) {
         SCOPED_TRACE(keyFile);
         WriteFile(dir / "k.txt", keyFile);
-        const Result r = Run({"encrypt-file", P("plain.txt"), P("c.dvp"), "--key-file", P("k.txt")});
+        const Result r =
+            Run({"encrypt-file", P("plain.txt"), P("c.dvp"), "--key-file", P("k.txt")});
         ASSERT_EQ(r.code, CliExit::Ok) << r.err;
         EXPECT_TRUE(ReadFile(dir / "c.dvp") == expected);
     }
@@ -132,8 +123,7 @@ TEST_F(Cli, KeyFileGivesItsFirstLineInTheProgramsCodePage)
     EXPECT_TRUE(ReadFile(dir / "t.dvp") == expected);
 }
 
-TEST_F(Cli, HexKeyIsBytesOnlyWhenItHasTheKeySizesLength)
-{
+TEST_F(Cli, HexKeyIsBytesOnlyWhenItHasTheKeySizesLength) {
     WriteFile(dir / "plain.txt", "hex keyed");
     const std::u16string digits = u"000102030405060708090a0b0c0d0e0f";
     WriteFile(dir / "hex.txt", "000102030405060708090a0b0c0d0e0f\n");
@@ -155,8 +145,7 @@ TEST_F(Cli, HexKeyIsBytesOnlyWhenItHasTheKeySizesLength)
     EXPECT_FALSE(ReadFile(dir / "c.dvp") == ReadFile(dir / "text.dvp"));
 }
 
-TEST_F(Cli, TextIsTheDataBoxsGroupedHexAndComesBack)
-{
+TEST_F(Cli, TextIsTheDataBoxsGroupedHexAndComesBack) {
     const std::string text = "\xE4\xB8\xAD\xE6\x96\x87 and more than sixteen bytes of text\n";
     const Result enc = Run({"encrypt-text", "--key-file", P("key.txt")}, text);
     ASSERT_EQ(enc.code, CliExit::Ok) << enc.err;
@@ -172,8 +161,7 @@ TEST_F(Cli, TextIsTheDataBoxsGroupedHexAndComesBack)
     EXPECT_EQ(dec.out, text);  // the padding's NULs are gone, nothing added
 }
 
-TEST_F(Cli, UsageErrorsSayWhatIsWrong)
-{
+TEST_F(Cli, UsageErrorsSayWhatIsWrong) {
     WriteFile(dir / "plain.txt", "x");
     struct Case {
         std::vector<std::string> args;
@@ -205,8 +193,7 @@ TEST_F(Cli, UsageErrorsSayWhatIsWrong)
     EXPECT_NE(help.out.find("exit codes"), std::string::npos);
 }
 
-TEST_F(Cli, RefusedInputWritesNothing)
-{
+TEST_F(Cli, RefusedInputWritesNothing) {
     WriteFile(dir / "odd.dvp", std::string(17, 'x'));
     WriteFile(dir / "out.bin", "old contents");
     WriteFile(dir / "empty-key.txt", "\nsecond line is not the key\n");
@@ -216,10 +203,13 @@ TEST_F(Cli, RefusedInputWritesNothing)
         std::string input;
         const char* says;
     } cases[] = {
-        {{"decrypt-file", P("odd.dvp"), P("out.bin")}, "",
+        {{"decrypt-file", P("odd.dvp"), P("out.bin")},
+         "",
          "File Size Error - ciphertext file not a multiple of block size"},
         {{"decrypt-text"}, "xyz, qrs!", "Text not Hex data"},
-        {{"decrypt-text"}, "00112233445566778899AABBCCDDEE", "ciphertext size not a multiple of block size"},
+        {{"decrypt-text"},
+         "00112233445566778899AABBCCDDEE",
+         "ciphertext size not a multiple of block size"},
         {{"decrypt-text"}, "", "no data to decrypt"},
         {{"encrypt-text"}, "", "no data to encrypt"},
         {{"encrypt-text"}, "\xFF\xFE", "not UTF-8"},
@@ -245,8 +235,7 @@ TEST_F(Cli, RefusedInputWritesNothing)
     EXPECT_NE(typedEmpty.err.find("the key is empty"), std::string::npos);
 }
 
-TEST_F(Cli, FileFailuresNameTheFileAndKeepTheOldOutput)
-{
+TEST_F(Cli, FileFailuresNameTheFileAndKeepTheOldOutput) {
     WriteFile(dir / "out.bin", "old contents");
     for (const char* command : {"encrypt-file", "decrypt-file"}) {
         SCOPED_TRACE(command);
@@ -258,8 +247,7 @@ TEST_F(Cli, FileFailuresNameTheFileAndKeepTheOldOutput)
 }
 
 // A key file that cannot be used says why, in the file layer's words or the system's.
-TEST_F(Cli, KeyFileFailuresSayWhy)
-{
+TEST_F(Cli, KeyFileFailuresSayWhy) {
     fs::create_directory(dir / "folder");
     struct Case {
         std::string keyFile;
@@ -281,8 +269,7 @@ TEST_F(Cli, KeyFileFailuresSayWhy)
     }
 }
 
-TEST_F(Cli, WrongKeyWritesTheFileAndWarnsWithItsOwnCode)
-{
+TEST_F(Cli, WrongKeyWritesTheFileAndWarnsWithItsOwnCode) {
     WriteFile(dir / "plain.txt", "a text of some length, more than a block");
     ASSERT_EQ(Run({"encrypt-file", P("plain.txt"), P("c.dvp"), "--key-file", P("key.txt")}).code,
               CliExit::Ok);
@@ -311,8 +298,7 @@ TEST_F(Cli, WrongKeyWritesTheFileAndWarnsWithItsOwnCode)
     EXPECT_EQ(ReadFile(dir / "kept.txt"), "keep me");
 }
 
-TEST_F(Cli, DecryptingAFileOntoItselfIsRefused)
-{
+TEST_F(Cli, DecryptingAFileOntoItselfIsRefused) {
     WriteFile(dir / "plain.txt", "a text to keep");
     ASSERT_EQ(Run({"encrypt-file", P("plain.txt"), P("c.dvp"), "--key-file", P("key.txt")}).code,
               CliExit::Ok);
@@ -326,4 +312,4 @@ TEST_F(Cli, DecryptingAFileOntoItselfIsRefused)
     }
 }
 
-} // namespace
+}  // namespace

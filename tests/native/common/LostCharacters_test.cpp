@@ -40,29 +40,27 @@ TEST_P(LostCharactersTest, CountsAndNamesTheFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LostCharactersTest,
-    testing::Values(
-        LossCase{"Empty", u"", 0},
-        LossCase{"AsciiAndChinese", u"Key 密钥，。\r\n", 0},
-        LossCase{"NulsComeBack", u"a\0b\0"s, 0},
-        // Kana are in GBK; Hangul, the emoji and ñ are not.
-        LossCase{"MixedScripts", u"かな 한국어 😀 ñ", 5, u"한", 4},
-        LossCase{"BestFitYenCounts", u"pass¥word", 1, u"¥", 5},
-        LossCase{"BestFitDigitCounts", u"m²", 1, u"²", 2},
-        LossCase{"EmojiIsOneCharacter", u"a😀b😀", 2, u"😀", 2},
-        LossCase{"LoneHighSurrogate", u"ab\xD83D", 1, u"\xD83D", 3},
-        LossCase{"LoneLowSurrogateBeforeEmoji", u"\xDE00😀", 2, u"\xDE00", 1},
-        LossCase{"PairAfterLoneHigh", u"\xD83D\xD83D\xDE00", 2, u"\xD83D", 1},
-        // Private use of GBK's user-defined areas, and the euro, come back.
-        LossCase{"PrivateUseAndEuroKept", u"\uE4C5\uF8F5€", 0},
-        LossCase{"PositionCountsPairsOnce", u"😀😀x한", 3, u"😀", 1}),
+    testing::Values(LossCase{"Empty", u"", 0}, LossCase{"AsciiAndChinese", u"Key 密钥，。\r\n", 0},
+                    LossCase{"NulsComeBack", u"a\0b\0"s, 0},
+                    // Kana are in GBK; Hangul, the emoji and ñ are not.
+                    LossCase{"MixedScripts", u"かな 한국어 😀 ñ", 5, u"한", 4},
+                    LossCase{"BestFitYenCounts", u"pass¥word", 1, u"¥", 5},
+                    LossCase{"BestFitDigitCounts", u"m²", 1, u"²", 2},
+                    LossCase{"EmojiIsOneCharacter", u"a😀b😀", 2, u"😀", 2},
+                    LossCase{"LoneHighSurrogate", u"ab\xD83D", 1, u"\xD83D", 3},
+                    LossCase{"LoneLowSurrogateBeforeEmoji", u"\xDE00😀", 2, u"\xDE00", 1},
+                    LossCase{"PairAfterLoneHigh", u"\xD83D\xD83D\xDE00", 2, u"\xD83D", 1},
+                    // Private use of GBK's user-defined areas, and the euro, come back.
+                    LossCase{"PrivateUseAndEuroKept", u"\uE4C5\uF8F5€", 0},
+                    LossCase{"PositionCountsPairsOnce", u"😀😀x한", 3, u"😀", 1}),
     [](const testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
 
 // Nothing found exactly when the round trip gives the text back, on texts that
 // mix what GBK holds with what it does not, surrogates and pairs included.
 TEST(LostCharacters, NoneFoundExactlyWhenTheRoundTripGivesTheTextBack) {
     std::mt19937 random(936);
-    const char16_t pool[] = {u'a', u'?', u'中', 0x00A5, 0xD55C, 0xE4C5, 0xF8F5, 0x20AC,
-                             0xD83D, 0xDE00, 0x00F1, 0x0000};
+    const char16_t pool[] = {u'a',   u'?',   u'中',  0x00A5, 0xD55C, 0xE4C5,
+                             0xF8F5, 0x20AC, 0xD83D, 0xDE00, 0x00F1, 0x0000};
     std::uniform_int_distribution<size_t> pick(0, std::size(pool) - 1);
     std::uniform_int_distribution<size_t> length(1, 6);
     for (int round = 0; round < 2000; ++round) {

@@ -33,7 +33,8 @@ std::u16string GuideSearchAround(std::u16string_view encoded) {
 std::u16string ShopSearchAround(std::u16string_view encoded) {
     return Cat({u"http://", kShopSearchHost, u"/search?q=", encoded, u"&cat=0&pid=",
                 kShopSearchAffiliateId,
-                u"&mode=23&commend=1%2C2&other_filter=tk_rate%5B500%2C%5D%3Btk_total_sales%5B1%2C%5D&fs=1"});
+                u"&mode=23&commend=1%2C2&other_filter=tk_rate%5B500%2C%5D%3Btk_total_sales%5B1%2C%"
+                u"5D&fs=1"});
 }
 
 struct AddressCase {
@@ -61,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"Link2Ranking", [] { return LinkUrl(2); },
                     Cat({u"http://", kShopRankHost,
                          u"/redirect.php?cat=1267615521_ZB_ZGZB&from=taoke1&pid=", kRankAffiliateId,
-                         u"&unid=&mode=0&refpos=&stat_ref=tops8_module&show=sell&goodsFilter=all&from=taoke&pid=",
+                         u"&unid=&mode=0&refpos=&stat_ref=tops8_module&show=sell&goodsFilter=all&"
+                         u"from=taoke&pid=",
                          kRankAffiliateId})},
         AddressCase{"Link3Crown", [] { return LinkUrl(3); },
                     Cat({u"http://", kCrownHost, u"?pid=", kCrownAffiliateId, u"&eventid=",
@@ -77,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LinkUrl, Link3GoesStraightFromTheHostToItsQuery) {
     // The crown directory has no path: a "/" slipped in before "?" is another page.
     const std::u16string url = LinkUrl(3);
-    EXPECT_EQ(url.rfind(Cat({u"http://", kCrownHost, u"?pid="}), 0), 0u) << "got " << testing::PrintToString(url);
+    EXPECT_EQ(url.rfind(Cat({u"http://", kCrownHost, u"?pid="}), 0), 0u)
+        << "got " << testing::PrintToString(url);
 }
 
 TEST(LinkUrl, DefaultsAddressTheExampleDomains) {
@@ -143,10 +146,10 @@ TEST(LinkSettings, HostsAndIdsNeedNoEncoding) {
                    (c >= u'0' && c <= u'9') || c == u'_' || c == u'-' || c == u'.';
         });
     };
-    for (auto piece : {kShopHost, kShopRankHost, kShopSearchHost, kGuideHost, kCrownHost,
-                       kSpecialsAffiliateId, kRankAffiliateId, kCrownAffiliateId,
-                       kShopSearchAffiliateId, kSpecialsEventId, kCrownEventId, kGuideSearchOid,
-                       kGuideSearchGsid}) {
+    for (auto piece :
+         {kShopHost, kShopRankHost, kShopSearchHost, kGuideHost, kCrownHost, kSpecialsAffiliateId,
+          kRankAffiliateId, kCrownAffiliateId, kShopSearchAffiliateId, kSpecialsEventId,
+          kCrownEventId, kGuideSearchOid, kGuideSearchGsid}) {
         EXPECT_TRUE(plain(piece)) << testing::PrintToString(std::u16string(piece));
     }
 }
@@ -172,23 +175,22 @@ TEST_P(KeywordTest, GoesIntoBothSearchesEncodedOnlyWhereItWouldBendTheAddress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeywordTest,
-    testing::Values(
-        KeywordCase{"DefaultChinese", u"减肥", u"减肥"},
-        KeywordCase{"Empty", u"", u""},
-        KeywordCase{"SpacesNotTrimmed", u"  减肥 茶 ", u"%20%20减肥%20茶%20"},
-        KeywordCase{"AmpersandWouldAddAParameter", u"a&pid=x", u"a%26pid=x"},
-        KeywordCase{"HashWouldCutTheRestOff", u"a#b", u"a%23b"},
-        KeywordCase{"QuestionMark", u"why?", u"why%3F"},
-        KeywordCase{"PlusWouldReadAsSpace", u"C++", u"C%2B%2B"},
-        KeywordCase{"PercentIsEncodedFirstOfAll", u"100%", u"100%25"},
-        KeywordCase{"AlreadyEncodedLookingTextStaysLiteral", u"%20%E5", u"%2520%25E5"},
-        KeywordCase{"SlashWouldMoveTheGuidePage", u"../a/b", u"..%2Fa%2Fb"},
-        KeywordCase{"ControlCharacters", u"\t\r\n\x1F\x7F", u"%09%0D%0A%1F%7F"},
-        KeywordCase{"Nul", u"a\0b"s, u"a%00b"},
-        KeywordCase{"OtherAsciiAsTyped", u"!\"$'()*,-.:;<=>@[\\]^_`{|}~AZaz09",
-                    u"!\"$'()*,-.:;<=>@[\\]^_`{|}~AZaz09"},
-        KeywordCase{"BeyondAsciiAsTyped", u"\u0080\u00A0\u3000，。\uD55C", u"\u0080\u00A0\u3000，。\uD55C"},
-        KeywordCase{"AllTogether", u"减肥 茶&#?+/%", u"减肥%20茶%26%23%3F%2B%2F%25"}),
+    testing::Values(KeywordCase{"DefaultChinese", u"减肥", u"减肥"}, KeywordCase{"Empty", u"", u""},
+                    KeywordCase{"SpacesNotTrimmed", u"  减肥 茶 ", u"%20%20减肥%20茶%20"},
+                    KeywordCase{"AmpersandWouldAddAParameter", u"a&pid=x", u"a%26pid=x"},
+                    KeywordCase{"HashWouldCutTheRestOff", u"a#b", u"a%23b"},
+                    KeywordCase{"QuestionMark", u"why?", u"why%3F"},
+                    KeywordCase{"PlusWouldReadAsSpace", u"C++", u"C%2B%2B"},
+                    KeywordCase{"PercentIsEncodedFirstOfAll", u"100%", u"100%25"},
+                    KeywordCase{"AlreadyEncodedLookingTextStaysLiteral", u"%20%E5", u"%2520%25E5"},
+                    KeywordCase{"SlashWouldMoveTheGuidePage", u"../a/b", u"..%2Fa%2Fb"},
+                    KeywordCase{"ControlCharacters", u"\t\r\n\x1F\x7F", u"%09%0D%0A%1F%7F"},
+                    KeywordCase{"Nul", u"a\0b"s, u"a%00b"},
+                    KeywordCase{"OtherAsciiAsTyped", u"!\"$'()*,-.:;<=>@[\\]^_`{|}~AZaz09",
+                                u"!\"$'()*,-.:;<=>@[\\]^_`{|}~AZaz09"},
+                    KeywordCase{"BeyondAsciiAsTyped", u"\u0080\u00A0\u3000，。\uD55C",
+                                u"\u0080\u00A0\u3000，。\uD55C"},
+                    KeywordCase{"AllTogether", u"减肥 茶&#?+/%", u"减肥%20茶%26%23%3F%2B%2F%25"}),
     [](const testing::TestParamInfo<KeywordCase>& info) { return std::string(info.param.name); });
 
 size_t CountOf(const std::u16string& text, char16_t c) {

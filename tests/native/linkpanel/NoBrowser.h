@@ -12,8 +12,7 @@
 namespace nobrowser {
 inline const bool kInstalled = [] {
     vbgg::SetUrlOpener([](const std::u16string& url) {
-        ADD_FAILURE() << "an address reached the platform opener: "
-                      << testing::PrintToString(url);
+        ADD_FAILURE() << "an address reached the platform opener: " << testing::PrintToString(url);
     });
     return true;
 }();

@@ -32,13 +32,13 @@ private:
 TEST_F(OpenUrlTest, HandsTheAddressUnchangedToTheOpener) {
     OpenUrl(u"http://guide.example.net/search-减肥.html?oid=1");
     OpenUrl(u"");
-    EXPECT_EQ(opened, (std::vector<std::u16string>{u"http://guide.example.net/search-减肥.html?oid=1", u""}));
+    EXPECT_EQ(opened, (std::vector<std::u16string>{
+                          u"http://guide.example.net/search-减肥.html?oid=1", u""}));
 }
 
 TEST_F(OpenUrlTest, SwallowsWhateverTheOpenerThrowsAndGoesOnWorking) {
-    const UrlOpener recorder = SetUrlOpener([](const std::u16string&) {
-        throw std::runtime_error("no browser");
-    });
+    const UrlOpener recorder =
+        SetUrlOpener([](const std::u16string&) { throw std::runtime_error("no browser"); });
     EXPECT_NO_THROW(OpenUrl(u"http://a.example.com/"));
     SetUrlOpener([](const std::u16string&) { throw 42; });
     EXPECT_NO_THROW(OpenUrl(u"http://b.example.com/"));

@@ -58,13 +58,14 @@ TEST_P(PanelShownTest, FromTheShowDateOn) {
     EXPECT_EQ(PanelShownOn(DateSerial(c.year, c.month, c.day)), c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dates, PanelShownTest,
-    testing::Values(ShownCase{1899, 12, 30, false}, ShownCase{2011, 12, 31, false},
-                    ShownCase{2012, 3, 20, false}, ShownCase{2012, 4, 19, false},
-                    ShownCase{2012, 4, 20, true}, ShownCase{2012, 4, 21, true},
-                    ShownCase{2012, 5, 1, true}, ShownCase{2013, 1, 1, true},
-                    ShownCase{2099, 12, 31, true}));
+INSTANTIATE_TEST_SUITE_P(Dates, PanelShownTest,
+                         testing::Values(ShownCase{1899, 12, 30, false},
+                                         ShownCase{2011, 12, 31, false},
+                                         ShownCase{2012, 3, 20, false},
+                                         ShownCase{2012, 4, 19, false},
+                                         ShownCase{2012, 4, 20, true}, ShownCase{2012, 4, 21, true},
+                                         ShownCase{2012, 5, 1, true}, ShownCase{2013, 1, 1, true},
+                                         ShownCase{2099, 12, 31, true}));
 
 TEST(PanelDate, SerialBoundaryItself) {
     EXPECT_FALSE(PanelShownOn(41018));

@@ -53,9 +53,9 @@ TEST(SkinKind, EveryClassOfTheTableInAnyCase) {
 // Only exact names count; near misses, the grid name anywhere but at the start,
 // the system's progress class and an unreadable (empty) name are all Other.
 TEST(SkinKind, NearMissesAreOther) {
-    for (const char* name : {"xapexgrid", "apexgri", "buttons", "thunderrt6commandbutto",
-                             "msctls_progress32", "ComboBoxEx32", "Edit", "SysListView32",
-                             "#32771", ""})
+    for (const char* name :
+         {"xapexgrid", "apexgri", "buttons", "thunderrt6commandbutto", "msctls_progress32",
+          "ComboBoxEx32", "Edit", "SysListView32", "#32771", ""})
         EXPECT_EQ(ClassifyClassName(name), SkinKind::Other) << name;
 }
 

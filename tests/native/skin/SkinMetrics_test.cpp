@@ -24,15 +24,9 @@ struct WordCase {
 // its half: it must come back negative, and each half independently of the other.
 TEST(SkinWords, SplitIntoSignedHalves) {
     const WordCase cases[] = {
-        {0x00000000u, 0, 0},
-        {0x0000FFFFu, -1, 0},
-        {0xFFFF0000u, 0, -1},
-        {0xFFFF1234u, 0x1234, -1},
-        {0xFFFFFFFFu, -1, -1},
-        {0x7FFF8000u, -32768, 32767},
-        {0x80007FFFu, 32767, -32768},
-        {0x0014000Au, 10, 20},
-        {0xFFF6FFECu, -20, -10},
+        {0x00000000u, 0, 0},          {0x0000FFFFu, -1, 0},  {0xFFFF0000u, 0, -1},
+        {0xFFFF1234u, 0x1234, -1},    {0xFFFFFFFFu, -1, -1}, {0x7FFF8000u, -32768, 32767},
+        {0x80007FFFu, 32767, -32768}, {0x0014000Au, 10, 20}, {0xFFF6FFECu, -20, -10},
     };
     for (const WordCase& c : cases) {
         const auto v = static_cast<int32_t>(c.value);
@@ -73,8 +67,8 @@ TEST(SkinBorderMetrics, FrameIsHalvedAfterTheScrollBars) {
         {"11 -> 5.5", 111, 31, 100, 20, 0, 0, 6, 6},
     };
     for (const BorderCase& c : cases) {
-        const auto m = BorderMetricsFromSizes(c.outerW, c.outerH, c.clientW, c.clientH, c.vScroll,
-                                              c.hScroll);
+        const auto m =
+            BorderMetricsFromSizes(c.outerW, c.outerH, c.clientW, c.clientH, c.vScroll, c.hScroll);
         EXPECT_EQ(m.bx, c.bx) << c.what;
         EXPECT_EQ(m.by, c.by) << c.what;
     }

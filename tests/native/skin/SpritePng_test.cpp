@@ -55,8 +55,8 @@ RgbImage Decode(const std::vector<uint8_t>& png) {
         if (c.type == "IHDR") {
             image.width = static_cast<int32_t>(BigEndian(c.data, 0));
             image.height = static_cast<int32_t>(BigEndian(c.data, 4));
-            EXPECT_EQ(c.data[8], 8);  // bit depth
-            EXPECT_EQ(c.data[9], 2);  // truecolour
+            EXPECT_EQ(c.data[8], 8);   // bit depth
+            EXPECT_EQ(c.data[9], 2);   // truecolour
             EXPECT_EQ(c.data[12], 0);  // not interlaced
         } else if (c.type == "IDAT") {
             z.insert(z.end(), c.data.begin(), c.data.end());

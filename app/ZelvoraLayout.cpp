@@ -37,8 +37,29 @@ const ControlSpec& FindControl(ControlId id) {
     throw std::out_of_range("no such control");
 }
 
-int32_t TwipsToPixels(int32_t twips, int32_t dpi) {
-    return RoundHalfEven(static_cast<double>(twips) * dpi / 1440.0);
+bool TakesFocus(ControlKind kind) {
+    switch (kind) {
+    case ControlKind::PushButton:
+    case ControlKind::CheckBox:
+    case ControlKind::DropDownList:
+    case ControlKind::PasswordBox:
+    case ControlKind::MultiLineTextBox:
+        return true;
+    case ControlKind::LinkPanel:  // its search box has its own place, after the rest
+    case ControlKind::Frame:
+    case ControlKind::Label:
+        return false;
+    }
+    return false;
+}
+
+std::vector<ControlId> TabOrder() {
+    std::vector<ControlId> order;
+    for (ControlId id : kCreationOrder) {
+        const ControlSpec& control = FindControl(id);
+        if (control.shown && TakesFocus(control.kind)) order.push_back(id);
+    }
+    return order;
 }
 
 SavedFontRecord SaveFont(const std::u16string& name, bool bold, double sizePoints) {

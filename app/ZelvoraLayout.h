@@ -7,9 +7,15 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "common/Twips.h"
 
 enum class ControlId : int32_t {
     vbgg1 = 1001,
+    // A hidden button with no command behind it: the window's list has always
+    // held it, and keeping it keeps every control's id and the skin's walk over
+    // the window's children as they were. Nothing shows or clicks it.
     cmdSizeTest,
     chkTerminal,
     cmdFileDecrypt,
@@ -57,15 +63,23 @@ extern const std::array<ControlSpec, 18> kZelvoraControls;
 
 const ControlSpec& FindControl(ControlId id);
 
-// Twips to pixels at the given dots per inch (15 twips a pixel at 96).
-int32_t TwipsToPixels(int32_t twips, int32_t dpi);
-
-// Focus order with the hidden controls and those that take no focus left out;
-// the link panel's search box follows when the panel is shown.
-inline constexpr std::array<ControlId, 6> kTabOrder = {
-    ControlId::Text1,       ControlId::cmdEncrypt,     ControlId::cmdDecrypt,
-    ControlId::txtPassword, ControlId::cmdFileEncrypt, ControlId::cmdFileDecrypt,
+// The order the controls are created in: it is the tab order of the focusable
+// ones, and puts the two button frames at the bottom, under their buttons.
+inline constexpr std::array<ControlId, 18> kCreationOrder = {
+    ControlId::Frame1,         ControlId::Text1,        ControlId::cmdEncrypt,
+    ControlId::cmdDecrypt,     ControlId::txtPassword,  ControlId::cmdFileEncrypt,
+    ControlId::cmdFileDecrypt, ControlId::vbgg1,        ControlId::Label1,
+    ControlId::cmdSizeTest,    ControlId::chkTerminal,  ControlId::Check1,
+    ControlId::cboKeySize,     ControlId::cboBlockSize, ControlId::Label3,
+    ControlId::Label2,         ControlId::Frame2,       ControlId::Frame3,
 };
+
+// The kinds a user can tab to.
+bool TakesFocus(ControlKind kind);
+
+// The focus order that follows from the creation order: the shown controls that
+// take the focus. The link panel's search box follows when the panel is shown.
+std::vector<ControlId> TabOrder();
 
 // What the font toggle keeps of the data box's font while "Terminal" is shown.
 struct SavedFontRecord {

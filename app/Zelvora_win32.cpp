@@ -9,25 +9,17 @@
 #include <string>
 #include <thread>
 
+#include "app/WindowClasses_win32.h"
+#include "app/ZelvoraControls_win32.h"
 #include "app/mCommon_win32.h"
-#include "app/resource.h"
 #include "common/Rounding.h"
+#include "common/ScreenDpi_win32.h"
+#include "common/WideText_win32.h"
 #include "common/ZelvoraError.h"
 #include "linkpanel/vbgg_win32.h"
 #include "skin/mSkinner.h"
 
 namespace {
-
-// Class names as the forms runtime named its windows: the skin engine decides
-// how to draw a window by its class, and these are the names it knows. The
-// frame is a class of its own, never "button", so that the skin does not take
-// it for a push button.
-constexpr wchar_t kFormClass[] = L"ThunderRT6FormDC";
-constexpr wchar_t kCommandButtonClass[] = L"ThunderRT6CommandButton";
-constexpr wchar_t kCheckBoxClass[] = L"ThunderRT6CheckBox";
-constexpr wchar_t kComboBoxClass[] = L"ThunderRT6ComboBox";
-constexpr wchar_t kTextBoxClass[] = L"ThunderRT6TextBox";
-constexpr wchar_t kFrameClass[] = L"ThunderRT6Frame";
 
 constexpr COLORREF kLabel1Color = RGB(192, 0, 0);
 
@@ -42,10 +34,6 @@ constexpr UINT kWorkTimerMs = 50;
 constexpr DWORD kProgressDelayMs = 333;
 // The skin paints a progress bar as position / 30000 of its width.
 constexpr int kProgressRange = 30000;
-constexpr wchar_t kProgressWindowClass[] = L"ZelvoraProgress";
-// The class name under which the skin knows a progress bar: a superclass of the
-// system's msctls_progress32, as the forms runtime's progress bar was.
-constexpr wchar_t kProgressBarClass[] = L"ProgressBar20WndClass";
 constexpr int kProgressCancelId = IDCANCEL;
 
 const char16_t kStopQuestion[] = u"文件还在处理中。\r\n要停止处理并关闭 Zelvora 吗？";
@@ -66,148 +54,6 @@ LRESULT CALLBACK ProgressWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-const wchar_t* W(const std::u16string& text) {
-    return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-const wchar_t* W(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
-
-std::u16string WindowText(HWND hwnd) {
-    const int length = GetWindowTextLengthW(hwnd);
-    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-    const int got = GetWindowTextW(hwnd, reinterpret_cast<wchar_t*>(text.data()), length + 1);
-    text.resize(static_cast<size_t>(got > 0 ? got : 0));
-    return text;
-}
-
-// A superclass keeps the standard control's behaviour under our class name.
-void RegisterSuperclass(HINSTANCE instance, const wchar_t* base, const wchar_t* name) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    if (!GetClassInfoExW(nullptr, base, &wc)) return;
-    wc.hInstance = instance;
-    wc.lpszClassName = name;
-    RegisterClassExW(&wc);
-}
-
-// ---- Frame: a captioned etched box that only groups controls visually ----
-
-LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_SETFONT:
-        SetWindowLongPtrW(hwnd, 0, static_cast<LONG_PTR>(wParam));
-        if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return GetWindowLongPtrW(hwnd, 0);
-    case WM_SETTEXT: {
-        const LRESULT result = DefWindowProcW(hwnd, msg, wParam, lParam);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return result;
-    }
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        RECT rc;
-        GetClientRect(hwnd, &rc);
-        HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(GetWindowLongPtrW(hwnd, 0)));
-        TEXTMETRICW tm;
-        GetTextMetricsW(dc, &tm);
-        RECT box = rc;
-        box.top += tm.tmHeight / 2;
-        DrawEdge(dc, &box, EDGE_ETCHED, BF_RECT);
-
-        const std::u16string caption = WindowText(hwnd);
-        if (!caption.empty()) {
-            SIZE size;
-            GetTextExtentPoint32W(dc, W(caption), static_cast<int>(caption.size()), &size);
-            RECT behind = {6, 0, 6 + size.cx + 4, tm.tmHeight};
-            FillRect(dc, &behind, GetSysColorBrush(COLOR_BTNFACE));
-            SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-            TextOutW(dc, 8, 0, W(caption), static_cast<int>(caption.size()));
-        }
-        SelectObject(dc, oldFont);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_CLOSE:
-        // A multi-line edit in a dialog-style loop posts WM_CLOSE to its parent
-        // on Esc; closing would take the data box and the user's text with it.
-        // Only the user closes the program, and that is the main window's close.
-        return 0;
-    // A frame contains Text1: what the data box tells its parent belongs to
-    // the window.
-    case WM_COMMAND:
-    case WM_NOTIFY:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORSCROLLBAR:
-        return SendMessageW(GetParent(hwnd), msg, wParam, lParam);
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-// ---- The data box: Tab leaves it, as in every other control of the window ----
-
-WNDPROC g_textBoxProc = nullptr;
-
-LRESULT CALLBACK DataBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    LRESULT result = CallWindowProcW(g_textBoxProc, hwnd, msg, wParam, lParam);
-    if (msg == WM_GETDLGCODE) {
-        // A multi-line edit asks for every key; give Tab back to the dialog
-        // navigation and keep Enter, which starts a new line.
-        const MSG* key = reinterpret_cast<const MSG*>(lParam);
-        if (key && key->message == WM_KEYDOWN && key->wParam == VK_TAB)
-            result &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
-    }
-    return result;
-}
-
-void RegisterClasses(HINSTANCE instance) {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
-
-    RegisterSuperclass(instance, L"BUTTON", kCommandButtonClass);
-    RegisterSuperclass(instance, L"BUTTON", kCheckBoxClass);
-    RegisterSuperclass(instance, L"COMBOBOX", kComboBoxClass);
-    RegisterSuperclass(instance, L"EDIT", kTextBoxClass);
-    INITCOMMONCONTROLSEX init{sizeof init, ICC_PROGRESS_CLASS};
-    InitCommonControlsEx(&init);
-    RegisterSuperclass(instance, PROGRESS_CLASSW, kProgressBarClass);
-    WNDCLASSEXW progress{};
-    progress.cbSize = sizeof progress;
-    progress.lpfnWndProc = ProgressWindowProc;
-    progress.hInstance = instance;
-    progress.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    progress.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    progress.lpszClassName = kProgressWindowClass;
-    RegisterClassExW(&progress);
-
-    WNDCLASSEXW frame{};
-    frame.cbSize = sizeof frame;
-    frame.lpfnWndProc = FrameProc;
-    frame.cbWndExtra = sizeof(LONG_PTR);  // the font
-    frame.hInstance = instance;
-    frame.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    frame.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    frame.lpszClassName = kFrameClass;
-    RegisterClassExW(&frame);
-}
-
-// The order the controls are created in: it is the tab order of the focusable
-// ones, and puts the two button frames at the bottom, under their buttons.
-constexpr std::array<ControlId, 18> kCreationOrder = {
-    ControlId::Frame1,         ControlId::Text1,        ControlId::cmdEncrypt,
-    ControlId::cmdDecrypt,     ControlId::txtPassword,  ControlId::cmdFileEncrypt,
-    ControlId::cmdFileDecrypt, ControlId::vbgg1,        ControlId::Label1,
-    ControlId::cmdSizeTest,    ControlId::chkTerminal,  ControlId::Check1,
-    ControlId::cboKeySize,     ControlId::cboBlockSize, ControlId::Label3,
-    ControlId::Label2,         ControlId::Frame2,       ControlId::Frame3,
-};
-
 }  // namespace
 
 // ---- Start-up ----
@@ -217,27 +63,9 @@ Zelvora::Zelvora(HINSTANCE instance) : instance_(instance) {}
 std::unique_ptr<Zelvora> Zelvora::Start(HINSTANCE instance, const StartOptions& options) {
     std::unique_ptr<Zelvora> window(new Zelvora(instance));
     window->quitOnClose_ = options.quitOnClose;
-    RegisterClasses(instance);
+    RegisterWindowClasses(instance, {WndProc, ProgressWindowProc});
 
-    static bool formRegistered = false;
-    if (!formRegistered) {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = WndProc;
-        wc.hInstance = instance;
-        wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_ZELVORA));
-        wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_ZELVORA),
-                                                   IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                   GetSystemMetrics(SM_CYSMICON), 0));
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = kFormClass;
-        formRegistered = RegisterClassExW(&wc) != 0;
-    }
-
-    HDC screen = GetDC(nullptr);
-    window->dpi_ = GetDeviceCaps(screen, LOGPIXELSX);
-    ReleaseDC(nullptr, screen);
+    window->dpi_ = ScreenDpi();
 
     // A fixed dialog border with only a close box; the client area is the
     // layout's size.
@@ -248,7 +76,7 @@ std::unique_ptr<Zelvora> Zelvora::Start(HINSTANCE instance, const StartOptions& 
     AdjustWindowRectEx(&rc, style, FALSE, exStyle);
 
     // 1. The window and its controls, not yet shown.
-    HWND hwnd = CreateWindowExW(exStyle, kFormClass, W(AppTitle), style, CW_USEDEFAULT,
+    HWND hwnd = CreateWindowExW(exStyle, kFormClass, Wide(AppTitle), style, CW_USEDEFAULT,
                                 CW_USEDEFAULT, rc.right - rc.left, rc.bottom - rc.top, nullptr,
                                 nullptr, instance, window.get());
     if (!hwnd || !window->CreateControls()) return nullptr;
@@ -296,7 +124,8 @@ bool Zelvora::CreateControls() {
         const int y = TwipsToPixels(entry.top, dpi_);
         const int w = TwipsToPixels(entry.width, dpi_);
         int h = TwipsToPixels(entry.height, dpi_);
-        DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (entry.shown ? WS_VISIBLE : 0);
+        DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (entry.shown ? WS_VISIBLE : 0) |
+                      (TakesFocus(entry.kind) ? WS_TABSTOP : 0);
         DWORD exStyle = 0;
         const wchar_t* cls = nullptr;
 
@@ -306,25 +135,25 @@ bool Zelvora::CreateControls() {
             continue;
         case ControlKind::PushButton:
             cls = kCommandButtonClass;
-            style |= WS_TABSTOP | BS_PUSHBUTTON;
+            style |= BS_PUSHBUTTON;
             break;
         case ControlKind::CheckBox:
             cls = kCheckBoxClass;
-            style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+            style |= BS_AUTOCHECKBOX;
             break;
         case ControlKind::DropDownList:
             cls = kComboBoxClass;
-            style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+            style |= WS_VSCROLL | CBS_DROPDOWNLIST;
             h += TwipsToPixels(1500, dpi_);  // room for the list when it drops down
             break;
         case ControlKind::PasswordBox:
             cls = kTextBoxClass;
-            style |= WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL;
+            style |= ES_PASSWORD | ES_AUTOHSCROLL;
             exStyle = WS_EX_CLIENTEDGE;
             break;
         case ControlKind::MultiLineTextBox:
             cls = kTextBoxClass;
-            style |= WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+            style |= WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
             exStyle = WS_EX_CLIENTEDGE;
             break;
         case ControlKind::Frame:
@@ -342,7 +171,7 @@ bool Zelvora::CreateControls() {
         }
 
         HWND control =
-            CreateWindowExW(exStyle, cls, W(entry.caption), style, x, y, w, h, parent,
+            CreateWindowExW(exStyle, cls, Wide(entry.caption), style, x, y, w, h, parent,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
         if (!control) return false;
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(controlFont_), FALSE);
@@ -351,12 +180,11 @@ bool Zelvora::CreateControls() {
     HWND dataBox = Control(ControlId::Text1);
     // The box holds up to 65535 characters, the most SetTextBoxText lets through.
     SendMessageW(dataBox, EM_SETLIMITTEXT, 0, 0);
-    g_textBoxProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(dataBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DataBoxProc)));
+    SubclassDataBox(dataBox);
 
     LOGFONTW base{};
     GetObjectW(controlFont_, sizeof base, &base);
-    dataFont_.name = reinterpret_cast<const char16_t*>(base.lfFaceName);
+    dataFont_.name = FromWide(base.lfFaceName);
     dataFont_.bold = base.lfWeight >= FW_BOLD;
     dataFont_.points = base.lfHeight < 0 ? -base.lfHeight * 72.0 / dpi_ : 9.0;
     return true;
@@ -458,26 +286,27 @@ void Zelvora::SetDataText(const std::u16string& text) {
     // then shows it from the top, as a new text.
     HWND box = Control(ControlId::Text1);
     SendMessageW(box, EM_SETSEL, 0, -1);
-    SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(W(text)));
+    SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Wide(text)));
     SendMessageW(box, EM_SETSEL, 0, 0);
     SendMessageW(box, EM_SCROLLCARET, 0, 0);
 }
 
 void Zelvora::SetCaption(const std::u16string& caption) {
-    SetWindowTextW(hwnd_, W(caption));
+    SetWindowTextW(hwnd_, Wide(caption));
     // Paint now: the next step may keep the window busy for a while.
     RedrawWindow(hwnd_, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void Zelvora::ShowMessage(const std::u16string& text, MessageIcon icon) {
-    MessageBoxW(hwnd_, W(text), W(AppTitle), MB_OK | mCommon::MessageBoxIconStyle(icon));
+    MessageBoxW(hwnd_, Wide(text), Wide(AppTitle), MB_OK | mCommon::MessageBoxIconStyle(icon));
 }
 
 Answer Zelvora::AskYesNo(const std::u16string& text, MessageIcon icon, Answer defaultAnswer) {
     const UINT style = MB_YESNO | mCommon::MessageBoxIconStyle(icon) |
                        (defaultAnswer == Answer::No ? MB_DEFBUTTON2 : MB_DEFBUTTON1);
-    return MessageBoxW(hwnd_, W(text), W(AppTitle), style) == IDYES ? Answer::Yes : Answer::No;
+    return MessageBoxW(hwnd_, Wide(text), Wide(AppTitle), style) == IDYES ? Answer::Yes
+                                                                          : Answer::No;
 }
 
 void Zelvora::FocusKeyBox() {
@@ -580,14 +409,16 @@ void Zelvora::ShowProgressWindow() {
     GetWindowRect(hwnd_, &owner);
     const int x = owner.left + (owner.right - owner.left - width) / 2;
     const int y = owner.top + (owner.bottom - owner.top - height) / 2;
-    progressWindow_ = CreateWindowExW(WS_EX_DLGMODALFRAME, kProgressWindowClass, W(AppTitle), style,
-                                      x, y, width, height, hwnd_, nullptr, instance_, nullptr);
+    progressWindow_ =
+        CreateWindowExW(WS_EX_DLGMODALFRAME, kProgressWindowClass, Wide(AppTitle), style, x, y,
+                        width, height, hwnd_, nullptr, instance_, nullptr);
     if (!progressWindow_) return;
     SetWindowLongPtrW(progressWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(work_));
 
-    HWND name = CreateWindowExW(
-        0, L"STATIC", W(workName_), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS,
-        scale(12), scale(12), scale(336), scale(20), progressWindow_, nullptr, instance_, nullptr);
+    HWND name = CreateWindowExW(0, L"STATIC", Wide(workName_),
+                                WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS,
+                                scale(12), scale(12), scale(336), scale(20), progressWindow_,
+                                nullptr, instance_, nullptr);
     progressBar_ =
         CreateWindowExW(0, kProgressBarClass, L"", WS_CHILD | WS_VISIBLE, scale(12), scale(38),
                         scale(336), scale(18), progressWindow_, nullptr, instance_, nullptr);
@@ -630,7 +461,7 @@ void Zelvora::CloseIfAsked() {
 void Zelvora::SetDataBoxFont(const FontInfo& font) {
     LOGFONTW lf{};
     GetObjectW(controlFont_, sizeof lf, &lf);
-    lstrcpynW(lf.lfFaceName, W(font.name), LF_FACESIZE);
+    lstrcpynW(lf.lfFaceName, Wide(font.name), LF_FACESIZE);
     lf.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
     lf.lfHeight = -RoundHalfEven(font.points * dpi_ / 72.0);
     lf.lfCharSet = DEFAULT_CHARSET;
@@ -734,7 +565,7 @@ void Zelvora::OnDropFiles(HDROP drop) {
     for (UINT i = 0; i < count; ++i) {
         const UINT length = DragQueryFileW(drop, i, nullptr, 0);
         std::u16string name(length + 1, u'\0');
-        DragQueryFileW(drop, i, reinterpret_cast<wchar_t*>(name.data()), length + 1);
+        DragQueryFileW(drop, i, Wide(name), length + 1);
         name.resize(length);
         if (!name.empty()) files.push_back(std::move(name));
     }
@@ -870,7 +701,7 @@ std::vector<std::u16string> FilesFromCommandLine(const wchar_t* commandLine) {
         } else {
             full.resize(got);
         }
-        files.emplace_back(full.begin(), full.end());
+        files.push_back(FromWide(full));
     }
     LocalFree(args);
     return files;

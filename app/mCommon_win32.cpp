@@ -4,16 +4,11 @@
 // After windows.h, whose types it uses.
 #include <commdlg.h>
 
+#include "common/WideText_win32.h"
+
 namespace mCommon {
 
 namespace {
-
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows text is UTF-16");
-
-const wchar_t* Wide(const std::u16string& text) {
-    return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-wchar_t* Wide(std::u16string& text) { return reinterpret_cast<wchar_t*>(text.data()); }
 
 // The record says "none" with an empty text; the system wants a null pointer.
 const wchar_t* WideOrNull(const std::u16string& text) {

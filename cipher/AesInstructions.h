@@ -11,6 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// Compiles one function for the instructions named, whatever the build's own
+// target, so the program still starts on a processor without them.
+#define ZELVORA_TARGET(features) __attribute__((target(features)))
+
 namespace aes_instructions {
 
 // AES-NI: the processor has it (CPUID), nothing more is needed from the system.

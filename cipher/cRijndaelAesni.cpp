@@ -16,7 +16,7 @@
 #include <cpuid.h>
 #include <immintrin.h>
 
-#define ZELVORA_AESNI __attribute__((target("aes,sse2")))
+#define ZELVORA_AESNI ZELVORA_TARGET("aes,sse2")
 
 namespace aes_instructions {
 

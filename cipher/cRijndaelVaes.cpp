@@ -14,7 +14,7 @@
 #include <cstring>
 #include <immintrin.h>
 
-#define ZELVORA_VAES __attribute__((target("vaes,avx512f")))
+#define ZELVORA_VAES ZELVORA_TARGET("vaes,avx512f")
 
 namespace aes_instructions {
 
@@ -96,9 +96,10 @@ uint64_t EnabledStateComponents() {
 }  // namespace
 
 bool VaesPresent() {
+    // The leftover blocks go through AES-NI, so VAES is used only beside it.
+    if (!AesniPresent()) return false;
     unsigned a = 0, b = 0, c = 0, d = 0;
-    if (!__get_cpuid(1, &a, &b, &c, &d) || (c & bit_AES) == 0 || (c & bit_OSXSAVE) == 0)
-        return false;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || (c & bit_OSXSAVE) == 0) return false;
     // The system must save XMM, YMM, the mask registers and both halves of the
     // upper ZMM state (XCR0 bits 1, 2, 5, 6, 7), or the registers would be lost
     // at the next task switch.

@@ -5,6 +5,7 @@
 #include "cli/Terminal.h"
 #include "common/FileIo.h"
 #include "common/Utf8.h"
+#include "common/WideText_win32.h"
 
 #include <iostream>
 
@@ -15,8 +16,7 @@ int wmain(int argc, wchar_t** argv) {
     InstallFileSignalHandling();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
-        const std::u16string wide(reinterpret_cast<const char16_t*>(argv[i]));
-        args.push_back(TextToUtf8(wide));
+        args.push_back(TextToUtf8(FromWide(argv[i])));
     }
     CliContext context{std::cin,           std::cout,
                        std::cerr,          [] { return AskKeyOnTerminal("Key: "); },

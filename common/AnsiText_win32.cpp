@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstddef>
 
+#include "common/WideText_win32.h"
+
 namespace {
 
 // The conversion calls count in int. Texts never come near that, but a larger one
@@ -34,17 +36,15 @@ void AppendText(const uint8_t* bytes, int length, std::u16string& text) {
     if (needed <= 0) return;
     const size_t at = text.size();
     text.resize(at + static_cast<size_t>(needed));
-    const int written = MultiByteToWideChar(CP_ACP, 0, in, length,
-                                            reinterpret_cast<wchar_t*>(text.data() + at), needed);
+    const int written = MultiByteToWideChar(CP_ACP, 0, in, length, Wide(text) + at, needed);
     text.resize(at + static_cast<size_t>(std::max(written, 0)));
 }
 
 }  // namespace
 
 std::vector<uint8_t> TextToAnsi(const std::u16string& text) {
-    static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows text is UTF-16");
     std::vector<uint8_t> bytes;
-    const wchar_t* in = reinterpret_cast<const wchar_t*>(text.data());
+    const wchar_t* in = Wide(text);
     // Code units convert one by one here (a surrogate pair the code page lacks is
     // two default characters either way), so any cut between pieces is harmless.
     for (size_t done = 0; done < text.size();) {

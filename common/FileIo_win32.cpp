@@ -17,6 +17,8 @@
 #include <atomic>
 #include <vector>
 
+#include "common/WideText_win32.h"
+
 namespace {
 
 std::u16string Reason(DWORD error) {
@@ -26,8 +28,7 @@ std::u16string Reason(DWORD error) {
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::u16string reason;
-    if (length > 0 && text != nullptr)
-        reason.assign(reinterpret_cast<const char16_t*>(text), length);
+    if (length > 0 && text != nullptr) reason = FromWide(text, length);
     if (text != nullptr) LocalFree(text);
     // The system's texts end in a line break, which would split the message box line.
     while (!reason.empty() &&
@@ -266,8 +267,9 @@ void ReplacingFile::Commit() {
     if (!FlushFileBuffers(file)) Fail(FileError::Action::Write, name_, GetLastError());
 
     const std::wstring target = destination_.wstring();
-    // An old file that is read-only, hidden or system refuses to be replaced;
-    // the commands clear the same attributes before they delete one.
+    // An old file that is read-only, hidden or system refuses to be replaced by
+    // the rename: those attributes are cleared first, and given back to it if the
+    // rename does not happen. The new file takes its place with plain attributes.
     constexpr DWORD kStubborn =
         FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     const DWORD old = GetFileAttributesW(target.c_str());

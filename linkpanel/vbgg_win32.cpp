@@ -1,6 +1,7 @@
 #include "linkpanel/vbgg_win32.h"
 
 #include <windowsx.h>
+#include <commctrl.h>
 
 #include <array>
 #include <string>
@@ -9,6 +10,9 @@
 #include "linkpanel/LinkUrls.h"
 #include "linkpanel/OpenUrl.h"
 #include "linkpanel/PanelDate.h"
+#include "common/ScreenDpi_win32.h"
+#include "common/Twips.h"
+#include "common/WideText_win32.h"
 
 namespace vbgg {
 
@@ -135,33 +139,18 @@ Panel* PanelOf(HWND window) {
     return reinterpret_cast<Panel*>(GetWindowLongPtrW(window, 0));
 }
 
-struct Dpi {
-    int x = 96;
-    int y = 96;
-};
-
-Dpi SystemDpi() {
-    Dpi dpi;
-    if (HDC screen = GetDC(nullptr)) {
-        dpi.x = GetDeviceCaps(screen, LOGPIXELSX);
-        dpi.y = GetDeviceCaps(screen, LOGPIXELSY);
-        ReleaseDC(nullptr, screen);
-    }
-    return dpi;
-}
-
-RECT ToPixels(const TwipRect& twips, const Dpi& dpi) {
-    const int left = MulDiv(twips.left, dpi.x, 1440);
-    const int top = MulDiv(twips.top, dpi.y, 1440);
-    return RECT{left, top, left + MulDiv(twips.width, dpi.x, 1440),
-                top + MulDiv(twips.height, dpi.y, 1440)};
+RECT ToPixels(const TwipRect& twips, int32_t dpi) {
+    const int left = TwipsToPixels(twips.left, dpi);
+    const int top = TwipsToPixels(twips.top, dpi);
+    return RECT{left, top, left + TwipsToPixels(twips.width, dpi),
+                top + TwipsToPixels(twips.height, dpi)};
 }
 
 // tenthsOfPoint: 105 for 10.5 pt. The face is asked for by its Chinese name with the
 // GB2312 character set, so a system without it still picks a Chinese font.
-HFONT MakeLabelFont(int tenthsOfPoint, bool underline, const Dpi& dpi) {
+HFONT MakeLabelFont(int tenthsOfPoint, bool underline, int32_t dpi) {
     LOGFONTW font{};
-    font.lfHeight = -MulDiv(tenthsOfPoint, dpi.y, 720);
+    font.lfHeight = -MulDiv(tenthsOfPoint, dpi, 720);
     font.lfWeight = FW_NORMAL;
     font.lfUnderline = underline ? TRUE : FALSE;
     font.lfCharSet = GB2312_CHARSET;
@@ -173,13 +162,7 @@ HFONT MakeLabelFont(int tenthsOfPoint, bool underline, const Dpi& dpi) {
     return CreateFontIndirectW(&font);
 }
 
-std::u16string Keyword(HWND searchBox) {
-    const int length = GetWindowTextLengthW(searchBox);
-    if (length <= 0) return {};
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(searchBox, text.data(), length + 1)));
-    return std::u16string(text.begin(), text.end());
-}
+std::u16string Keyword(HWND searchBox) { return WindowText(searchBox); }
 
 // Two pages, the guide site's first. The keyword is read again for the second
 // address, and nothing of the panel is touched after the first page has been asked
@@ -274,12 +257,14 @@ void Paint(const Panel& panel, HDC dc) {
 // (and must not reach the box as a character: a one-line box has no use for it and
 // beeps), a double-click searches after selecting as usual, and the box asks for the
 // Enter key itself, so a dialog-style message loop does not turn it into "OK".
-WNDPROC g_editProc = nullptr;
-
-LRESULT CALLBACK SearchBoxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK SearchBoxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                               DWORD_PTR) {
     switch (msg) {
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(box, SearchBoxProc, 0);
+        break;
     case WM_GETDLGCODE: {
-        LRESULT code = CallWindowProcW(g_editProc, box, msg, wParam, lParam);
+        LRESULT code = DefSubclassProc(box, msg, wParam, lParam);
         const MSG* pending = reinterpret_cast<const MSG*>(lParam);
         if (pending && (pending->message == WM_KEYDOWN || pending->message == WM_CHAR) &&
             pending->wParam == VK_RETURN) {
@@ -298,12 +283,12 @@ LRESULT CALLBACK SearchBoxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam)
         if (wParam == L'\r' || wParam == L'\n') return 0;
         break;
     case WM_LBUTTONDBLCLK: {
-        const LRESULT result = CallWindowProcW(g_editProc, box, msg, wParam, lParam);
+        const LRESULT result = DefSubclassProc(box, msg, wParam, lParam);
         Search(box);
         return result;
     }
     }
-    return CallWindowProcW(g_editProc, box, msg, wParam, lParam);
+    return DefSubclassProc(box, msg, wParam, lParam);
 }
 
 bool OnCreate(HWND window) {
@@ -311,7 +296,7 @@ bool OnCreate(HWND window) {
     panel->window = window;
     SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(panel));
 
-    const Dpi dpi = SystemDpi();
+    const int32_t dpi = ScreenDpi();
     panel->searchLabel = ToPixels(kSearchLabelTwips, dpi);
     for (int i = 0; i < kLinkCount; ++i) panel->links[i] = ToPixels(kLinkTwips[i], dpi);
     panel->searchLabelFont = MakeLabelFont(105, false, dpi);
@@ -328,9 +313,7 @@ bool OnCreate(HWND window) {
     // The box keeps the system's own GUI font.
     SendMessageW(panel->searchBox, WM_SETFONT,
                  reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-    const auto previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-        panel->searchBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SearchBoxProc)));
-    if (!g_editProc) g_editProc = previous;
+    SetWindowSubclass(panel->searchBox, SearchBoxProc, 0, 0);
     return true;
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/ZelvoraLayout.h"
 
@@ -53,14 +56,26 @@ TEST(ZelvoraLayout, ButtonsSitInsideTheirFrames) {
     EXPECT_TRUE(Inside(FindControl(ControlId::cmdFileDecrypt), fileFrame));
 }
 
-TEST(ZelvoraLayout, TabOrderHoldsOnlyShownFocusableControls) {
-    for (ControlId id : kTabOrder) {
-        const ControlSpec& c = FindControl(id);
-        SCOPED_TRACE(c.name);
-        EXPECT_TRUE(c.shown);
-        EXPECT_NE(c.kind, ControlKind::Frame);
-        EXPECT_NE(c.kind, ControlKind::Label);
-    }
+TEST(ZelvoraLayout, TabOrderIsTheShownFocusableControlsInCreationOrder) {
+    const std::vector<ControlId> expected = {
+        ControlId::Text1,       ControlId::cmdEncrypt,     ControlId::cmdDecrypt,
+        ControlId::txtPassword, ControlId::cmdFileEncrypt, ControlId::cmdFileDecrypt,
+    };
+    EXPECT_EQ(TabOrder(), expected);
+}
+
+TEST(ZelvoraLayout, CreationOrderHoldsEveryControlOnceWithFramesBehindTheirButtons) {
+    std::set<ControlId> seen(kCreationOrder.begin(), kCreationOrder.end());
+    EXPECT_EQ(seen.size(), kZelvoraControls.size());
+    for (const ControlSpec& c : kZelvoraControls) EXPECT_TRUE(seen.count(c.id)) << c.name;
+    // Made last, the button frames lie under the buttons in the z-order.
+    const auto at = [](ControlId id) {
+        return std::find(kCreationOrder.begin(), kCreationOrder.end(), id) - kCreationOrder.begin();
+    };
+    for (ControlId frame : {ControlId::Frame2, ControlId::Frame3})
+        for (ControlId button : {ControlId::cmdEncrypt, ControlId::cmdDecrypt,
+                                 ControlId::cmdFileEncrypt, ControlId::cmdFileDecrypt})
+            EXPECT_GT(at(frame), at(button));
 }
 
 struct TwipsCase {

@@ -16,8 +16,8 @@ void RegisterSuperclass(HINSTANCE instance, const wchar_t* base, const wchar_t* 
     RegisterClassExW(&wc);
 }
 
-void RegisterPlainClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure,
-                        int extraBytes, HBRUSH background, HICON icon, HICON smallIcon) {
+void RegisterPlainClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure, int extraBytes,
+                        HBRUSH background, HICON icon, HICON smallIcon) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = procedure;
@@ -48,9 +48,9 @@ void RegisterWindowClasses(HINSTANCE instance, const WindowProcedures& procedure
 
     const auto face = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     const HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_ZELVORA));
-    const auto smallIcon = static_cast<HICON>(
-        LoadImageW(instance, MAKEINTRESOURCEW(IDI_ZELVORA), IMAGE_ICON,
-                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    const auto smallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_ZELVORA),
+                                                         IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                         GetSystemMetrics(SM_CYSMICON), 0));
     RegisterPlainClass(instance, kFormClass, procedures.form, 0, face, icon, smallIcon);
     RegisterPlainClass(instance, kFrameClass, FrameProc, kFrameExtraBytes, face, nullptr, nullptr);
     RegisterPlainClass(instance, kProgressWindowClass, procedures.progressWindow, 0,

@@ -18,16 +18,18 @@
 
 #include "app/TextCommands.h"
 #include "app/mCommon_win32.h"
+#include "common/WideText_win32.h"
 #include "native/app/RecordingWindow.h"
 #include "windows/DialogDriver.h"
+#include "windows/TestFiles.h"
 
 namespace {
 
 using namespace dialog_driver;
-using Bytes = std::vector<uint8_t>;
+using zelvora_test::Bytes;
+using zelvora_test::EncryptedWith;
+using zelvora_test::Pattern;
 using Events = std::vector<WindowEvent>;
-
-std::u16string U16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
 
 // The window of these tests: recorded like the native double, but the dialogs
 // are the system's, through mCommon.
@@ -53,33 +55,15 @@ const Events kDecrypting = {CaptionEvent(u"Zelvora - Decrypting File"), CaptionE
 
 Events EncryptDialogs(const std::wstring& input) {
     return {OpenDialogEvent(u"File to Encrypt", kAll),
-            SaveDialogEvent(u"Save Encrypted Data As ...", kDvp, U16(input) + u".dvp")};
+            SaveDialogEvent(u"Save Encrypted Data As ...", kDvp, FromWide(input) + u".dvp")};
 }
 Events DecryptDialogs(const std::wstring& proposed) {
     return {OpenDialogEvent(u"File to Decrypt", kDvp),
-            SaveDialogEvent(u"Save Decrypted Data As ...", kAll, U16(proposed))};
+            SaveDialogEvent(u"Save Decrypted Data As ...", kAll, FromWide(proposed))};
 }
 Events Then(Events events, const Events& more) {
     events.insert(events.end(), more.begin(), more.end());
     return events;
-}
-
-Bytes Pattern(size_t size) {
-    Bytes bytes(size);
-    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
-    return bytes;
-}
-
-Bytes EncryptedWithAbc(const Bytes& plain) {
-    cRijndael cipher;
-    Bytes key(32, 0);  // "abc" and zero bytes
-    key[0] = 0x61;
-    key[1] = 0x62;
-    key[2] = 0x63;
-    cipher.SetCipherKey(key, 128);
-    Bytes out;
-    cipher.ArrayEncrypt(plain, out, 1);
-    return out;
 }
 
 class FileCommandsE2e : public testing::Test {
@@ -174,7 +158,7 @@ TEST_F(FileCommandsE2e, EncryptThenDecryptOverTheOriginal) {
                   {DialogShows(L"File to Encrypt", L"", kTypesAll),
                    DialogShows(kEncryptSave, L"报告.txt.dvp", kTypesDvp)}),
               Then(EncryptDialogs(input), kEncrypting));
-    EXPECT_EQ(Read(encrypted), EncryptedWithAbc(plain));
+    EXPECT_EQ(Read(encrypted), EncryptedWith("abc", plain));
 
     // The original is changed now, so its replacement shows.
     Write(input, Pattern(3));
@@ -200,7 +184,7 @@ TEST_F(FileCommandsE2e, NameOutsideTheAnsiCodePage) {
                   {DialogShows(L"File to Encrypt", L"", kTypesAll),
                    DialogShows(kEncryptSave, L"한글 파일.txt.dvp", kTypesDvp)}),
               Then(EncryptDialogs(input), kEncrypting));
-    EXPECT_EQ(Read(input + L".dvp"), EncryptedWithAbc(plain));
+    EXPECT_EQ(Read(input + L".dvp"), EncryptedWith("abc", plain));
 }
 
 // ---- Cancelling ----
@@ -261,7 +245,7 @@ TEST_F(FileCommandsE2e, QuickFailureShowsTheDialogAgain) {
                   {DialogShows(L"File to Encrypt", L"", kTypesAll), Refused(),
                    DialogShows(kEncryptSave, L"", kTypesDvp)}),
               Then(EncryptDialogs(input), kEncrypting));
-    EXPECT_EQ(Read(output), EncryptedWithAbc(Pattern(5)));
+    EXPECT_EQ(Read(output), EncryptedWith("abc", Pattern(5)));
 }
 
 // ---- Names FileDialog or the engine turn down ----
@@ -291,7 +275,7 @@ TEST_F(FileCommandsE2e, MissingInputAcceptedByTheDialogIsReported) {
     ASSERT_EQ(events.size(), 5u) << testing::PrintToString(events);
     EXPECT_EQ(events[3].kind, EventKind::Message);
     EXPECT_EQ(events[3].icon, MessageIcon::Critical);
-    const std::u16string start = u"无法读取文件：\r\n" + U16(input) + u"\r\n\r\n原因：";
+    const std::u16string start = u"无法读取文件：\r\n" + FromWide(input) + u"\r\n\r\n原因：";
     EXPECT_EQ(events[3].text.substr(0, start.size()), start) << ToDisplay(events[3].text);
     EXPECT_EQ(Listing(), std::vector<std::wstring>{});
 }

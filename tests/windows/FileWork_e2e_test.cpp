@@ -37,45 +37,20 @@ namespace {
 namespace fs = std::filesystem;
 using dialog_driver::Act;
 using dialog_driver::Driver;
+using zelvora_test::Bytes;
+using zelvora_test::EncryptedWith;
 using zelvora_test::kBeforePanelDate;
 using zelvora_test::MakeDrop;
+using zelvora_test::Pattern;
+using zelvora_test::ReadBytes;
 using zelvora_test::RunLoopUntil;
 using zelvora_test::Text;
-using Bytes = std::vector<uint8_t>;
+using zelvora_test::WriteBytes;
 
 constexpr size_t kChunk = 4'000'000;
 // Four chunks: three full ones and five bytes.
 constexpr size_t kBigSize = 3 * kChunk + 5;
 constexpr DWORD kWait = 10000;
-
-Bytes Pattern(size_t size) {
-    Bytes bytes(size);
-    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
-    return bytes;
-}
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-Bytes EncryptedWith(const Bytes& plain) {
-    cRijndael cipher;
-    Bytes key(32, 0);
-    key[0] = 'a';
-    key[1] = 'b';
-    key[2] = 'c';
-    cipher.SetCipherKey(key, 128);
-    Bytes out;
-    cipher.ArrayEncrypt(plain, out, 1);
-    return out;
-}
 
 // Holds the engine after the chosen chunks until the test lets it go on.
 class ChunkHold {
@@ -192,8 +167,8 @@ protected:
         ZelvoraWindowTest::SetUp();
         folder = fs::temp_directory_path() / (L"zelvora 后台 " + std::to_wstring(GetTickCount()));
         fs::create_directories(folder);
-        WriteFile(folder / L"大文件.txt", Pattern(kBigSize));
-        WriteFile(folder / L"small.txt", Pattern(100));
+        WriteBytes(folder / L"大文件.txt", Pattern(kBigSize));
+        WriteBytes(folder / L"small.txt", Pattern(100));
     }
     void TearDown() override {
         std::error_code ignored;
@@ -275,7 +250,7 @@ TEST_F(FileWorkTest, WindowAnswersWhileTheWorkRunsAndTheBarEndsFull) {
     EXPECT_EQ(driver.SeenWindows()[0].shown, L"已写入 2 个文件：\r\n" +
                                                  (folder / L"大文件.txt.dvp").wstring() + L"\r\n" +
                                                  (folder / L"small.txt.dvp").wstring());
-    EXPECT_EQ(ReadFile(folder / L"大文件.txt.dvp"), EncryptedWith(Pattern(kBigSize)));
+    EXPECT_EQ(ReadBytes(folder / L"大文件.txt.dvp"), EncryptedWith("abc", Pattern(kBigSize)));
     EXPECT_EQ(Listing(), (std::set<std::wstring>{L"大文件.txt", L"大文件.txt.dvp", L"small.txt",
                                                  L"small.txt.dvp"}));
     EXPECT_TRUE(IsWindowEnabled(Control(ControlId::cmdFileEncrypt)));
@@ -289,7 +264,7 @@ TEST_F(FileWorkTest, WindowAnswersWhileTheWorkRunsAndTheBarEndsFull) {
 TEST_F(FileWorkTest, CancelKeepsTheExistingOutputAndLeavesNoTemporaryFile) {
     Type(ControlId::txtPassword, L"abc");
     const fs::path big = folder / L"大文件.txt";
-    WriteFile(folder / L"大文件.txt.dvp", Pattern(77));
+    WriteBytes(folder / L"大文件.txt.dvp", Pattern(77));
     const HWND main = window->Handle();
     ChunkHold hold({2});
     Driver driver({{Act::Yes}, {Act::Ok}});  // replace the old output? then the closing list
@@ -346,7 +321,7 @@ TEST_F(FileWorkTest, CancelKeepsTheExistingOutputAndLeavesNoTemporaryFile) {
     EXPECT_EQ(driver.SeenWindows()[1].shown,
               L"未写入或有问题的 2 个文件：\r\n" + big.wstring() + L"：已取消，未写入\r\n" +
                   (folder / L"small.txt").wstring() + L"：未处理（已取消）");
-    EXPECT_EQ(ReadFile(folder / L"大文件.txt.dvp"), Pattern(77));
+    EXPECT_EQ(ReadBytes(folder / L"大文件.txt.dvp"), Pattern(77));
     EXPECT_EQ(Listing(), (std::set<std::wstring>{L"大文件.txt", L"大文件.txt.dvp", L"small.txt"}));
     EXPECT_EQ(Text(main), L"Zelvora");
     EXPECT_TRUE(driver.Problems().empty());

@@ -12,10 +12,12 @@
 
 #include "app/Zelvora_win32.h"
 #include "windows/DialogDriver.h"
+#include "windows/ZelvoraWindowFixture.h"
 
 namespace {
 
 using namespace dialog_driver;
+using zelvora_test::Text;
 
 const std::wstring kMixed = L"かな 한국어 😀 ñ";
 const std::wstring kDataQuestion =
@@ -25,41 +27,8 @@ const std::wstring kKeyQuestion =
     L"密钥中有字符不能用 GBK 编码表示（例如“¥”），这些字符会变成“?”，密钥因此变弱。\r\n"
     L"是否继续？";
 
-std::wstring Text(HWND hwnd) {
-    const int length = GetWindowTextLengthW(hwnd);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), length + 1)));
-    return text;
-}
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-class LossQuestionsWindow : public testing::Test {
+class LossQuestionsWindow : public zelvora_test::ZelvoraWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        Zelvora::StartOptions options;
-        options.dateSerial = 41018;  // before the link panel's date: no panel
-        options.quitOnClose = false;
-        window_ = Zelvora::Start(GetModuleHandleW(nullptr), options);
-        Pump();
-    }
-    static void TearDownTestSuite() { window_.reset(); }
-    void SetUp() override { ASSERT_NE(window_, nullptr); }
-
-    static HWND Control(ControlId id) { return window_->Control(id); }
-    static void Type(ControlId id, const std::wstring& text) {
-        SetWindowTextW(Control(id), text.c_str());
-    }
-    static void Click(ControlId id) {
-        SendMessageW(Control(id), BM_CLICK, 0, 0);
-        Pump();
-    }
     // A question box of ours, with the buttons as the system captions them.
     static void ExpectQuestion(const Seen& seen, const std::wstring& text) {
         EXPECT_EQ(seen.title, L"Zelvora");
@@ -73,8 +42,6 @@ protected:
         EXPECT_EQ(seen.buttons.compare(bar + 1, 1, L"否"), 0) << Utf8(seen.buttons);
         EXPECT_EQ(seen.focusedButton, seen.buttons.substr(bar + 1)) << "否 is the default";
     }
-
-    static inline std::unique_ptr<Zelvora> window_;
 };
 
 // Enter on the data question is 否: the box keeps the text, no status shows.
@@ -87,7 +54,7 @@ TEST_F(LossQuestionsWindow, EnterOnTheDataQuestionLeavesTheText) {
     ExpectQuestion(driver.SeenWindows()[0], kDataQuestion);
     EXPECT_TRUE(driver.Problems().empty()) << driver.Problems().front();
     EXPECT_EQ(Text(Control(ControlId::Text1)), kMixed);
-    EXPECT_EQ(Text(window_->Handle()), L"Zelvora");
+    EXPECT_EQ(Text(window->Handle()), L"Zelvora");
 }
 
 // 是 to both: the key as the code page makes it ("¥" as "￥") and the text with
@@ -136,7 +103,7 @@ TEST_F(LossQuestionsWindow, NoToTheKeyQuestionWritesNoFile) {
     ASSERT_EQ(driver.SeenWindows().size(), 3u);
     ExpectQuestion(driver.SeenWindows()[2], kKeyQuestion);
     EXPECT_EQ(GetFileAttributesW(output.c_str()), INVALID_FILE_ATTRIBUTES) << "no file written";
-    EXPECT_EQ(Text(window_->Handle()), L"Zelvora");
+    EXPECT_EQ(Text(window->Handle()), L"Zelvora");
     DeleteFileW(input.c_str());
 }
 

@@ -34,11 +34,15 @@ using dialog_driver::Act;
 using dialog_driver::BoxShows;
 using dialog_driver::Driver;
 using dialog_driver::Utf8;
+using zelvora_test::Bytes;
+using zelvora_test::EncryptedWith;
 using zelvora_test::kPanelDate;
 using zelvora_test::MakeDrop;
+using zelvora_test::Pattern;
+using zelvora_test::ReadBytes;
 using zelvora_test::RunLoopUntil;
 using zelvora_test::Text;
-using Bytes = std::vector<uint8_t>;
+using zelvora_test::WriteBytes;
 
 // ---- Input as a person's keyboard and mouse give it ----
 
@@ -289,33 +293,6 @@ TEST_F(ZelvoraInputTest, CtrlZBringsBackTheTextFromBeforeTheCommand) {
 
 namespace fs = std::filesystem;
 
-Bytes Pattern(size_t size) {
-    Bytes bytes(size);
-    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
-    return bytes;
-}
-
-Bytes EncryptedWith(const char* key, const Bytes& plain) {
-    Bytes keyBytes(32, 0);
-    for (size_t i = 0; key[i]; ++i) keyBytes[i] = static_cast<uint8_t>(key[i]);
-    cRijndael cipher;
-    cipher.SetCipherKey(keyBytes, 128);
-    Bytes out;
-    cipher.ArrayEncrypt(plain, out, 1);
-    return out;
-}
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class ZelvoraDropTest : public ZelvoraInputTest {
 protected:
     void SetUp() override {
@@ -341,7 +318,7 @@ protected:
 TEST_F(ZelvoraDropTest, OneFileGoesStraightToTheSaveDialog) {
     Type(ControlId::txtPassword, L"abc");
     const fs::path plain = folder / L"报告 한국어.txt";
-    WriteFile(plain, Pattern(40));
+    WriteBytes(plain, Pattern(40));
 
     Driver encrypt({{Act::Accept}});
     Drop({plain});
@@ -349,7 +326,7 @@ TEST_F(ZelvoraDropTest, OneFileGoesStraightToTheSaveDialog) {
     RunLoopFor(window, 100);
     EXPECT_EQ(encrypt.SeenWindows()[0].title, L"Save Encrypted Data As ...");
     EXPECT_EQ(encrypt.SeenWindows()[0].shown, L"报告 한국어.txt.dvp") << "no open dialog first";
-    EXPECT_EQ(ReadFile(folder / L"报告 한국어.txt.dvp"), EncryptedWith("abc", Pattern(40)));
+    EXPECT_EQ(ReadBytes(folder / L"报告 한국어.txt.dvp"), EncryptedWith("abc", Pattern(40)));
 
     Driver decrypt({{Act::TypeAccept, (folder / L"back.txt").wstring()}});
     Drop({folder / L"报告 한국어.txt.dvp"});
@@ -357,7 +334,7 @@ TEST_F(ZelvoraDropTest, OneFileGoesStraightToTheSaveDialog) {
     RunLoopFor(window, 100);
     EXPECT_EQ(decrypt.SeenWindows()[0].title, L"Save Decrypted Data As ...");
     EXPECT_EQ(decrypt.SeenWindows()[0].shown, L"报告 한국어.txt");
-    EXPECT_EQ(ReadFile(folder / L"back.txt"), Pattern(40));
+    EXPECT_EQ(ReadBytes(folder / L"back.txt"), Pattern(40));
     EXPECT_TRUE(encrypt.Problems().empty() && decrypt.Problems().empty());
 }
 
@@ -365,7 +342,7 @@ TEST_F(ZelvoraDropTest, OneFileGoesStraightToTheSaveDialog) {
 // keyboard, and Enter there runs it.
 TEST_F(ZelvoraDropTest, AFileDroppedBeforeTheKeyWaitsForEnterInTheKeyBox) {
     const fs::path plain = folder / L"early.txt";
-    WriteFile(plain, Pattern(5));
+    WriteBytes(plain, Pattern(5));
     {
         Driver driver({{Act::Ok}});
         Drop({plain});
@@ -382,7 +359,7 @@ TEST_F(ZelvoraDropTest, AFileDroppedBeforeTheKeyWaitsForEnterInTheKeyBox) {
     ASSERT_TRUE(SeenBoxes(driver, 1));
     RunLoopFor(window, 100);
     EXPECT_EQ(driver.SeenWindows()[0].title, L"Save Encrypted Data As ...");
-    EXPECT_EQ(ReadFile(folder / L"early.txt.dvp"), EncryptedWith("abc", Pattern(5)));
+    EXPECT_EQ(ReadBytes(folder / L"early.txt.dvp"), EncryptedWith("abc", Pattern(5)));
     EXPECT_EQ(Text(window->Handle()), L"Zelvora");
 }
 
@@ -392,10 +369,10 @@ TEST_F(ZelvoraDropTest, AFileDroppedBeforeTheKeyWaitsForEnterInTheKeyBox) {
 // skin has made both buttons owner-drawn.
 TEST_F(ZelvoraDropTest, SeveralFilesAreWrittenBesideThemselvesWithOneList) {
     Type(ControlId::txtPassword, L"abc");
-    WriteFile(folder / L"one.txt", Pattern(10));
-    WriteFile(folder / L"two.txt.dvp", EncryptedWith("abc", Pattern(20)));
-    WriteFile(folder / L"three.txt", Pattern(30));
-    WriteFile(folder / L"three.txt.dvp", Pattern(16));
+    WriteBytes(folder / L"one.txt", Pattern(10));
+    WriteBytes(folder / L"two.txt.dvp", EncryptedWith("abc", Pattern(20)));
+    WriteBytes(folder / L"three.txt", Pattern(30));
+    WriteBytes(folder / L"three.txt.dvp", Pattern(16));
     fs::create_directory(folder / L"子文件夹");
 
     Driver driver({{Act::Watch}, {Act::Ok}});
@@ -425,16 +402,16 @@ TEST_F(ZelvoraDropTest, SeveralFilesAreWrittenBesideThemselvesWithOneList) {
                   (folder / L"two.txt").wstring() + L"\r\n" + three +
                   L"\r\n\r\n未写入或有问题的 1 个文件：\r\n" + (folder / L"子文件夹").wstring() +
                   L"：是文件夹，文件夹不会被处理");
-    EXPECT_EQ(ReadFile(folder / L"one.txt.dvp"), EncryptedWith("abc", Pattern(10)));
-    EXPECT_EQ(ReadFile(folder / L"two.txt"), Pattern(20));
-    EXPECT_EQ(ReadFile(folder / L"three.txt.dvp"), EncryptedWith("abc", Pattern(30)))
+    EXPECT_EQ(ReadBytes(folder / L"one.txt.dvp"), EncryptedWith("abc", Pattern(10)));
+    EXPECT_EQ(ReadBytes(folder / L"two.txt"), Pattern(20));
+    EXPECT_EQ(ReadBytes(folder / L"three.txt.dvp"), EncryptedWith("abc", Pattern(30)))
         << "是 was focused when Enter was pressed";
 }
 
 TEST_F(ZelvoraDropTest, AFolderIsRefused) {
     Type(ControlId::txtPassword, L"abc");
     fs::create_directory(folder / L"资料");
-    WriteFile(folder / L"资料" / L"inside.txt", Pattern(3));
+    WriteBytes(folder / L"资料" / L"inside.txt", Pattern(3));
     Driver driver({{Act::Ok}});
     Drop({folder / L"资料"});
     ASSERT_TRUE(SeenBoxes(driver, 1));
@@ -465,8 +442,8 @@ TEST(CommandLineFiles, EveryArgumentAfterTheProgramBecomesAFullPath) {
 // A window started with files handles them as if they had been dropped, once
 // its message loop runs.
 TEST_F(ZelvoraDropTest, FilesFromTheCommandLineAreHandledAsIfDropped) {
-    WriteFile(folder / L"a.txt", Pattern(7));
-    WriteFile(folder / L"b.txt", Pattern(8));
+    WriteBytes(folder / L"a.txt", Pattern(7));
+    WriteBytes(folder / L"b.txt", Pattern(8));
     Zelvora::StartOptions options;
     options.quitOnClose = false;
     options.files = {(folder / L"a.txt").u16string(), (folder / L"b.txt").u16string()};

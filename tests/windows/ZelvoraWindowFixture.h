@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/Zelvora_win32.h"
+#include "windows/TestFiles.h"
 
 namespace zelvora_test {
 
@@ -101,7 +102,7 @@ protected:
 
     HWND Control(ControlId id) const { return window->Control(id); }
 
-    void Type(ControlId id, const wchar_t* text) { SetWindowTextW(Control(id), text); }
+    void Type(ControlId id, const std::wstring& text) { SetWindowTextW(Control(id), text.c_str()); }
     // A click through the button's own procedure: it sees the mouse go down
     // and up on itself and tells the window, as for a real click.
     void Click(ControlId id) {

@@ -9,10 +9,9 @@
 #include <string>
 
 #include "app/mCommon_win32.h"
+#include "common/WideText_win32.h"
 
 namespace {
-
-std::u16string U16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
 
 class FileHelpers : public testing::Test {
 protected:
@@ -76,10 +75,10 @@ TEST_P(AnyFile, CountsAndIsDeleted) {
     if (GetParam().attributes != FILE_ATTRIBUTE_NORMAL) {
         ASSERT_EQ(GetFileAttributesW(path.c_str()) & GetParam().attributes, GetParam().attributes);
     }
-    EXPECT_TRUE(mCommon::FileExists(U16(path)));
-    EXPECT_TRUE(mCommon::KillFile(U16(path)));
+    EXPECT_TRUE(mCommon::FileExists(FromWide(path)));
+    EXPECT_TRUE(mCommon::KillFile(FromWide(path)));
     EXPECT_FALSE(OnDisk(path));
-    EXPECT_FALSE(mCommon::FileExists(U16(path)));
+    EXPECT_FALSE(mCommon::FileExists(FromWide(path)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FileHelpers, FolderDoesNotCount) {
     const std::wstring sub = folder + L"sub.dvp";
     ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
-    EXPECT_FALSE(mCommon::FileExists(U16(sub)));
-    EXPECT_TRUE(mCommon::KillFile(U16(sub)));
+    EXPECT_FALSE(mCommon::FileExists(FromWide(sub)));
+    EXPECT_TRUE(mCommon::KillFile(FromWide(sub)));
     EXPECT_TRUE(OnDisk(sub));
 }
 
@@ -109,8 +108,8 @@ TEST_F(FileHelpers, MissingAndEmptyNamesChangeNothing) {
     const std::wstring other = MakeFile(L"other.txt", FILE_ATTRIBUTE_NORMAL);
     for (const std::wstring& name : {folder + L"missing.txt", std::wstring(), folder + L"*.txt",
                                      folder + L"other.tx?", folder + L"missing\\other.txt"}) {
-        EXPECT_FALSE(mCommon::FileExists(U16(name))) << name.size();
-        EXPECT_TRUE(mCommon::KillFile(U16(name)));
+        EXPECT_FALSE(mCommon::FileExists(FromWide(name))) << name.size();
+        EXPECT_TRUE(mCommon::KillFile(FromWide(name)));
     }
     // A wildcard matching a file deletes nothing.
     EXPECT_TRUE(OnDisk(other));

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "app/StatusAndTextBox.h"
 #include "app/mCommon_win32.h"
 #include "app/resource.h"
 #include "common/Rounding.h"

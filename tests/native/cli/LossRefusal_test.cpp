@@ -3,7 +3,7 @@
 // first of them named with its position, and nothing written; --lossy goes on
 // with what the code page makes of them.
 
-#include "app/TextCommands.h"
+#include "common/TextForms.h"
 #include "cipher/cRijndael.h"
 #include "cli/CliMain.h"
 #include "common/AnsiText.h"

@@ -3,7 +3,7 @@
 // the input, and the signal handling its main sets up.
 
 #include "cipher/cRijndael.h"
-#include "native/cli/CliTestFiles.h"
+#include "native/cli/CliTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +23,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class CliProgram : public CliFolderTest {
+class CliProgram : public CliTest {
 protected:
-    CliProgram() : CliFolderTest("zelvora-cli-program-") {
-        WriteFile(dir / "key", "correct horse\n");
-    }
+    CliProgram() : CliTest("zelvora-cli-program-") { WriteFile(dir / "key", "correct horse\n"); }
 
     // Runs script with sh in the test's folder, $Z being the program; gives the
     // exit code of the script's last command (stderr goes to the file "err").

@@ -9,12 +9,11 @@
 #include "common/TextForms.h"
 #include "common/Utf8.h"
 #include "native/app/RecordingWindow.h"
-#include "native/cli/CliTestFiles.h"
+#include "native/cli/CliTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -22,27 +21,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-class Cli : public CliFolderTest {
+class Cli : public CliTest {
 protected:
-    Cli() : CliFolderTest("zelvora-cli-test-") { WriteFile(dir / "key.txt", "correct horse\n"); }
-
-    std::string P(const std::string& name) const { return (dir / name).string(); }
-
-    // typed: what the terminal would give; nothing means there is no terminal.
-    Result Run(std::vector<std::string> args, const std::string& input = "",
-               std::optional<std::u16string> typed = std::nullopt) {
-        std::istringstream in(input);
-        std::ostringstream out, err;
-        CliContext context{in, out, err, [&] { return typed; }, false};
-        const int code = RunZelvoraCli(args, context);
-        return {code, out.str(), err.str()};
-    }
+    Cli() : CliTest("zelvora-cli-test-") { WriteFile(dir / "key.txt", "correct horse\n"); }
 };
 
 TEST_F(Cli, FileRoundTripIsTheProgramsFormatWithOptionsAnywhere) {

@@ -1,7 +1,8 @@
 #pragma once
-// What both zelvora-cli test programs need around the program: files written and
-// read back byte for byte, a fresh folder for each test that goes again after
-// it, and the engine keyed as the program keys it.
+// What the zelvora-cli tests need around the program: files written and read
+// back byte for byte, a fresh folder for each test that goes again after it, the
+// command line run in-process with strings for streams, and the engine keyed as
+// the program keys it.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "cipher/cRijndael.h"
+#include "cli/CliMain.h"
 #include "common/TextForms.h"
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
@@ -38,18 +43,36 @@ inline cRijndael Keyed(const std::u16string& keyText, int32_t keyBits, bool hex 
 
 // A folder of its own for each test, named by prefix, the clock and a counter:
 // the tests of a program run side by side in separate processes.
-class CliFolderTest : public ::testing::Test {
+class CliTest : public ::testing::Test {
 protected:
-    explicit CliFolderTest(const std::string& prefix) {
+    explicit CliTest(const std::string& prefix) {
         static std::atomic<unsigned> counter{0};
         const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
         dir = std::filesystem::temp_directory_path() /
               (prefix + std::to_string(ticks % 100000000) + "-" + std::to_string(counter++));
         std::filesystem::create_directories(dir);
     }
-    ~CliFolderTest() override {
+    ~CliTest() override {
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
+    }
+
+    std::string P(const std::string& name) const { return (dir / name).string(); }
+
+    struct Result {
+        int code;
+        std::string out;
+        std::string err;
+    };
+    // RunZelvoraCli, as main calls it. typed: what the terminal would give;
+    // nothing means there is no terminal.
+    static Result Run(const std::vector<std::string>& args, const std::string& input = "",
+                      std::optional<std::u16string> typed = std::nullopt) {
+        std::istringstream in(input);
+        std::ostringstream out, err;
+        CliContext context{in, out, err, [&] { return typed; }, false};
+        const int code = RunZelvoraCli(args, context);
+        return {code, out.str(), err.str()};
     }
 
     std::filesystem::path dir;

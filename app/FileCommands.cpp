@@ -1,4 +1,4 @@
-#include "app/TextCommands.h"
+#include "app/ZelvoraCommands.h"
 
 // The file commands ask for two names, then let the engine work from file to
 // file. They never delete the output themselves: the engine writes beside it and
@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/StatusAndTextBox.h"
 #include "common/FileError.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "app/StatusAndTextBox.h"
 #include "app/WindowClasses_win32.h"
 #include "app/ZelvoraControls_win32.h"
 #include "app/mCommon_win32.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/MainWindowPort.h"
-#include "app/TextCommands.h"
+#include "app/ZelvoraCommands.h"
 #include "app/ZelvoraLayout.h"
 
 class Zelvora final : public MainWindowPort {

@@ -8,7 +8,7 @@
 #include "cipher/cRijndael.h"
 
 #include "cipher/AesInstructions.h"
-#include "common/AnsiText.h"
+#include "common/TextForms.h"
 #include "common/ZelvoraError.h"
 
 #include <algorithm>
@@ -244,11 +244,9 @@ int32_t cRijndael::SetCipherKey(const std::vector<uint8_t>& pass, int32_t KeyBit
 }
 
 int32_t cRijndael::SetCipherKeyString(const std::u16string& PassPhrase, int32_t KeyBits) {
-    // The key is the phrase's own bytes, in the same code page the window uses for
-    // key text, so a phrase keys identically whichever way it was entered.
-    std::vector<uint8_t> pass = TextToAnsi(PassPhrase);
-    pass.resize(32, 0);
-    return SetCipherKey(pass, KeyBits);
+    // The window's key rule for key text, so a phrase keys identically whichever
+    // way it was entered.
+    return SetCipherKey(AnsiKeyBytes(PassPhrase), KeyBits);
 }
 
 void cRijndael::InvertKeySchedule(int32_t n) {

@@ -65,7 +65,8 @@ public:
     // Keys with the first KeyBits/8 bytes of pass. KeyBits must be 128, 192 or 256.
     // A failed call throws ZelvoraError and leaves the previous key in force.
     int32_t SetCipherKey(const std::vector<uint8_t>& pass, int32_t KeyBits);
-    // The phrase in the ANSI code page, cut or zero-filled to 32 bytes; no hashing.
+    // Keys with AnsiKeyBytes(PassPhrase) (common/TextForms.h): the phrase in the
+    // ANSI code page, cut or zero-filled to 32 bytes; no hashing.
     int32_t SetCipherKeyString(const std::u16string& PassPhrase, int32_t KeyBits);
 
     // Encrypts plaintext[p..p+15] into ciphertext[q..q+15]. Both may be the same

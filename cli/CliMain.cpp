@@ -6,14 +6,14 @@
 
 #include "cli/CliMain.h"
 
-#include "app/TextCommands.h"
 #include "cipher/cRijndael.h"
 #include "cli/LossRefusal.h"
 #include "cli/Terminal.h"
-#include "common/Utf8.h"
 #include "common/AnsiText.h"
 #include "common/FileError.h"
 #include "common/FileIo.h"
+#include "common/TextForms.h"
+#include "common/Utf8.h"
 
 #include <algorithm>
 #include <chrono>
@@ -56,8 +56,9 @@ constexpr const char* Usage =
     "text would not come back. --lossy uses them as they come out all the same.\n"
     "\n"
     "Text is UTF-8, taken and given byte for byte: nothing is added or removed at the\n"
-    "end (echo adds a line break; printf '%s' does not). Decrypted text ends at its\n"
-    "last character that is not NUL, dropping the zero padding.\n"
+    "end (echo adds a line break; printf '%s' does not). Decrypted text ends before\n"
+    "its first NUL, as in the program's data box: the zero padding goes, and so does\n"
+    "whatever followed a NUL inside the text.\n"
     "\n"
     "Files: IN is read to its end, so a pipe or a file that grows meanwhile gives\n"
     "all its bytes; a named pipe nobody writes into is given up after 5 seconds,\n"
@@ -387,9 +388,9 @@ int TextCommand(const Options& o, cRijndael& cipher, CliContext& context) {
     std::vector<uint8_t> plaintext;
     if (cipher.ArrayDecrypt(plaintext, ciphertext, 0) != 0)
         return CliExit::Refused;  // the engine has said why
-    std::u16string result = AnsiToText(plaintext);
-    while (!result.empty() && result.back() == u'\0') result.pop_back();
-    context.out << TextToUtf8(result);
+    // Where the text ends is the data box's rule, so that a stored text reads the
+    // same here as in the program.
+    context.out << TextToUtf8(TextBeforeFirstNul(AnsiToText(plaintext)));
     return CliExit::Ok;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TextCommands.h"
+#include "common/TextForms.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::u16string text(size / 2, u'\0');

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TextCommands.h"
+#include "app/ZelvoraCommands.h"
 #include "app/mCommon_win32.h"
 #include "common/WideText_win32.h"
 #include "native/app/RecordingWindow.h"

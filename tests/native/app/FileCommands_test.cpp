@@ -6,18 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/TextCommands.h"
+#include "app/ZelvoraCommands.h"
 #include "app/mCommon.h"
 #include "native/app/FakeDialogHost.h"
+#include "native/app/FileCommandsFixture.h"
 #include "native/app/RecordingWindow.h"
 
 namespace {
@@ -25,8 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using Events = std::vector<WindowEvent>;
 using Bytes = std::vector<uint8_t>;
-
-enum class Command { Encrypt, Decrypt };
 
 const std::u16string kEncryptTitle = u"File to Encrypt";
 const std::u16string kEncryptSaveTitle = u"Save Encrypted Data As ...";
@@ -75,64 +70,7 @@ Bytes Key(std::initializer_list<uint8_t> first) {
     return key;
 }
 
-class FileCommandsTest : public testing::Test {
-protected:
-    void SetUp() override {
-        // A folder of its own: tests run side by side in separate processes.
-        std::random_device random;
-        for (;;) {
-            folder = fs::temp_directory_path() /
-                     ("zelvora-filecmd-" + std::to_string(random()) + std::to_string(random()));
-            if (fs::create_directory(folder)) break;
-        }
-        window.keyText = u"abc";
-        // The data box stays empty in every run: file commands never look at it.
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-
-    fs::path At(const std::u16string& name) const { return folder / fs::path(name); }
-    static std::u16string Name(const fs::path& path) { return path.u16string(); }
-
-    static void Write(const fs::path& path, const Bytes& bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        ASSERT_TRUE(out.good()) << path;
-    }
-    static Bytes Read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        EXPECT_TRUE(in.good()) << "cannot read " << path;
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    // Every entry of the folder, sorted, so a stray temporary file shows.
-    std::vector<std::string> Listing() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-            const std::u8string name = fs::relative(entry.path(), folder).generic_u8string();
-            names.emplace_back(name.begin(), name.end());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    Events Run(Command command, std::vector<std::u16string> answers) {
-        window.dialogAnswers.assign(answers.begin(), answers.end());
-        window.events.clear();
-        if (command == Command::Encrypt) {
-            commands.cmdFileEncrypt_Click();
-        } else {
-            commands.cmdFileDecrypt_Click();
-        }
-        return window.events;
-    }
-
-    fs::path folder;
-    RecordingWindow window;
-    ZelvoraCommands commands{window};
-};
+class FileCommandsTest : public FileCommandsFixture {};
 
 // ---- Encrypting, then decrypting back, under keys of every size ----
 

@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "app/TextCommands.h"
+#include "app/ZelvoraCommands.h"
+#include "native/app/FileCommandsFixture.h"
 #include "native/app/RecordingWindow.h"
 
 namespace {
@@ -41,8 +40,6 @@ WindowEvent Asked(const std::u16string& question) {
 }
 
 // ---- The text commands ----
-
-enum class Command { Encrypt, Decrypt };
 
 class TextQuestionsTest : public testing::Test {
 protected:
@@ -203,46 +200,17 @@ TEST_F(TextQuestionsTest, WholeTextsAreNotAskedAbout) {
 
 // ---- The file commands ----
 
-class FileQuestionsTest : public testing::Test {
+class FileQuestionsTest : public FileCommandsFixture {
 protected:
-    void SetUp() override {
-        std::random_device random;
-        for (;;) {
-            folder = fs::temp_directory_path() /
-                     ("zelvora-lossq-" + std::to_string(random()) + std::to_string(random()));
-            if (fs::create_directory(folder)) break;
-        }
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-    static void Write(const fs::path& path, const Bytes& bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-    }
-    static Bytes Read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    using FileCommandsFixture::Run;
+    // The command under key, its dialogs answered with in and out, then each
+    // question with answers in turn.
     Events Run(Command command, const std::u16string& key, const fs::path& in, const fs::path& out,
                std::vector<Answer> answers) {
         window.keyText = key;
-        window.dialogAnswers = {in.u16string(), out.u16string()};
         window.questionAnswers.assign(answers.begin(), answers.end());
-        window.events.clear();
-        if (command == Command::Encrypt) {
-            commands.cmdFileEncrypt_Click();
-        } else {
-            commands.cmdFileDecrypt_Click();
-        }
-        return window.events;
+        return Run(command, {in.u16string(), out.u16string()});
     }
-
-    fs::path folder;
-    RecordingWindow window;
-    ZelvoraCommands commands{window};
 };
 
 // 否 after both dialogs: the output the user already had stays as it was, and

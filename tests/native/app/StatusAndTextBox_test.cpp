@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TextCommands.h"
+#include "app/StatusAndTextBox.h"
 #include "native/app/RecordingWindow.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/TextCommands.h"
+#include "app/ZelvoraCommands.h"
 #include "native/app/RecordingWindow.h"
 
 namespace {

@@ -3,78 +3,41 @@
 // first of them named with its position, and nothing written; --lossy goes on
 // with what the code page makes of them.
 
-#include "app/TextCommands.h"
 #include "cipher/cRijndael.h"
 #include "cli/CliMain.h"
 #include "common/AnsiText.h"
+#include "common/TextForms.h"
+#include "native/cli/CliTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-class CliLoss : public testing::Test {
+class CliLoss : public CliTest {
 protected:
-    void SetUp() override {
-        std::random_device random;
-        for (;;) {
-            dir = fs::temp_directory_path() /
-                  ("zelvora-cli-loss-" + std::to_string(random()) + std::to_string(random()));
-            if (fs::create_directory(dir)) break;
-        }
+    CliLoss() : CliTest("zelvora-cli-loss-") {
         Write("plain.txt", "some plain text");
         Write("key.txt", "plain key\n");
         Write("yen-key.txt", "pass\xC2\xA5word\n");  // pass¥word
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
 
-    void Write(const std::string& name, const std::string& bytes) {
-        std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(dir / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::string P(const std::string& name) const { return (dir / name).string(); }
-
-    Result Run(const std::vector<std::string>& args, const std::string& input = "") {
-        std::istringstream in(input);
-        std::ostringstream out, err;
-        CliContext context{in, out, err, [] { return std::optional<std::u16string>(); }, false};
-        const int code = RunZelvoraCli(args, context);
-        return {code, out.str(), err.str()};
-    }
+    void Write(const std::string& name, const std::string& bytes) { WriteFile(dir / name, bytes); }
+    std::string Read(const std::string& name) const { return ReadFile(dir / name); }
 
     // The grouped hex of text encrypted under the key bytes of keyText, by the
     // engine directly.
     static std::string EncryptedText(const std::u16string& text, const std::u16string& keyText) {
-        cRijndael engine;
-        engine.SetCipherKey(KeyBytesFromText(keyText, false, 128), 128);
+        cRijndael engine = Keyed(keyText, 128);
         std::vector<uint8_t> ciphertext;
         engine.ArrayEncrypt(TextToAnsi(text), ciphertext, 0);
         const std::u16string hex =
             BytesToHex(ciphertext, static_cast<int32_t>(ciphertext.size()), 16);
         return std::string(hex.begin(), hex.end()) + "\n";
     }
-
-    fs::path dir;
 };
 
 TEST_F(CliLoss, KeyIsRefusedByEveryCommand) {

@@ -3,7 +3,7 @@
 // the input, and the signal handling its main sets up.
 
 #include "cipher/cRijndael.h"
-#include "app/TextCommands.h"
+#include "native/cli/CliTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,8 @@
 
 #include <csignal>
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -27,32 +23,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    ASSERT_TRUE(out.good());
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class CliProgram : public ::testing::Test {
+class CliProgram : public CliTest {
 protected:
-    CliProgram() {
-        static std::atomic<unsigned> counter{0};
-        const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-        dir = fs::temp_directory_path() /
-              ("zelvora-cli-program-" + std::to_string(ticks % 100000000) + "-" +
-               std::to_string(counter++));
-        fs::create_directories(dir);
-        WriteFile(dir / "key", "correct horse\n");
-    }
-    ~CliProgram() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+    CliProgram() : CliTest("zelvora-cli-program-") { WriteFile(dir / "key", "correct horse\n"); }
 
     // Runs script with sh in the test's folder, $Z being the program; gives the
     // exit code of the script's last command (stderr goes to the file "err").
@@ -73,14 +46,11 @@ protected:
     }
 
     static std::string Encrypted(const std::string& plain) {
-        cRijndael engine;
-        engine.SetCipherKey(KeyBytesFromText(u"correct horse", false, 128), 128);
+        cRijndael engine = Keyed(u"correct horse", 128);
         Bytes out;
         engine.ArrayEncrypt(Bytes(plain.begin(), plain.end()), out, 1);
         return std::string(out.begin(), out.end());
     }
-
-    fs::path dir;
 };
 
 // Through pipes both ways, across chunk boundaries: the same bytes as from

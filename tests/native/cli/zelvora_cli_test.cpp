@@ -2,19 +2,18 @@
 // in the program's formats under the program's key rule, the command line in any
 // order, and each kind of failure with its message and exit code.
 
-#include "app/TextCommands.h"
+#include "app/ZelvoraCommands.h"
 #include "cipher/cRijndael.h"
 #include "cli/CliMain.h"
 #include "common/AnsiText.h"
+#include "common/TextForms.h"
+#include "common/Utf8.h"
+#include "native/app/RecordingWindow.h"
+#include "native/cli/CliTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -22,58 +21,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    ASSERT_TRUE(out.good());
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-class Cli : public ::testing::Test {
+class Cli : public CliTest {
 protected:
-    Cli() {
-        static std::atomic<unsigned> counter{0};
-        const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-        dir = fs::temp_directory_path() / ("zelvora-cli-test-" + std::to_string(ticks % 100000000) +
-                                           "-" + std::to_string(counter++));
-        fs::create_directories(dir);
-        WriteFile(dir / "key.txt", "correct horse\n");
-    }
-    ~Cli() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-
-    std::string P(const std::string& name) const { return (dir / name).string(); }
-
-    // typed: what the terminal would give; nothing means there is no terminal.
-    Result Run(std::vector<std::string> args, const std::string& input = "",
-               std::optional<std::u16string> typed = std::nullopt) {
-        std::istringstream in(input);
-        std::ostringstream out, err;
-        CliContext context{in, out, err, [&] { return typed; }, false};
-        const int code = RunZelvoraCli(args, context);
-        return {code, out.str(), err.str()};
-    }
-
-    // The key the program makes of a key text, to check the CLI against the engine.
-    static cRijndael Keyed(const std::u16string& keyText, int32_t keyBits, bool hex = false) {
-        cRijndael c;
-        c.SetCipherKey(KeyBytesFromText(keyText, hex, keyBits), keyBits);
-        return c;
-    }
-
-    fs::path dir;
+    Cli() : CliTest("zelvora-cli-test-") { WriteFile(dir / "key.txt", "correct horse\n"); }
 };
 
 TEST_F(Cli, FileRoundTripIsTheProgramsFormatWithOptionsAnywhere) {
@@ -159,6 +109,39 @@ TEST_F(Cli, TextIsTheDataBoxsGroupedHexAndComesBack) {
     const Result dec = Run({"--key-file", P("key.txt"), "decrypt-text"}, enc.out);
     ASSERT_EQ(dec.code, CliExit::Ok) << dec.err;
     EXPECT_EQ(dec.out, text);  // the padding's NULs are gone, nothing added
+}
+
+// A decrypted text ends before its first NUL, in the window and here alike: a
+// stored text reads the same in both, also when a NUL stands inside it.
+TEST_F(Cli, DecryptedTextEndsAtTheFirstNulLikeTheDataBox) {
+    struct Case {
+        const char* name;
+        std::string text;  // UTF-8, as standard input gives it
+        std::string shown;
+    } cases[] = {
+        {"NulInTheMiddle", std::string("before\0after", 12), "before"},
+        {"SeveralNuls", std::string("\xE4\xB8\xAD\xE6\x96\x87\0\0 tail\0", 13),
+         "\xE4\xB8\xAD\xE6\x96\x87"},
+        {"LeadingNul", std::string("\0hidden", 7), ""},
+        {"NulOpensTheSecondBlock", "sixteen bytes..." + std::string(1, '\0') + "more",
+         "sixteen bytes..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result enc = Run({"encrypt-text", "--key-file", P("key.txt")}, c.text);
+        ASSERT_EQ(enc.code, CliExit::Ok) << enc.err;
+
+        const Result dec = Run({"decrypt-text", "--key-file", P("key.txt")}, enc.out);
+        ASSERT_EQ(dec.code, CliExit::Ok) << dec.err;
+        EXPECT_EQ(dec.out, c.shown);
+
+        // The window's data box, given the same ciphertext and key.
+        RecordingWindow window;
+        window.dataText = *Utf8ToText(enc.out);
+        window.keyText = u"correct horse";
+        ZelvoraCommands(window).cmdDecrypt_Click();
+        EXPECT_EQ(TextToUtf8(window.dataText), dec.out);
+    }
 }
 
 TEST_F(Cli, UsageErrorsSayWhatIsWrong) {

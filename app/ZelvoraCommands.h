@@ -1,7 +1,8 @@
 #pragma once
-// The two text commands of the main window ("加密" and "解密") and the pieces they
-// share with the file commands: the status caption, the key-byte rule, the grouped
-// hexadecimal form of ciphertext, and the guarded write into the data box.
+// The four commands of the main window and the files dropped on it or named on
+// its command line. The text half ("加密" and "解密") is TextCommands.cpp, the file
+// half FileCommands.cpp; what both share (the cipher object, the key) is
+// ZelvoraCommands.cpp.
 
 #include <cstdint>
 #include <functional>
@@ -14,30 +15,8 @@
 #include "cipher/cRijndael.h"
 #include "common/FileError.h"
 
-extern const char16_t AppTitle[];  // u"Zelvora"
 // Every command that needs a key says the same when the key box is empty.
 extern const char16_t NoKeyText[];  // u"请输入密码"
-
-// Caption "Zelvora" for an empty status, else "Zelvora - " + status.
-void Status(MainWindowPort& window, const std::u16string& TheStatus);
-
-// Upper-case digit pairs, two spaces before every group-th byte after the first.
-std::u16string BytesToHex(const std::vector<uint8_t>& bytes, int32_t count, int32_t group);
-// Reads digit pairs, judging each code unit by its low byte and skipping all else;
-// a lone last digit is dropped. Returns the number of bytes put into bytes.
-int32_t HexToBytes(const std::u16string& text, std::vector<uint8_t>& bytes);
-
-// The key-byte rule, for the window and for zelvora-cli alike. In hex mode: the
-// key text's digits when they give exactly keyBits/8 bytes; otherwise (and
-// always outside hex mode) the key text's ANSI bytes cut or zero-filled to 32.
-std::vector<uint8_t> KeyBytesFromText(const std::u16string& keyText, bool hexMode, int32_t keyBits);
-// Whether that rule takes the key text's digits as the key bytes, so that the
-// text itself is never converted (and loses nothing to the code page).
-bool KeyIsHexDigits(const std::u16string& keyText, bool hexMode, int32_t keyBits);
-
-// Refuses (with the 64k message) a text of 65536 characters or more, NULs counted;
-// otherwise the box gets the text up to its first NUL.
-void SetTextBoxText(MainWindowPort& window, const std::u16string& text);
 
 // Owns the main window's one cipher object, made on first use, and runs the
 // commands against the window.
@@ -51,6 +30,8 @@ public:
     // cannot hold whole; nothing when they have not.
     std::optional<std::vector<uint8_t>> AgreedKeyBytes() const;
 
+    // The text commands (TextCommands.cpp): the data box's text through the
+    // engine, the result back into the data box.
     void cmdEncrypt_Click();
     void cmdDecrypt_Click();
 
@@ -82,6 +63,8 @@ public:
     cRijndael& Cipher();
 
 private:
+    // ---- The text half (TextCommands.cpp) ----
+
     // What a text command reads before its first status.
     struct TextRun {
         std::u16string data;
@@ -92,6 +75,8 @@ private:
     // Shows the matching message and gives nothing when the data box or the key
     // box is empty.
     std::optional<TextRun> StartTextRun(const std::u16string& noDataMessage) const;
+
+    // ---- The file half (FileCommands.cpp) ----
 
     // The file commands after their open dialog: the save dialog proposes a name
     // from input, then the engine works.
@@ -108,8 +93,11 @@ private:
                       const std::function<int32_t(cRijndael&)>& call);
     // A single file's outcome, as the user sees it after the work.
     void ShowFileRun(const FileRun& run);
-    // Several files at once, without a save dialog each (FileCommands.cpp).
+    // Several files at once, without a save dialog each.
     void RunBatch(const std::vector<std::u16string>& paths);
+
+    // ---- Shared (ZelvoraCommands.cpp) ----
+
     // The engine's messages go to the window, or, while a batch runs, into the
     // list *collecting_ points at.
     void InstallNotifier();

@@ -1,13 +1,15 @@
-// The hexadecimal form of ciphertext: the only way encrypted text leaves the
-// program, so what BytesToHex writes, HexToBytes must read back, whatever a mail
-// program or editor did to the spacing and case on the way.
+// The text forms the window and zelvora-cli share. The hexadecimal form of
+// ciphertext is the only way encrypted text leaves the program, so what
+// BytesToHex writes, HexToBytes must read back, whatever a mail program or editor
+// did to the spacing and case on the way. A decrypted text ends before its first
+// NUL.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/TextCommands.h"
+#include "common/TextForms.h"
 
 namespace {
 
@@ -105,5 +107,28 @@ TEST(HexTextRoundTrip, EveryLengthComesBack) {
         }
     }
 }
+
+// ---- Where a decrypted text ends ----
+
+struct EndCase {
+    const char* name;
+    std::u16string decrypted;
+    std::u16string text;
+};
+
+class TextBeforeFirstNulTest : public testing::TestWithParam<EndCase> {};
+
+TEST_P(TextBeforeFirstNulTest, EndsBeforeTheFirstNul) {
+    EXPECT_EQ(TextBeforeFirstNul(GetParam().decrypted), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextBeforeFirstNulTest,
+    testing::Values(EndCase{"NoNul", u"中文 text", u"中文 text"}, EndCase{"Empty", u"", u""},
+                    EndCase{"Padding", u"abc\0\0\0"s, u"abc"},
+                    // What follows a NUL inside the text goes with the padding.
+                    EndCase{"NulInside", u"ab\0cd\0\0"s, u"ab"},
+                    EndCase{"LeadingNul", u"\0abc"s, u""}),
+    [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

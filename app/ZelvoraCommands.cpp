@@ -1,0 +1,53 @@
+#include "app/ZelvoraCommands.h"
+
+// What the text and the file commands share: the key made from the key box, and
+// the one cipher object with the notifier that brings its messages to the user.
+
+#include <utility>
+
+#include "app/LossQuestions.h"
+#include "common/TextForms.h"
+#include "common/Utf8.h"
+
+const char16_t NoKeyText[] = u"请输入密码";
+
+ZelvoraCommands::ZelvoraCommands(MainWindowPort& window) : window_(window) {}
+
+std::vector<uint8_t> ZelvoraCommands::GetKeyBytes() const {
+    return KeyBytesFromText(window_.KeyText(), window_.HexMode(), window_.KeyBits());
+}
+
+std::optional<std::vector<uint8_t>> ZelvoraCommands::AgreedKeyBytes() const {
+    const std::u16string keyText = window_.KeyText();
+    if (!KeyIsHexDigits(keyText, window_.HexMode(), window_.KeyBits()) &&
+        !ConfirmKeyText(window_, keyText))
+        return std::nullopt;
+    return GetKeyBytes();
+}
+
+cRijndael& ZelvoraCommands::Cipher() {
+    if (!cipher_) {
+        cipher_ = std::make_unique<cRijndael>();
+        InstallNotifier();
+    }
+    return *cipher_;
+}
+
+void ZelvoraCommands::InstallNotifier() {
+    // The engine's messages appear in a box without an icon, like every input
+    // problem. While several dropped files are worked through, they are kept for
+    // the closing list instead, so that one message tells about every file. The
+    // window is captured, not this, which stays right if the commands object is
+    // moved.
+    MainWindowPort* const window = &window_;
+    cipher_->SetNotifier([window, collecting = collecting_](const std::string& message) {
+        // The engine's messages are UTF-8: its old English texts, and Chinese
+        // lines and file names in the newer ones.
+        std::u16string text = Utf8ToTextReplacing(message);
+        if (*collecting) {
+            (*collecting)->push_back(std::move(text));
+        } else {
+            window->ShowMessage(text, MessageIcon::None);
+        }
+    });
+}

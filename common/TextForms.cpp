@@ -1,0 +1,91 @@
+#include "common/TextForms.h"
+
+#include <cstddef>
+
+#include "common/AnsiText.h"
+
+namespace {
+
+// -1 for anything that is not a hex digit. Only the low byte of a code unit is
+// looked at: that is how ciphertext pasted from anywhere has always been read, so
+// a text that decrypted before still decrypts.
+int HexDigitValue(char16_t unit) {
+    const unsigned low = unit & 0xFFu;
+    if (low >= '0' && low <= '9') return static_cast<int>(low - '0');
+    if (low >= 'A' && low <= 'F') return static_cast<int>(low - 'A' + 10);
+    if (low >= 'a' && low <= 'f') return static_cast<int>(low - 'a' + 10);
+    return -1;
+}
+
+}  // namespace
+
+std::u16string BytesToHex(const std::vector<uint8_t>& bytes, int32_t count, int32_t group) {
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    // Callers pass the whole array and a block size; never read past the array,
+    // and a group below 1 just means no spaces rather than a division by zero.
+    size_t n = count > 0 ? static_cast<size_t>(count) : 0;
+    if (n > bytes.size()) n = bytes.size();
+    if (n == 0) return {};
+    const size_t g = group > 0 ? static_cast<size_t>(group) : n;
+
+    std::u16string text(2 * n + 2 * ((n - 1) / g), u' ');
+    size_t at = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (i != 0 && i % g == 0) at += 2;  // the two spaces are already there
+        text[at++] = kDigits[bytes[i] >> 4];
+        text[at++] = kDigits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+int32_t HexToBytes(const std::u16string& text, std::vector<uint8_t>& bytes) {
+    // Anything but a digit is skipped wherever it stands, also inside a pair, so
+    // line breaks and spaces a mail program or editor put in do not matter.
+    bytes.assign(text.size() / 2, 0);
+    size_t count = 0;
+    int high = -1;
+    for (char16_t unit : text) {
+        const int digit = HexDigitValue(unit);
+        if (digit < 0) continue;
+        if (high < 0) {
+            high = digit;
+        } else {
+            bytes[count++] = static_cast<uint8_t>((high << 4) | digit);
+            high = -1;
+        }
+    }
+    // A lone last digit is dropped.
+    bytes.resize(count);
+    return static_cast<int32_t>(count);
+}
+
+std::vector<uint8_t> AnsiKeyBytes(const std::u16string& keyText) {
+    // The same code page as every other text, so a key keys identically whether
+    // it was typed into the window, read from a key file or handed to the engine
+    // as a phrase. Keys that agree in their first KeyBits/8 bytes are one key.
+    std::vector<uint8_t> key = TextToAnsi(keyText);
+    key.resize(32, 0);
+    return key;
+}
+
+bool KeyIsHexDigits(const std::u16string& keyText, bool hexMode, int32_t keyBits) {
+    if (!hexMode) return false;
+    const int32_t keyBytes = keyBits / 8;
+    std::vector<uint8_t> hexKey;
+    return keyBytes > 0 && HexToBytes(keyText, hexKey) == keyBytes;
+}
+
+std::vector<uint8_t> KeyBytesFromText(const std::u16string& keyText, bool hexMode,
+                                      int32_t keyBits) {
+    if (KeyIsHexDigits(keyText, hexMode, keyBits)) {
+        std::vector<uint8_t> hexKey;
+        HexToBytes(keyText, hexKey);
+        return hexKey;
+    }
+    // A hex key of the wrong length counts as text, like any other key.
+    return AnsiKeyBytes(keyText);
+}
+
+std::u16string TextBeforeFirstNul(const std::u16string& text) {
+    return text.substr(0, text.find(u'\0'));
+}

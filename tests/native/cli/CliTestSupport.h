@@ -1,0 +1,79 @@
+#pragma once
+// What the zelvora-cli tests need around the program: files written and read
+// back byte for byte, a fresh folder for each test that goes again after it, the
+// command line run in-process with strings for streams, and the engine keyed as
+// the program keys it.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cipher/cRijndael.h"
+#include "cli/CliMain.h"
+#include "common/TextForms.h"
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << path;
+}
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The engine under the key the program makes of a key text, to check the CLI
+// against.
+inline cRijndael Keyed(const std::u16string& keyText, int32_t keyBits, bool hex = false) {
+    cRijndael cipher;
+    cipher.SetCipherKey(KeyBytesFromText(keyText, hex, keyBits), keyBits);
+    return cipher;
+}
+
+// A folder of its own for each test, named by prefix, the clock and a counter:
+// the tests of a program run side by side in separate processes.
+class CliTest : public ::testing::Test {
+protected:
+    explicit CliTest(const std::string& prefix) {
+        static std::atomic<unsigned> counter{0};
+        const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+        dir = std::filesystem::temp_directory_path() /
+              (prefix + std::to_string(ticks % 100000000) + "-" + std::to_string(counter++));
+        std::filesystem::create_directories(dir);
+    }
+    ~CliTest() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    std::string P(const std::string& name) const { return (dir / name).string(); }
+
+    struct Result {
+        int code;
+        std::string out;
+        std::string err;
+    };
+    // RunZelvoraCli, as main calls it. typed: what the terminal would give;
+    // nothing means there is no terminal.
+    static Result Run(const std::vector<std::string>& args, const std::string& input = "",
+                      std::optional<std::u16string> typed = std::nullopt) {
+        std::istringstream in(input);
+        std::ostringstream out, err;
+        CliContext context{in, out, err, [&] { return typed; }, false};
+        const int code = RunZelvoraCli(args, context);
+        return {code, out.str(), err.str()};
+    }
+
+    std::filesystem::path dir;
+};

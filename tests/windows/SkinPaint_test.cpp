@@ -740,7 +740,7 @@ TEST_F(SkinPaint, PaintEndsARunningFadeAndShowsTheImageWhole) {
 
     Repaint(button);  // no message is pumped in between: no tick can come first
     EXPECT_EQ(mSkinner::GetSkinProp(button, "TIMERID"), 0);
-    EXPECT_FALSE(KillTimer(button, 1)) << "the timer still runs";
+    EXPECT_FALSE(KillTimer(button, mSkinner::kFadeTimerId)) << "the timer still runs";
     EXPECT_EQ(mSkinner::GetSkinProp(button, "ALPHALEVEL"), 255);
     EXPECT_EQ(mSkinner::GetSkinProp(button, "OLDSTATE"), 1);
     WindowRegion region(button);

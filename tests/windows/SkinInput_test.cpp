@@ -542,7 +542,7 @@ TEST_F(SkinInput, DialogCheckBoxOfClassButtonGoesThroughThePushButtonStates) {
     HWND form = Form();
     HWND box = Control(form, kPushClass, "box", BS_AUTOCHECKBOX, 10, 10, 75, 23);
     Skin(form);
-    ASSERT_NE(GetSkinProp(box, mSkinner::kPropOldStyle) & 6, 0);
+    ASSERT_EQ(GetSkinProp(box, mSkinner::kPropOldStyle) & BS_TYPEMASK, BS_AUTOCHECKBOX);
     Rec().cursorOver = box;
     SendMessageW(box, WM_MOUSEMOVE, 0, Point(5, 5));
     SendMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, Point(5, 5));

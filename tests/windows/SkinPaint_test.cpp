@@ -608,7 +608,7 @@ TEST_F(SkinPaint, CheckBoxOfTheButtonClassKeepsItsOwnDrawing) {
     HWND check = Button(L"Remember", 20, 20, 75, 23, BS_AUTOCHECKBOX);
     Skin();
     HWND twin = Twin(L"Button", L"Remember", BS_AUTOCHECKBOX, 0, 20, 20, 75, 23);
-    ASSERT_NE(mSkinner::GetSkinProp(check, "OLDSTYLE") & 6, 0);
+    ASSERT_EQ(mSkinner::GetSkinProp(check, "OLDSTYLE") & BS_TYPEMASK, BS_AUTOCHECKBOX);
 
     // PaintButton leaves it alone.
     PaintWindowWith(check, kSentinel);

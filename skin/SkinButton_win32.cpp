@@ -14,15 +14,65 @@ namespace mSkinner {
 
 namespace {
 
-constexpr int32_t kImageCount = 4;
+// One image per state code: normal, hover, pressed, disabled.
+constexpr int32_t kImageCount = kStateDisabled + 1;
 constexpr int32_t kCaptionInset = 2;
 constexpr int32_t kRegionCorner = 3;
 
+// Only a push button the skin made owner-drawn is drawn by it and speaks for its
+// old self; a check box, radio button or group box of the "button" class keeps
+// its own drawing.
 bool DrawnAsPushButton(HWND window) {
     return IsPushButtonStyle(GetSkinProp(window, kPropOldStyle));
 }
 
 }  // namespace
+
+void AttachPushButton(HWND window) {
+    HDC windowDc = GetWindowDC(window);
+    const WindowBounds bounds = GetWindowBounds(window);
+    for (int32_t i = 0; i < kImageCount; ++i) {
+        HDC surface = CreateCompatibleDC(windowDc);
+        HBITMAP bitmap = CreateCompatibleBitmap(windowDc, bounds.width, bounds.height);
+        // The placeholder a new memory context holds is a stock bitmap: nothing to free.
+        if (surface && bitmap) SelectObject(surface, bitmap);
+        SetSkinHandle(window, ImageSurfaceProp(i).c_str(), surface);
+        SetSkinHandle(window, ImageBitmapProp(i).c_str(), bitmap);
+    }
+    RenderButtonImages(window);
+    ReleaseDC(window, windowDc);
+
+    const LONG style = GetWindowLongA(window, GWL_STYLE);
+    // Owner-drawn, the button's own procedure no longer paints a face under ours.
+    if (IsPushButtonStyle(style)) SendMessageW(window, BM_SETSTYLE, BS_OWNERDRAW, TRUE);
+    SetSkinProp(window, kPropOldStyle, style);
+    SetSkinProp(window, kPropMouseFlag, 0);
+    SetSkinProp(window, kPropTimerId, 0);
+    SetSkinProp(window, kPropOldState, IsWindowEnabled(window) ? kStateNormal : kStateDisabled);
+    SetSkinProp(window, kPropAlphaLevel, 0);
+    SetButtonRegion(window, bounds.width, bounds.height);
+}
+
+void DetachPushButton(HWND window) {
+    for (int32_t i = 0; i < kImageCount; ++i) {
+        const std::string surfaceName = ImageSurfaceProp(i);
+        const std::string bitmapName = ImageBitmapProp(i);
+        HDC surface = GetSkinHandle<HDC>(window, surfaceName.c_str());
+        HBITMAP bitmap = GetSkinHandle<HBITMAP>(window, bitmapName.c_str());
+        // The context first: a bitmap still selected into one cannot be deleted.
+        if (surface) DeleteDC(surface);
+        if (bitmap) DeleteObject(bitmap);
+        RemoveSkinProp(window, surfaceName.c_str());
+        RemoveSkinProp(window, bitmapName.c_str());
+    }
+    StopFadeTimer(window);
+    // The whole word: undoes the owner-draw switch and anything else changed since.
+    SetWindowLongA(window, GWL_STYLE, GetSkinProp(window, kPropOldStyle));
+    for (const char* name :
+         {kPropOldStyle, kPropMouseFlag, kPropTimerId, kPropOldState, kPropAlphaLevel})
+        RemoveSkinProp(window, name);
+    SetWindowRgn(window, nullptr, TRUE);
+}
 
 void SetButtonRegion(HWND window, int32_t width, int32_t height) {
     HRGN region = CreateRoundRectRgn(0, 0, width + 1, height + 1, kRegionCorner, kRegionCorner);
@@ -63,7 +113,7 @@ int32_t PaintButton(HWND window, HDC dc) {
 
     const WindowBounds bounds = GetWindowBounds(window);
     const int32_t state = GetSkinProp(window, kPropOldState);
-    const int32_t alpha = std::clamp(GetSkinProp(window, kPropAlphaLevel), 0, 255);
+    const int32_t alpha = std::clamp(GetSkinProp(window, kPropAlphaLevel), 0, kFullOpacity);
     HDC image = GetSkinHandle<HDC>(window, ImageSurfaceProp(state).c_str());
 
     HDC target = dc ? dc : GetWindowDC(window);
@@ -82,7 +132,7 @@ LRESULT OnPaintPushButton(WNDPROC previous, HWND window, UINT message, WPARAM wP
 
     // A repaint shows the current image whole and ends any fade.
     StopFadeTimer(window);
-    SetSkinProp(window, kPropAlphaLevel, 255);
+    SetSkinProp(window, kPropAlphaLevel, kFullOpacity);
     PAINTSTRUCT paint{};
     HDC dc = BeginPaint(window, &paint);
     PaintButton(window, dc);
@@ -90,16 +140,9 @@ LRESULT OnPaintPushButton(WNDPROC previous, HWND window, UINT message, WPARAM wP
     return 0;
 }
 
-namespace {
-// Only a push button the skin made owner-drawn speaks for its old self.
-bool SkinnedPushButton(HWND window) {
-    return ClassifyWindow(window) == SkinKind::PushButton && DrawnAsPushButton(window);
-}
-}  // namespace
-
 LRESULT OnGetDlgCode(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT code = Forward(previous, window, message, wParam, lParam);
-    if (!SkinnedPushButton(window)) return code;
+    if (!DrawnAsPushButton(window)) return code;
     // Owner-drawn, the button's own procedure answers as a plain button: the
     // dialog navigation would then neither make it the default when it takes the
     // focus nor click it on Enter, and Enter would press whichever button was
@@ -111,7 +154,7 @@ LRESULT OnGetDlgCode(WNDPROC previous, HWND window, UINT message, WPARAM wParam,
 
 LRESULT OnSetStyle(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const auto type = static_cast<int32_t>(wParam & BS_TYPEMASK);
-    if (!SkinnedPushButton(window) || (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON))
+    if (!DrawnAsPushButton(window) || (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON))
         return Forward(previous, window, message, wParam, lParam);
     const int32_t old = GetSkinProp(window, kPropOldStyle);
     SetSkinProp(window, kPropOldStyle, (old & ~BS_TYPEMASK) | type);
@@ -119,10 +162,7 @@ LRESULT OnSetStyle(WNDPROC previous, HWND window, UINT message, WPARAM wParam, L
                    (wParam & ~static_cast<WPARAM>(BS_TYPEMASK)) | BS_OWNERDRAW, lParam);
 }
 
-LRESULT OnSize(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = Forward(previous, window, message, wParam, lParam);
-    if (ClassifyWindow(window) != SkinKind::PushButton) return result;
-
+void ResizeButtonImages(HWND window, WPARAM, LPARAM) {
     HDC windowDc = GetWindowDC(window);
     const WindowBounds bounds = GetWindowBounds(window);
     for (int32_t i = 0; i < kImageCount; ++i) {
@@ -143,7 +183,6 @@ LRESULT OnSize(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARA
     RenderButtonImages(window);
     if (windowDc) ReleaseDC(window, windowDc);
     SetButtonRegion(window, bounds.width, bounds.height);
-    return result;
 }
 
 }  // namespace mSkinner

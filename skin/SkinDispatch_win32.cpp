@@ -1,45 +1,215 @@
-// SkinWndProc: every message of a skinned window passes here and is routed to the
-// handler of its kind of work; everything else reaches the window's own procedure
-// unchanged.
+// SkinWndProc and the one table it routes by: for each kind, its share of attach
+// and detach, the plain properties it carries, and its handler for each message
+// the skin takes. Every message of a skinned window passes here; the messages that
+// bring other windows in or let this one go are the same for every kind, the rest
+// go to the handler in the row of the window's kind, and whatever has no handler
+// reaches the window's own procedure unchanged.
+
+#include <array>
 
 #include "skin/SkinHandlers.h"
 #include "skin/SkinProps.h"
-#include "skin/mSkinner.h"
 
 namespace mSkinner {
 
 namespace {
 
-constexpr UINT_PTR kFadeTimerId = 1;
-constexpr UINT kFadeTimerPeriodMs = 15;
+// The interaction state of the toggles and combos, and of the headers, with the
+// values it starts from. (The push button's state depends on the window and is
+// given by AttachPushButton.)
+constexpr StartValue kToggleState[] = {{kPropMouseFlag, 0}, {kPropOldState, 0}};
+constexpr StartValue kHeaderState[] = {{kPropMouseFlag, 0}, {kPropHdIndex, -1}, {kPropHmIndex, -1}};
+
+// The flat border in place of a sunken client edge, for every kind that does not
+// paint its frame otherwise.
+constexpr SkinHandler kFlatBorder = After<PaintFlatBorder>;
+
+// What check boxes and option buttons share; each kind adds its own painting.
+constexpr KindHandlers ToggleHandlers() {
+    return {.plainState = kToggleState,
+            .ncPaint = kFlatBorder,
+            .keyDown = After<ToggleKeyDown>,
+            .keyUp = After<ToggleKeyUp>,
+            .mouseMove = After<ToggleMouseMove>,
+            .lButtonDown = After<TogglePress>,
+            .lButtonUp = After<ToggleRelease>,
+            .mouseLeave = After<ToggleLeave>};
+}
+
+// What combo boxes and drive lists share; each kind adds its own painting.
+constexpr KindHandlers ComboHandlers() {
+    return {.plainState = kToggleState,
+            .windowPosChanging = After<ComboMoving>,
+            .ncPaint = kFlatBorder,
+            .mouseMove = After<ComboMouseMove>,
+            .lButtonDown = After<ComboPress>,
+            .lButtonUp = After<ComboRelease>,
+            .mouseLeave = After<ComboLeave>};
+}
+
+constexpr KindHandlers HandlersOfKind(SkinKind kind) {
+    switch (kind) {
+    case SkinKind::Form:
+        return {.attach = AttachDescendants, .detach = DetachDescendants, .ncPaint = kFlatBorder};
+    case SkinKind::PushButton:
+        return {.attach = AttachPushButton,
+                .detach = DetachPushButton,
+                .size = After<ResizeButtonImages>,
+                .setFocus = After<ButtonFocus>,
+                .killFocus = After<ButtonFocus>,
+                .enable = After<ButtonEnable>,
+                .paint = OnPaintPushButton,
+                .ncPaint = kFlatBorder,
+                .keyDown = After<ButtonKeyDown>,
+                .keyUp = After<ButtonKeyUp>,
+                .timer = Before<ButtonFadeStep>,
+                .getDlgCode = OnGetDlgCode,
+                .setStyle = OnSetStyle,
+                .mouseMove = After<ButtonMouseMove>,
+                .lButtonDown = After<ButtonPress>,
+                .lButtonUp = After<ButtonRelease>,
+                .lButtonDblClk = After<ButtonPress>,
+                .mouseLeave = After<ButtonLeave>};
+    case SkinKind::ComboBox: {
+        KindHandlers row = ComboHandlers();
+        row.paint = OnPaintCombo;
+        return row;
+    }
+    case SkinKind::DriveList: {
+        KindHandlers row = ComboHandlers();
+        row.paint = After<DrawOverOwnCombo>;
+        return row;
+    }
+    case SkinKind::CheckBox: {
+        KindHandlers row = ToggleHandlers();
+        row.paint = After<RepaintCheckBox>;
+        return row;
+    }
+    case SkinKind::OptionButton: {
+        KindHandlers row = ToggleHandlers();
+        row.setFocus = After<OptionFocus>;
+        row.killFocus = After<OptionFocus>;
+        row.paint = After<RepaintOptionButton>;
+        return row;
+    }
+    case SkinKind::ProgressBar:
+        return {.paint = OnPaintProgress, .ncPaint = OnNcPaintProgress};
+    case SkinKind::Header:
+        return {.plainState = kHeaderState,
+                .paint = OnPaintHeader,
+                .ncPaint = kFlatBorder,
+                .mouseMove = After<HeaderMouseMove>,
+                .lButtonDown = After<HeaderPress>,
+                .lButtonUp = After<HeaderRelease>,
+                .lButtonDblClk = After<HeaderPress>,
+                .mouseLeave = After<HeaderLeave>};
+    // A data list's frame is drawn with its client area; its own non-client
+    // painting stays.
+    case SkinKind::DataList:
+        return {.paint = After<FrameList>};
+    case SkinKind::DropList:
+        return {.paint = After<FrameList>, .ncPaint = kFlatBorder};
+    case SkinKind::Grid:
+        return {.paint = After<FrameGrid>, .ncPaint = kFlatBorder};
+    case SkinKind::Other:
+        return {.ncPaint = kFlatBorder};
+    }
+    return {};
+}
+
+constexpr auto kHandlerTable = [] {
+    std::array<KindHandlers, kSkinKindCount> table{};
+    for (int32_t i = 0; i < kSkinKindCount; ++i)
+        table[i] = HandlersOfKind(static_cast<SkinKind>(i));
+    return table;
+}();
+
+// The entry of a row that handles the message, or null for a message no kind takes.
+SkinHandler KindHandlers::*EntryFor(UINT message) {
+    switch (message) {
+    case WM_SIZE:
+        return &KindHandlers::size;
+    case WM_SETFOCUS:
+        return &KindHandlers::setFocus;
+    case WM_KILLFOCUS:
+        return &KindHandlers::killFocus;
+    case WM_ENABLE:
+        return &KindHandlers::enable;
+    case WM_PAINT:
+        return &KindHandlers::paint;
+    case WM_WINDOWPOSCHANGING:
+        return &KindHandlers::windowPosChanging;
+    case WM_NCPAINT:
+        return &KindHandlers::ncPaint;
+    case WM_KEYDOWN:
+        return &KindHandlers::keyDown;
+    case WM_KEYUP:
+        return &KindHandlers::keyUp;
+    case WM_TIMER:
+        return &KindHandlers::timer;
+    case WM_GETDLGCODE:
+        return &KindHandlers::getDlgCode;
+    case BM_SETSTYLE:
+        return &KindHandlers::setStyle;
+    case WM_MOUSEMOVE:
+        return &KindHandlers::mouseMove;
+    case WM_LBUTTONDOWN:
+        return &KindHandlers::lButtonDown;
+    case WM_LBUTTONUP:
+        return &KindHandlers::lButtonUp;
+    case WM_LBUTTONDBLCLK:
+        return &KindHandlers::lButtonDblClk;
+    case WM_MOUSELEAVE:
+        return &KindHandlers::mouseLeave;
+    default:
+        return nullptr;
+    }
+}
+
+LRESULT ByKind(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const SkinHandler KindHandlers::*entry = EntryFor(message);
+    const SkinHandler handler = entry ? HandlersOf(WindowKind(window)).*entry : nullptr;
+    if (!handler) return Forward(previous, window, message, wParam, lParam);
+    return handler(previous, window, message, wParam, lParam);
+}
+
+// The other window of an activation: a message box or dialog taking it from us is
+// skinned before it is first seen, when it is owned by this window or is a form.
+void AttachActivated(HWND window, WPARAM, LPARAM lParam) {
+    if (lParam == 0) return;
+    const auto other = reinterpret_cast<HWND>(lParam);
+    if (GetParent(other) == window || ClassifyWindow(other) == SkinKind::Form) AttachSkin(other);
+}
+
+// The modal dialog or menu that went idle, or the list about to be drawn (a combo
+// box's drop-down list): skinned as they appear.
+void AttachNamedWindow(HWND, WPARAM, LPARAM lParam) {
+    if (lParam != 0) AttachSkin(reinterpret_cast<HWND>(lParam));
+}
+
+// A window created inside a skinned one after it was attached: a file dialog
+// builds its folder view only after it has taken the activation, and the list view
+// inside it adds its column header when the details view is chosen. Only the
+// direct parent hears of a new window, and the windows the newcomer made for
+// itself while being created are already there, so they are taken in with it.
+void AttachNewChild(HWND, WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) != WM_CREATE || lParam == 0) return;
+    const auto child = reinterpret_cast<HWND>(lParam);
+    AttachSkin(child);
+    AttachDescendants(child);
+}
+
+// A click may have changed any check box or option button of the group. (The
+// click may also have closed the window; then there is no group left.)
+void RefreshToggleGroup(HWND window, WPARAM, LPARAM) {
+    if (!IsWindow(window)) return;
+    HWND parent = GetParent(window);
+    EnumChildWindows(parent ? parent : window, RefreshToggleCallback, 0);
+}
 
 }  // namespace
 
-int32_t StartFadeTimer(HWND window) {
-    if (GetSkinProp(window, kPropTimerId) != 0) return 0;
-    const UINT_PTR id = SetTimer(window, kFadeTimerId, kFadeTimerPeriodMs, nullptr);
-    SetSkinProp(window, kPropTimerId, static_cast<int32_t>(id));
-    return static_cast<int32_t>(id);
-}
-
-int32_t StopFadeTimer(HWND window) {
-    const int32_t id = GetSkinProp(window, kPropTimerId);
-    if (id == 0) return 0;
-    const BOOL stopped = KillTimer(window, static_cast<UINT_PTR>(id));
-    SetSkinProp(window, kPropTimerId, 0);
-    return stopped;
-}
-
-LRESULT OnActivate(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    // The other window of the activation: a message box or dialog taking it from
-    // us is skinned before it is first seen.
-    if (lParam != 0) {
-        const auto other = reinterpret_cast<HWND>(lParam);
-        if (GetParent(other) == window || ClassifyWindow(other) == SkinKind::Form)
-            AttachSkin(other);
-    }
-    return Forward(previous, window, message, wParam, lParam);
-}
+const KindHandlers& HandlersOf(SkinKind kind) { return kHandlerTable[static_cast<int32_t>(kind)]; }
 
 LRESULT CALLBACK SkinWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!window) return 0;
@@ -54,75 +224,20 @@ LRESULT CALLBACK SkinWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         // the message as if the skin had never been there.
         DetachSkin(window);
         return Forward(previous, window, message, wParam, lParam);
-    case WM_SIZE:
-        return OnSize(previous, window, message, wParam, lParam);
     case WM_ACTIVATE:
-        return OnActivate(previous, window, message, wParam, lParam);
-    case WM_SETFOCUS:
-        return OnSetFocus(previous, window, message, wParam, lParam);
-    case WM_KILLFOCUS:
-        return OnKillFocus(previous, window, message, wParam, lParam);
-    case WM_ENABLE:
-        return OnEnable(previous, window, message, wParam, lParam);
-    case WM_PAINT:
-        return OnPaint(previous, window, message, wParam, lParam);
-    case WM_WINDOWPOSCHANGING:
-        return OnWindowPosChanging(previous, window, message, wParam, lParam);
-    case WM_NCPAINT:
-        return OnNcPaint(previous, window, message, wParam, lParam);
-    case WM_KEYDOWN:
-        return OnKeyDown(previous, window, message, wParam, lParam);
-    case WM_KEYUP:
-        return OnKeyUp(previous, window, message, wParam, lParam);
-    case WM_TIMER:
-        return OnTimer(previous, window, message, wParam, lParam);
-    case WM_GETDLGCODE:
-        return OnGetDlgCode(previous, window, message, wParam, lParam);
-    case BM_SETSTYLE:
-        return OnSetStyle(previous, window, message, wParam, lParam);
+        return Before<AttachActivated>(previous, window, message, wParam, lParam);
     case WM_ENTERIDLE:
-    case WM_CTLCOLORLISTBOX: {
-        // The modal dialog or menu that went idle, or the list about to be drawn
-        // (a combo box's drop-down list): skinned as they appear.
-        const LRESULT result = Forward(previous, window, message, wParam, lParam);
-        if (lParam != 0) AttachSkin(reinterpret_cast<HWND>(lParam));
-        return result;
-    }
-    case WM_PARENTNOTIFY: {
-        // A window created inside a skinned one after it was attached: a file
-        // dialog builds its folder view only after it has taken the activation, and
-        // the list view inside it adds its column header when the details view is
-        // chosen. Only the direct parent hears of a new window, and the windows the
-        // newcomer made for itself while being created are already there, so they
-        // are taken in with it.
-        const LRESULT result = Forward(previous, window, message, wParam, lParam);
-        if (LOWORD(wParam) == WM_CREATE && lParam != 0) {
-            const auto child = reinterpret_cast<HWND>(lParam);
-            AttachSkin(child);
-            EnumChildWindows(child, AttachChildCallback, 0);
-        }
-        return result;
-    }
-    case WM_MOUSEMOVE:
-        return OnMouseMove(previous, window, message, wParam, lParam);
-    case WM_LBUTTONDOWN:
-        return OnLButtonDown(previous, window, message, wParam, lParam);
+    case WM_CTLCOLORLISTBOX:
+        return After<AttachNamedWindow>(previous, window, message, wParam, lParam);
+    case WM_PARENTNOTIFY:
+        return After<AttachNewChild>(previous, window, message, wParam, lParam);
     case WM_LBUTTONUP: {
-        const LRESULT result = OnLButtonUp(previous, window, message, wParam, lParam);
-        // A click may have changed any check box or option button of the group.
-        // (The click may also have closed the window; then there is no group left.)
-        if (IsWindow(window)) {
-            HWND parent = GetParent(window);
-            EnumChildWindows(parent ? parent : window, RefreshToggleCallback, 0);
-        }
+        const LRESULT result = ByKind(previous, window, message, wParam, lParam);
+        RefreshToggleGroup(window, wParam, lParam);
         return result;
     }
-    case WM_LBUTTONDBLCLK:
-        return OnLButtonDblClk(previous, window, message, wParam, lParam);
-    case WM_MOUSELEAVE:
-        return OnMouseLeave(previous, window, message, wParam, lParam);
     default:
-        return Forward(previous, window, message, wParam, lParam);
+        return ByKind(previous, window, message, wParam, lParam);
     }
 }
 

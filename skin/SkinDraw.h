@@ -92,9 +92,9 @@ int32_t FrameRectColor(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, COLOR
 int32_t DrawFocusBox(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h);
 
 // Every caption the skin draws: centred both ways on one line, ellipsis at the end
-// when it does not fit (DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS).
-// Without DT_NOPREFIX, "&x" underlines x and "&&" draws one ampersand.
-constexpr UINT kSkinTextFlags = 0x8025;
+// when it does not fit. Without DT_NOPREFIX, "&x" underlines x and "&&" draws one
+// ampersand.
+constexpr UINT kSkinTextFlags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 
 // Draws the whole text (ANSI, as GetWindowCaption reads it) into the rectangle with
 // the context's current font, text colour and background mode. Returns DrawTextA's

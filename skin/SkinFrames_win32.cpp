@@ -1,6 +1,6 @@
-// WM_PAINT and WM_NCPAINT of every skinned window, chosen by kind; and what is
-// painted here rather than by a painter of its own: the flat frames of lists and
-// grids, the flat border in place of a sunken client edge, and progress bars.
+// What is painted here rather than by a painter of its own: the flat frames of
+// lists and grids, the flat border in place of a sunken client edge, and progress
+// bars.
 
 #include <windows.h>
 
@@ -115,9 +115,21 @@ void FrameWholeWindow(HWND window, bool innerWhiteRing) {
     ReleaseDC(window, windowDc);
 }
 
+}  // namespace
+
+COLORREF FrameColour(HWND window) {
+    return IsWindowEnabled(window) ? SkinBorderColor : SkinBorderDisabledColor;
+}
+
+void FrameList(HWND window, WPARAM, LPARAM) { FrameWholeWindow(window, true); }
+
+void FrameGrid(HWND window, WPARAM, LPARAM) {
+    if (GetWindowLongA(window, GWL_STYLE) & WS_BORDER) FrameWholeWindow(window, false);
+}
+
 // A sunken client edge becomes a one-pixel line in the frame colour with the
 // window's background colour inside it.
-void PaintFlatBorder(HWND window) {
+void PaintFlatBorder(HWND window, WPARAM, LPARAM) {
     if ((GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) == 0) return;
     const int32_t bx = GetBorderMetrics(window).bx;
     const WindowBounds bounds = GetWindowBounds(window);
@@ -134,57 +146,14 @@ void PaintFlatBorder(HWND window) {
     if (windowDc) ReleaseDC(window, windowDc);
 }
 
-}  // namespace
-
-COLORREF FrameColour(HWND window) {
-    return IsWindowEnabled(window) ? SkinBorderColor : SkinBorderDisabledColor;
+LRESULT OnPaintProgress(WNDPROC, HWND window, UINT, WPARAM, LPARAM) {
+    PaintProgressClient(window);
+    return 0;
 }
 
-LRESULT OnPaint(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (ClassifyWindow(window)) {
-    case SkinKind::PushButton:
-        return OnPaintPushButton(previous, window, message, wParam, lParam);
-    case SkinKind::ComboBox:
-    case SkinKind::DriveList:
-    case SkinKind::CheckBox:
-    case SkinKind::OptionButton:
-        return OnPaintToggle(previous, window, message, wParam, lParam);
-    case SkinKind::DataList:
-    case SkinKind::DropList: {
-        const LRESULT result = Forward(previous, window, message, wParam, lParam);
-        FrameWholeWindow(window, true);
-        return result;
-    }
-    case SkinKind::Grid: {
-        const LRESULT result = Forward(previous, window, message, wParam, lParam);
-        if (GetWindowLongA(window, GWL_STYLE) & WS_BORDER) FrameWholeWindow(window, false);
-        return result;
-    }
-    case SkinKind::ProgressBar:
-        PaintProgressClient(window);
-        return 0;
-    case SkinKind::Header:
-        return OnPaintHeader(previous, window, message, wParam, lParam);
-    case SkinKind::Form:
-    case SkinKind::Other:
-        break;
-    }
-    return Forward(previous, window, message, wParam, lParam);
-}
-
-LRESULT OnNcPaint(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (ClassifyWindow(window)) {
-    case SkinKind::ProgressBar:
-        PaintProgressWindow(window);
-        return 0;
-    case SkinKind::DataList:
-        return Forward(previous, window, message, wParam, lParam);
-    default: {
-        const LRESULT result = Forward(previous, window, message, wParam, lParam);
-        PaintFlatBorder(window);
-        return result;
-    }
-    }
+LRESULT OnNcPaintProgress(WNDPROC, HWND window, UINT, WPARAM, LPARAM) {
+    PaintProgressWindow(window);
+    return 0;
 }
 
 }  // namespace mSkinner

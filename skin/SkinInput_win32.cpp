@@ -1,9 +1,9 @@
 // Interaction states: hover, press, focus and enable of every skinned control, and
-// the push button's fades. Each handler lets the window's own procedure see the
-// message first and only then updates the state and paints, so the skin draws over
-// whatever the control drew for the same message and sees everything it changed
-// meanwhile. The one exception is the fade step, which paints before the tick is
-// passed on.
+// the push button's fades with their timer. Each reaction here runs after the
+// window's own procedure has seen the message (the table of handlers says so),
+// so the skin draws over whatever the control drew for the same message and sees
+// everything it changed meanwhile. The one exception is the fade step, which
+// paints before the tick is passed on.
 
 #include <windows.h>
 
@@ -15,16 +15,14 @@
 #include "skin/SkinMetrics.h"
 #include "skin/SkinProps.h"
 #include "skin/SpriteLayout.h"
-#include "skin/mSkinner.h"
 
 namespace mSkinner {
 
 namespace {
 
 // Opacities of the push button's blends. A fade starts at one of these and rises
-// by kFadeStep every tick until it has painted at the last level not above 255;
-// then the target image is on screen exactly.
-constexpr int32_t kFullOpacity = 255;
+// by kFadeStep every tick until it has painted at the last level not above
+// kFullOpacity; then the target image is on screen exactly.
 constexpr int32_t kFadeStep = 3;
 constexpr int32_t kFadeFromNothing = 0;
 // After a click the pressed image is already there; the normal one comes back
@@ -34,15 +32,12 @@ constexpr int32_t kFadeAfterRelease = 60;
 // from a hover look even when the hover fade had not got far.
 constexpr int32_t kLeaveHoverOpacity = 140;
 
-constexpr WPARAM kSpaceKey = VK_SPACE;
-// Editable combo boxes have bit 0 of the style clear (CBS_DROPDOWN); a simple or
-// drop-down-list combo has it set and acts as a button over its whole face.
-constexpr LONG kComboWholeFaceBit = 1;
 constexpr int32_t kComboZoneInset = 2;
 constexpr int32_t kNoItem = -1;
 
 InputSeams& Seams() { return CurrentInputSeams(); }
 
+bool IsSpace(WPARAM key) { return key == VK_SPACE; }
 bool LeftButtonHeld(WPARAM wParam) { return (wParam & MK_LBUTTON) != 0; }
 int32_t MouseX(LPARAM lParam) { return LowWord(static_cast<int32_t>(lParam)); }
 int32_t MouseY(LPARAM lParam) { return HighWord(static_cast<int32_t>(lParam)); }
@@ -73,30 +68,9 @@ void FadePushButtonTo(HWND window, int32_t state, int32_t fromLevel) {
     StartFadeTimer(window);
 }
 
-void PushButtonMouseMove(HWND window) {
-    if (GetSkinProp(window, kPropMouseFlag) == 0) {
-        NoteMouseInside(window);
-        FadePushButtonTo(window, kStateHover, kFadeFromNothing);
-        return;
-    }
-    // Held and dragged off the button (the button has the capture): the pressed
-    // image stays, whole, with no fade behind it.
-    if (!Seams().cursorOverWindow(window)) {
-        StopFadeTimer(window);
-        SetSkinProp(window, kPropAlphaLevel, kFullOpacity);
-        PaintPushButton(window);
-    }
-}
-
-void PushButtonMouseLeave(HWND window) {
-    SetSkinProp(window, kPropMouseFlag, 0);
-    ShowPushButton(window, kStateHover, kLeaveHoverOpacity);
-    FadePushButtonTo(window, kStateNormal, kFadeFromNothing);
-}
-
 // Pressing shows the pressed image at once. The level drops back to 0 so that a
 // tick still on its way adds nothing over it.
-void PushButtonPress(HWND window) {
+void PressPushButton(HWND window) {
     StopFadeTimer(window);
     ShowPushButton(window, kStatePressed, kFullOpacity);
     SetSkinProp(window, kPropAlphaLevel, 0);
@@ -104,39 +78,15 @@ void PushButtonPress(HWND window) {
 
 // A release ends the visit as far as hovering goes: the next move fades the
 // hover image in again and asks for a new leave notification.
-void PushButtonRelease(HWND window, int32_t fromLevel) {
+void ReleasePushButton(HWND window, int32_t fromLevel) {
     SetSkinProp(window, kPropMouseFlag, 0);
     FadePushButtonTo(window, kStateNormal, fromLevel);
 }
 
-// The images carry the focus rectangle only while the button has the focus, so
-// they are drawn again and the current state's new image faded in.
-void PushButtonFocusChange(HWND window) {
-    Seams().renderButtonImages(window);
-    SetSkinProp(window, kPropAlphaLevel, kFadeFromNothing);
-    StartFadeTimer(window);
-}
-
-void PushButtonFadeStep(HWND window) {
-    const int32_t level = GetSkinProp(window, kPropAlphaLevel);
-    PaintPushButton(window);
-    const int32_t next = level + kFadeStep;
-    if (next > kFullOpacity) {
-        StopFadeTimer(window);
-        SetSkinProp(window, kPropAlphaLevel, 0);
-    } else {
-        SetSkinProp(window, kPropAlphaLevel, next);
-    }
-}
-
 // ---- check boxes and option buttons
 
-bool IsToggle(SkinKind kind) {
-    return kind == SkinKind::CheckBox || kind == SkinKind::OptionButton;
-}
-
-void PaintToggle(HWND window, SkinKind kind, int32_t state, bool force) {
-    if (kind == SkinKind::CheckBox)
+void PaintToggle(HWND window, int32_t state, bool force) {
+    if (WindowKind(window) == SkinKind::CheckBox)
         Seams().paintCheckBox(window, state, force);
     else
         Seams().paintOptionButton(window, state, force);
@@ -144,11 +94,9 @@ void PaintToggle(HWND window, SkinKind kind, int32_t state, bool force) {
 
 // ---- combo boxes and drive lists
 
-bool IsCombo(SkinKind kind) { return kind == SkinKind::ComboBox || kind == SkinKind::DriveList; }
-
-bool InComboButtonZone(HWND window, SkinKind kind, LPARAM lParam) {
-    if (kind == SkinKind::DriveList) return true;
-    if (GetWindowLongA(window, GWL_STYLE) & kComboWholeFaceBit) return true;
+bool InComboButtonZone(HWND window, LPARAM lParam) {
+    if (WindowKind(window) == SkinKind::DriveList) return true;
+    if (GetWindowLongA(window, GWL_STYLE) & kComboOwnFaceBit) return true;
     const WindowBounds bounds = GetWindowBounds(window);
     const int32_t buttonWidth = GetSystemMetrics(SM_CXVSCROLL);
     const int32_t x = MouseX(lParam);
@@ -187,46 +135,26 @@ void PaintHeader(HWND window, int32_t index, int32_t state) {
     Seams().paintHeaderItem(window, nullptr, index, state);
 }
 
-void HeaderMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
-    NoteMouseInside(window);
-    const int32_t hit = HeaderHitTest(window, lParam);
-    const int32_t hot = GetSkinProp(window, kPropHmIndex);
-    const int32_t down = GetSkinProp(window, kPropHdIndex);
-    if (hot == hit) return;
-    if (hot >= 0 && hot != down) PaintHeader(window, hot, kStateNormal);
-    // While the button is held the hot item stays as it was: only the item held
-    // down shows, pressed, when the cursor is back over it.
-    if (LeftButtonHeld(wParam)) {
-        if (hit == down) PaintHeader(window, hit, kStatePressed);
-        return;
-    }
-    SetSkinProp(window, kPropHmIndex, hit);
-    PaintHeader(window, hit, kStateHover);
-}
-
-void HeaderPress(HWND window, LPARAM lParam) {
-    if (HeaderItemCount(window) < 1) return;
-    const int32_t hit = HeaderHitTest(window, lParam);
-    SetSkinProp(window, kPropHdIndex, hit);
-    if (hit >= 0) PaintHeader(window, hit, kStatePressed);
-}
-
-void HeaderRelease(HWND window) {
-    const int32_t down = GetSkinProp(window, kPropHdIndex);
-    SetSkinProp(window, kPropHdIndex, kNoItem);
-    if (down >= 0)
-        PaintHeader(window, down, Seams().cursorOverWindow(window) ? kStateHover : kStateNormal);
-}
-
-void HeaderMouseLeave(HWND window) {
-    const int32_t hot = GetSkinProp(window, kPropHmIndex);
-    SetSkinProp(window, kPropMouseFlag, 0);
-    SetSkinProp(window, kPropHdIndex, kNoItem);
-    SetSkinProp(window, kPropHmIndex, kNoItem);
-    if (hot >= 0) PaintHeader(window, hot, kStateNormal);
-}
-
 }  // namespace
+
+// ---- the fade timer
+
+int32_t StartFadeTimer(HWND window) {
+    if (GetSkinProp(window, kPropTimerId) != 0) return 0;
+    const UINT_PTR id = SetTimer(window, kFadeTimerId, kFadeTimerPeriodMs, nullptr);
+    SetSkinProp(window, kPropTimerId, static_cast<int32_t>(id));
+    return static_cast<int32_t>(id);
+}
+
+int32_t StopFadeTimer(HWND window) {
+    const int32_t id = GetSkinProp(window, kPropTimerId);
+    if (id == 0) return 0;
+    const BOOL stopped = KillTimer(window, static_cast<UINT_PTR>(id));
+    SetSkinProp(window, kPropTimerId, 0);
+    return stopped;
+}
+
+// ---- the seams and the leave request
 
 InputSeams DefaultInputSeams() {
     return InputSeams{&PaintButton,      &RenderButtonImages, &PaintCheckBox,   &PaintOptionButton,
@@ -253,151 +181,163 @@ BOOL RequestMouseLeave(HWND window, bool throughUser32) {
 
 void TrackMouseLeave(HWND window) { RequestMouseLeave(window, HasUserTrackMouseEvent()); }
 
-LRESULT OnSetFocus(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = Forward(previous, window, message, wParam, lParam);
-    const SkinKind kind = ClassifyWindow(window);
-    if (kind == SkinKind::PushButton)
-        PushButtonFocusChange(window);
-    else if (kind == SkinKind::OptionButton)
-        PaintToggle(window, kind, kStateNormal, true);
-    return result;
+// ---- push buttons
+
+// The images carry the focus rectangle only while the button has the focus, so
+// they are drawn again and the current state's new image faded in.
+void ButtonFocus(HWND window, WPARAM, LPARAM) {
+    Seams().renderButtonImages(window);
+    SetSkinProp(window, kPropAlphaLevel, kFadeFromNothing);
+    StartFadeTimer(window);
 }
 
-LRESULT OnKillFocus(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    // Losing the focus takes the rectangle away again: the same work as gaining it.
-    return OnSetFocus(previous, window, message, wParam, lParam);
+void ButtonEnable(HWND window, WPARAM wParam, LPARAM) {
+    SetSkinProp(window, kPropOldState, wParam != 0 ? kStateNormal : kStateDisabled);
+    PaintPushButton(window);
 }
 
-LRESULT OnEnable(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = Forward(previous, window, message, wParam, lParam);
-    if (ClassifyWindow(window) == SkinKind::PushButton) {
-        SetSkinProp(window, kPropOldState, wParam != 0 ? kStateNormal : kStateDisabled);
+void ButtonKeyDown(HWND window, WPARAM wParam, LPARAM) {
+    if (IsSpace(wParam)) PressPushButton(window);
+}
+
+void ButtonKeyUp(HWND window, WPARAM wParam, LPARAM) {
+    if (IsSpace(wParam)) ReleasePushButton(window, kFadeFromNothing);
+}
+
+void ButtonFadeStep(HWND window, WPARAM, LPARAM) {
+    const int32_t level = GetSkinProp(window, kPropAlphaLevel);
+    PaintPushButton(window);
+    const int32_t next = level + kFadeStep;
+    if (next > kFullOpacity) {
+        StopFadeTimer(window);
+        SetSkinProp(window, kPropAlphaLevel, 0);
+    } else {
+        SetSkinProp(window, kPropAlphaLevel, next);
+    }
+}
+
+void ButtonMouseMove(HWND window, WPARAM, LPARAM) {
+    if (GetSkinProp(window, kPropMouseFlag) == 0) {
+        NoteMouseInside(window);
+        FadePushButtonTo(window, kStateHover, kFadeFromNothing);
+        return;
+    }
+    // Held and dragged off the button (the button has the capture): the pressed
+    // image stays, whole, with no fade behind it.
+    if (!Seams().cursorOverWindow(window)) {
+        StopFadeTimer(window);
+        SetSkinProp(window, kPropAlphaLevel, kFullOpacity);
         PaintPushButton(window);
     }
-    return result;
 }
 
-LRESULT OnWindowPosChanging(WNDPROC previous, HWND window, UINT message, WPARAM wParam,
-                            LPARAM lParam) {
-    const LRESULT result = Forward(previous, window, message, wParam, lParam);
-    // A combo that moves or resizes loses whatever hover look its button had.
-    if (IsCombo(ClassifyWindow(window))) PaintCombo(window, kStateNormal);
-    return result;
+void ButtonPress(HWND window, WPARAM, LPARAM) { PressPushButton(window); }
+
+void ButtonRelease(HWND window, WPARAM, LPARAM) { ReleasePushButton(window, kFadeAfterRelease); }
+
+void ButtonLeave(HWND window, WPARAM, LPARAM) {
+    SetSkinProp(window, kPropMouseFlag, 0);
+    ShowPushButton(window, kStateHover, kLeaveHoverOpacity);
+    FadePushButtonTo(window, kStateNormal, kFadeFromNothing);
 }
 
-LRESULT OnKeyDown(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = Forward(previous, window, message, wParam, lParam);
-    if (wParam != kSpaceKey) return result;
-    const SkinKind kind = ClassifyWindow(window);
-    if (kind == SkinKind::PushButton)
-        PushButtonPress(window);
-    else if (IsToggle(kind))
-        PaintToggle(window, kind, kStatePressed, false);
-    return result;
+// ---- check boxes and option buttons
+
+void OptionFocus(HWND window, WPARAM, LPARAM) { PaintToggle(window, kStateNormal, true); }
+
+void ToggleKeyDown(HWND window, WPARAM wParam, LPARAM) {
+    if (IsSpace(wParam)) PaintToggle(window, kStatePressed, false);
 }
 
-LRESULT OnKeyUp(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = Forward(previous, window, message, wParam, lParam);
-    if (wParam != kSpaceKey) return result;
-    const SkinKind kind = ClassifyWindow(window);
-    if (kind == SkinKind::PushButton)
-        PushButtonRelease(window, kFadeFromNothing);
-    else if (IsToggle(kind))
-        PaintToggle(window, kind, kStateNormal, false);
-    return result;
+void ToggleKeyUp(HWND window, WPARAM wParam, LPARAM) {
+    if (IsSpace(wParam)) PaintToggle(window, kStateNormal, false);
 }
 
-LRESULT OnTimer(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    // Every tick a push button gets advances its fade, whatever the timer's id.
-    if (ClassifyWindow(window) == SkinKind::PushButton) PushButtonFadeStep(window);
-    return Forward(previous, window, message, wParam, lParam);
+void ToggleMouseMove(HWND window, WPARAM wParam, LPARAM) {
+    NoteMouseInside(window);
+    PaintToggle(window, LeftButtonHeld(wParam) ? kStatePressed : kStateHover, true);
 }
 
-LRESULT OnMouseMove(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = Forward(previous, window, message, wParam, lParam);
-    const SkinKind kind = ClassifyWindow(window);
-    if (kind == SkinKind::PushButton) {
-        PushButtonMouseMove(window);
-    } else if (IsToggle(kind)) {
-        NoteMouseInside(window);
-        PaintToggle(window, kind, LeftButtonHeld(wParam) ? kStatePressed : kStateHover, true);
-    } else if (IsCombo(kind)) {
-        NoteMouseInside(window);
-        int32_t state = kStateNormal;
-        if (InComboButtonZone(window, kind, lParam))
-            state = LeftButtonHeld(wParam) ? kStatePressed : kStateHover;
-        PaintCombo(window, state);
-    } else if (kind == SkinKind::Header) {
-        HeaderMouseMove(window, wParam, lParam);
+void TogglePress(HWND window, WPARAM, LPARAM) { PaintToggle(window, kStatePressed, false); }
+
+void ToggleRelease(HWND window, WPARAM, LPARAM) { PaintToggle(window, kStateNormal, false); }
+
+void ToggleLeave(HWND window, WPARAM, LPARAM) {
+    SetSkinProp(window, kPropMouseFlag, 0);
+    PaintToggle(window, kStateNormal, false);
+}
+
+// ---- combo boxes and drive lists
+
+void ComboMoving(HWND window, WPARAM, LPARAM) { PaintCombo(window, kStateNormal); }
+
+void ComboMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
+    NoteMouseInside(window);
+    int32_t state = kStateNormal;
+    if (InComboButtonZone(window, lParam))
+        state = LeftButtonHeld(wParam) ? kStatePressed : kStateHover;
+    PaintCombo(window, state);
+}
+
+void ComboPress(HWND window, WPARAM, LPARAM lParam) {
+    if (InComboButtonZone(window, lParam)) PaintCombo(window, kStatePressed);
+}
+
+// Released over the combo, the button is under the cursor as far as the skin can
+// tell; released elsewhere after a capture, it is left normal.
+void ComboRelease(HWND window, WPARAM, LPARAM) {
+    PaintCombo(window, Seams().cursorOverWindow(window) ? kStateHover : kStateNormal);
+}
+
+void ComboLeave(HWND window, WPARAM, LPARAM) {
+    SetSkinProp(window, kPropMouseFlag, 0);
+    PaintCombo(window, kStateNormal);
+}
+
+// ---- headers
+
+void HeaderMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
+    NoteMouseInside(window);
+    const int32_t hit = HeaderHitTest(window, lParam);
+    const int32_t hot = GetSkinProp(window, kPropHmIndex);
+    const int32_t down = GetSkinProp(window, kPropHdIndex);
+    if (hot == hit) return;
+    if (hot >= 0 && hot != down) PaintHeader(window, hot, kStateNormal);
+    // While the button is held the hot item stays as it was: only the item held
+    // down shows, pressed, when the cursor is back over it.
+    if (LeftButtonHeld(wParam)) {
+        if (hit == down) PaintHeader(window, hit, kStatePressed);
+        return;
     }
-    return result;
+    SetSkinProp(window, kPropHmIndex, hit);
+    PaintHeader(window, hit, kStateHover);
 }
 
-LRESULT OnLButtonDown(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = Forward(previous, window, message, wParam, lParam);
-    const SkinKind kind = ClassifyWindow(window);
-    if (kind == SkinKind::PushButton) {
-        PushButtonPress(window);
-    } else if (IsToggle(kind)) {
-        PaintToggle(window, kind, kStatePressed, false);
-    } else if (IsCombo(kind)) {
-        if (InComboButtonZone(window, kind, lParam)) PaintCombo(window, kStatePressed);
-    } else if (kind == SkinKind::Header) {
-        HeaderPress(window, lParam);
-    }
-    return result;
+void HeaderPress(HWND window, WPARAM, LPARAM lParam) {
+    if (HeaderItemCount(window) < 1) return;
+    const int32_t hit = HeaderHitTest(window, lParam);
+    SetSkinProp(window, kPropHdIndex, hit);
+    if (hit >= 0) PaintHeader(window, hit, kStatePressed);
 }
 
-LRESULT OnLButtonUp(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = Forward(previous, window, message, wParam, lParam);
-    const SkinKind kind = ClassifyWindow(window);
-    if (kind == SkinKind::PushButton) {
-        PushButtonRelease(window, kFadeAfterRelease);
-    } else if (IsToggle(kind)) {
-        PaintToggle(window, kind, kStateNormal, false);
-    } else if (IsCombo(kind)) {
-        // Released over the combo, the button is under the cursor as far as the
-        // skin can tell; released elsewhere after a capture, it is left normal.
-        PaintCombo(window, Seams().cursorOverWindow(window) ? kStateHover : kStateNormal);
-    } else if (kind == SkinKind::Header) {
-        HeaderRelease(window);
-    }
-    return result;
+void HeaderRelease(HWND window, WPARAM, LPARAM) {
+    const int32_t down = GetSkinProp(window, kPropHdIndex);
+    SetSkinProp(window, kPropHdIndex, kNoItem);
+    if (down >= 0)
+        PaintHeader(window, down, Seams().cursorOverWindow(window) ? kStateHover : kStateNormal);
 }
 
-LRESULT OnLButtonDblClk(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = Forward(previous, window, message, wParam, lParam);
-    // A double click is the second press of two; toggles and combos have had
-    // their look from the first.
-    const SkinKind kind = ClassifyWindow(window);
-    if (kind == SkinKind::PushButton)
-        PushButtonPress(window);
-    else if (kind == SkinKind::Header)
-        HeaderPress(window, lParam);
-    return result;
-}
-
-LRESULT OnMouseLeave(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = Forward(previous, window, message, wParam, lParam);
-    const SkinKind kind = ClassifyWindow(window);
-    if (kind == SkinKind::PushButton) {
-        PushButtonMouseLeave(window);
-    } else if (IsToggle(kind)) {
-        SetSkinProp(window, kPropMouseFlag, 0);
-        PaintToggle(window, kind, kStateNormal, false);
-    } else if (IsCombo(kind)) {
-        SetSkinProp(window, kPropMouseFlag, 0);
-        PaintCombo(window, kStateNormal);
-    } else if (kind == SkinKind::Header) {
-        HeaderMouseLeave(window);
-    }
-    return result;
+void HeaderLeave(HWND window, WPARAM, LPARAM) {
+    const int32_t hot = GetSkinProp(window, kPropHmIndex);
+    SetSkinProp(window, kPropMouseFlag, 0);
+    SetSkinProp(window, kPropHdIndex, kNoItem);
+    SetSkinProp(window, kPropHmIndex, kNoItem);
+    if (hot >= 0) PaintHeader(window, hot, kStateNormal);
 }
 
 BOOL CALLBACK RefreshToggleCallback(HWND window, LPARAM) {
     if (!GetPropA(window, kPropProcAddr)) return TRUE;
-    const SkinKind kind = ClassifyWindow(window);
-    if (IsToggle(kind)) PaintToggle(window, kind, kStateNormal, true);
+    if (IsToggleKind(WindowKind(window))) PaintToggle(window, kStateNormal, true);
     return TRUE;
 }
 

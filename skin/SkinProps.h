@@ -8,10 +8,15 @@
 #include <cstdint>
 #include <string>
 
+#include "skin/SkinKind.h"
+
 namespace mSkinner {
 
 // The previous window procedure; its presence marks a window as skinned.
 constexpr char kPropProcAddr[] = "PROCADDR";
+// The window's kind, decided once from its class name at attach; every message
+// is routed by it. Kept as the kind's number plus one (see WindowKind).
+constexpr char kPropKind[] = "SKINKIND";
 // Push buttons: the style word from before attach.
 constexpr char kPropOldStyle[] = "OLDSTYLE";
 // 1 from the move that asked for a leave notification until that notification.
@@ -51,6 +56,18 @@ void SetSkinHandle(HWND window, const char* name, T value) {
 }
 
 inline void RemoveSkinProp(HWND window, const char* name) { RemovePropA(window, name); }
+
+// The kind a window was attached as. Stored one above the kind's number, so that
+// Form (0) is not mistaken for a missing property: a window that carries none, or
+// a value that is no kind, reads Other.
+inline void SetWindowKind(HWND window, SkinKind kind) {
+    SetSkinProp(window, kPropKind, static_cast<int32_t>(kind) + 1);
+}
+inline SkinKind WindowKind(HWND window) {
+    const int32_t stored = GetSkinProp(window, kPropKind);
+    if (stored < 1 || stored > kSkinKindCount) return SkinKind::Other;
+    return static_cast<SkinKind>(stored - 1);
+}
 
 // Whether a "button"-class style word (OLDSTYLE) is drawn as a skinned push button.
 // Check boxes, radio buttons and group boxes of that class keep their own drawing.

@@ -9,9 +9,9 @@
 
 namespace mSkinner {
 
-// Creates the five surfaces with CreateMemSurface (7 x 84, 15 x 18, 18 x 24,
-// 13 x 52, 9 x 20, in that order) and sets each of their 2,146 pixels from the
-// colour table. Sheets still held from an earlier build are released first.
+// Creates the five surfaces with CreateMemSurface, of the colour table's sizes
+// (kSpriteSheetSizes, SpriteLayout.h), and sets each of their pixels from that
+// table. Sheets still held from an earlier build are released first.
 void BuildSkinSprites();
 
 // Releases the five surfaces; afterwards every sheet reads null. Harmless when

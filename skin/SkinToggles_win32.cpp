@@ -18,19 +18,6 @@ namespace mSkinner {
 
 namespace {
 
-// BM_GETCHECK answers
-constexpr LRESULT kChecked = BST_CHECKED;
-constexpr LRESULT kIndeterminate = BST_INDETERMINATE;
-
-// Combo style bits: bit 1 is clear only for CBS_SIMPLE, which has no drop-down
-// button; bit 0 is set for the two kinds whose own procedure draws the face
-// (CBS_SIMPLE, CBS_DROPDOWNLIST), clear for the editable CBS_DROPDOWN.
-constexpr LONG kHasDropButton = 2;
-constexpr LONG kOwnFaceDrawn = 1;
-
-// The drop-down button's faces keep their border column and top and bottom rows.
-constexpr int32_t kComboFaceLeft = 2, kComboFaceTop = 1, kComboFaceRight = 1, kComboFaceBottom = 1;
-
 int32_t Half(int32_t value) { return RoundHalfEven(value / 2.0); }
 
 // Draws a glyph of the glyph sheet with its key-coloured surroundings left out.
@@ -46,21 +33,6 @@ LRESULT CheckState(HWND window) { return SendMessageW(window, BM_GETCHECK, 0, 0)
 void FrameCombo(HDC dc, const WindowBounds& bounds, COLORREF frame, bool innerWhiteRing) {
     FrameRectColor(dc, 0, 0, bounds.width, bounds.height, frame);
     if (innerWhiteRing) FrameRectColor(dc, 1, 1, bounds.width - 2, bounds.height - 2, SkinWhite);
-}
-
-// CBS_SIMPLE, CBS_DROPDOWNLIST and drive lists: the window draws its face, the
-// skin then frames it and adds the button.
-LRESULT PaintOverOwnCombo(WNDPROC previous, HWND window, UINT message, WPARAM wParam,
-                          LPARAM lParam) {
-    const LRESULT result = Forward(previous, window, message, wParam, lParam);
-    const WindowBounds bounds = GetWindowBounds(window);
-    HDC windowDc = GetWindowDC(window);
-    if (!windowDc) return result;
-    FrameCombo(windowDc, bounds, FrameColour(window), true);
-    int32_t state = GetSkinProp(window, kPropOldState);
-    PaintComboButton(window, windowDc, state, true);
-    ReleaseDC(window, windowDc);
-    return result;
 }
 
 // CBS_DROPDOWN: the edit field is a child window that paints itself; everything
@@ -106,13 +78,13 @@ int32_t PaintCheckBox(HWND window, int32_t state, bool force) {
             StretchCopy(s, 1, 1, cx - 2, cy - 2, OptionSheet(), strip.x, strip.y, strip.width,
                         strip.height);
         }
-        if (check == kChecked) Glyph(s, markX, markY, kCheckMark);
+        if (check == BST_CHECKED) Glyph(s, markX, markY, kCheckMark);
     } else {
         // Disabled looks the same in every state: nothing reacts to the mouse.
         FrameRectColor(s, 0, 0, cx, cy, SkinBorderDisabledColor);
-        if (check == kChecked) Glyph(s, markX, markY, kCheckMarkDisabled);
+        if (check == BST_CHECKED) Glyph(s, markX, markY, kCheckMarkDisabled);
     }
-    if (check == kIndeterminate) {
+    if (check == BST_INDETERMINATE) {
         const SpriteRect& square = enabled ? kIndeterminateSquare : kIndeterminateSquareDisabled;
         Glyph(s, Half(cx - square.width), Half(cy - square.height), square);
     }
@@ -144,7 +116,7 @@ int32_t PaintOptionButton(HWND window, int32_t state, bool force) {
     DrawNineSlice(windowDc, 0, yTop, cx, cy, OptionSheet(), circle.x, circle.y, circle.width,
                   circle.height, kOptionCircleMargin, kOptionCircleMargin, kOptionCircleMargin,
                   kOptionCircleMargin, SpriteKeyColor);
-    if (check == kChecked) {
+    if (check == BST_CHECKED) {
         const SpriteRect& dot = enabled ? kOptionDot : kOptionDotDisabled;
         Glyph(windowDc, Half(cx - dot.width), RoundHalfEven(yTop + (cy - dot.height) / 2.0), dot);
     }
@@ -156,7 +128,7 @@ void PaintComboButton(HWND window, HDC dc, int32_t& state, bool force) {
     // An open list holds the button down, whatever the mouse is doing.
     if (SendMessageW(window, CB_GETDROPPEDSTATE, 0, 0)) state = kStatePressed;
     if (state == GetSkinProp(window, kPropOldState) && !force) return;
-    if ((GetWindowLongA(window, GWL_STYLE) & kHasDropButton) == 0) return;
+    if ((GetWindowLongA(window, GWL_STYLE) & kComboDropButtonBit) == 0) return;
     SetSkinProp(window, kPropOldState, state);
 
     const WindowBounds bounds = GetWindowBounds(window);
@@ -169,14 +141,15 @@ void PaintComboButton(HWND window, HDC dc, int32_t& state, bool force) {
     if (state == kStateHover || state == kStatePressed) {
         const SpriteRect face = state == kStateHover ? kComboHoverFace : kComboPressedFace;
         DrawNineSlice(s, 0, 0, w, h, ComboSheet(), face.x, face.y, face.width, face.height,
-                      kComboFaceLeft, kComboFaceTop, kComboFaceRight, kComboFaceBottom);
+                      kComboFaceMargin.left, kComboFaceMargin.top, kComboFaceMargin.right,
+                      kComboFaceMargin.bottom);
     } else {
         FillRectColor(s, 0, 0, w, h, SkinWhite);
     }
     const SpriteRect& arrow = IsWindowEnabled(window) ? kComboArrow : kComboArrowDisabled;
     // Centred on the (v + 1) x (H - 2) button.
-    BlitKeyed(s, Half(v - 6), Half(bounds.height - 6), arrow.width, arrow.height, ComboSheet(),
-              arrow.x, arrow.y, SpriteKeyColor);
+    BlitKeyed(s, Half(w - arrow.width), Half(h - arrow.height), arrow.width, arrow.height,
+              ComboSheet(), arrow.x, arrow.y, SpriteKeyColor);
 
     HDC target = dc ? dc : GetWindowDC(window);
     if (!target) return;
@@ -184,29 +157,27 @@ void PaintComboButton(HWND window, HDC dc, int32_t& state, bool force) {
     if (!dc) ReleaseDC(window, target);
 }
 
-LRESULT OnPaintToggle(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (ClassifyWindow(window)) {
-    case SkinKind::ComboBox:
-        if (GetWindowLongA(window, GWL_STYLE) & kOwnFaceDrawn)
-            return PaintOverOwnCombo(previous, window, message, wParam, lParam);
-        return PaintEditableCombo(window);
-    case SkinKind::DriveList:
-        return PaintOverOwnCombo(previous, window, message, wParam, lParam);
-    case SkinKind::CheckBox: {
-        // Normal after every repaint, even under the cursor: the next mouse move
-        // brings the hover look back.
-        const LRESULT result = Forward(previous, window, message, wParam, lParam);
-        PaintCheckBox(window, kStateNormal, true);
-        return result;
-    }
-    case SkinKind::OptionButton: {
-        const LRESULT result = Forward(previous, window, message, wParam, lParam);
-        PaintOptionButton(window, kStateNormal, true);
-        return result;
-    }
-    default:
-        return Forward(previous, window, message, wParam, lParam);
-    }
+void RepaintCheckBox(HWND window, WPARAM, LPARAM) { PaintCheckBox(window, kStateNormal, true); }
+
+void RepaintOptionButton(HWND window, WPARAM, LPARAM) {
+    PaintOptionButton(window, kStateNormal, true);
+}
+
+// The window has drawn its face; the skin frames it and adds the button.
+void DrawOverOwnCombo(HWND window, WPARAM, LPARAM) {
+    const WindowBounds bounds = GetWindowBounds(window);
+    HDC windowDc = GetWindowDC(window);
+    if (!windowDc) return;
+    FrameCombo(windowDc, bounds, FrameColour(window), true);
+    int32_t state = GetSkinProp(window, kPropOldState);
+    PaintComboButton(window, windowDc, state, true);
+    ReleaseDC(window, windowDc);
+}
+
+LRESULT OnPaintCombo(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (GetWindowLongA(window, GWL_STYLE) & kComboOwnFaceBit)
+        return After<DrawOverOwnCombo>(previous, window, message, wParam, lParam);
+    return PaintEditableCombo(window);
 }
 
 }  // namespace mSkinner

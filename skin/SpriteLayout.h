@@ -36,10 +36,18 @@ constexpr int32_t kStateDisabled = 3;
 constexpr SpriteRect ButtonFace(int32_t state) { return {0, 21 * state, 7, 21}; }
 constexpr int32_t kButtonFaceMargin = 3;
 
-// ComboSheet: the drop-down button's hover and pressed faces (margins left 2, top 1,
-// right 1, bottom 1) and its arrow; everything else on the sheet is key colour.
+// ComboSheet: the drop-down button's hover and pressed faces and its arrow;
+// everything else on the sheet is key colour. The faces' nine-slice margins keep
+// their border column and their top and bottom rows.
 constexpr SpriteRect kComboHoverFace{0, 0, 4, 18};
 constexpr SpriteRect kComboPressedFace{4, 0, 4, 18};
+struct SpriteMargins {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+constexpr SpriteMargins kComboFaceMargin{2, 1, 1, 1};
 constexpr SpriteRect kComboArrow{8, 0, 7, 4};
 constexpr SpriteRect kComboArrowDisabled{8, 4, 7, 4};
 

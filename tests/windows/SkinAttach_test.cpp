@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "skin/SkinColors.h"
+#include "skin/SkinInternal.h"
 #include "skin/SkinKind.h"
 #include "skin/SkinProps.h"
 #include "skin/SkinSprites.h"
@@ -139,9 +140,10 @@ bool SheetsReleased() {
 
 // ---------------------------------------------------------------- what a kind gets
 
-// The names AttachSkin adds to a window of each kind.
+// The names AttachSkin adds to a window of each kind. Every window carries its
+// previous procedure and the kind it was attached as.
 std::set<std::string> NamesAtAttach(SkinKind kind) {
-    std::set<std::string> names{"PROCADDR"};
+    std::set<std::string> names{"PROCADDR", "SKINKIND"};
     switch (kind) {
     case SkinKind::PushButton:
         for (int i = 0; i < 4; ++i) names.insert({ImageName(i), BitmapName(i)});
@@ -247,6 +249,7 @@ void ExpectAttached(HWND window, SkinKind kind, const WindowState& before,
     EXPECT_EQ(GetWindowLongPtrW(window, GWLP_WNDPROC), kSkinProc);
     EXPECT_EQ(reinterpret_cast<LONG_PTR>(GetPropA(window, "PROCADDR")), before.procW)
         << "PROCADDR is not the procedure that was replaced";
+    EXPECT_EQ(mSkinner::WindowKind(window), kind) << "not stored as the kind it was attached as";
     const bool enabled = (before.style & WS_DISABLED) == 0;
     for (const auto& [name, value] : ValuesAtAttach(kind, before.style, enabled))
         EXPECT_EQ(mSkinner::GetSkinProp(window, name.c_str()), value) << name;
@@ -705,10 +708,11 @@ TEST_F(SkinEngine, AButtonAttachedAgainStartsAfresh) {
     mSkinner::SetSkinProp(button, "MOUSEFLAG", 1);
     mSkinner::SetSkinProp(button, "OLDSTATE", 2);
     mSkinner::SetSkinProp(button, "ALPHALEVEL", 200);
-    ASSERT_EQ(mSkinner::StartFadeTimer(button), 1);
+    ASSERT_NE(mSkinner::StartFadeTimer(button), 0);
 
     ASSERT_EQ(mSkinner::DetachSkin(button), 1);
-    EXPECT_FALSE(KillTimer(button, 1)) << "the fade timer still ran after detach";
+    EXPECT_FALSE(KillTimer(button, mSkinner::kFadeTimerId))
+        << "the fade timer still ran after detach";
     ExpectSameState(before, Snapshot(button), "after detach");
 
     ASSERT_EQ(mSkinner::SkinWindow(button), 1);
@@ -716,6 +720,7 @@ TEST_F(SkinEngine, AButtonAttachedAgainStartsAfresh) {
     ASSERT_EQ(mSkinner::DetachSkin(button), 1);
 }
 
+// The id is pinned here: the button's own procedure sees it with every tick.
 TEST_F(SkinEngine, FadeTimerRunsOnceUnderIdOne) {
     WindowGuard host(TopLevel(L"Static", WS_POPUP));
     WindowGuard button(Child(host, L"Button", BS_PUSHBUTTON, 5, 5));

@@ -56,6 +56,13 @@ void Note(HWND window, const std::string& what) {
 
 std::string N(int32_t value) { return std::to_string(value); }
 
+// The fade timer's calls as the watch writes them down, from the engine's id and
+// period; TheFadeTimerRunsUnderIdOneEveryFifteenMilliseconds pins the values.
+const int32_t kFadeTimer = static_cast<int32_t>(mSkinner::kFadeTimerId);
+const std::string kStartFade =
+    "SetTimer " + N(kFadeTimer) + " " + N(static_cast<int32_t>(mSkinner::kFadeTimerPeriodMs));
+const std::string kStopFade = "KillTimer " + N(kFadeTimer);
+
 // The messages the interaction handlers take; only these are recorded when they
 // reach a control's own procedure.
 const char* HandledMessageName(UINT message) {
@@ -138,7 +145,9 @@ struct RealCalls {
     decltype(&::KillTimer) KillTimer = nullptr;
     decltype(&::TrackMouseEvent) TrackMouseEvent = nullptr;
     decltype(&::_TrackMouseEvent) ComctlTrackMouseEvent = nullptr;
+    decltype(&::GetClassNameA) GetClassNameA = nullptr;
     std::vector<LeaveCall> leaveCalls;
+    int classNameReads = 0;
 };
 
 RealCalls& Real() {
@@ -166,6 +175,11 @@ BOOL WINAPI WatchComctlTrackMouseEvent(LPTRACKMOUSEEVENT request) {
     return result;
 }
 
+int WINAPI WatchGetClassNameA(HWND window, LPSTR name, int capacity) {
+    ++Real().classNameReads;
+    return Real().GetClassNameA(window, name, capacity);
+}
+
 void WatchImportsOnce() {
     static const bool installed = [] {
         RealCalls& r = Real();
@@ -174,6 +188,7 @@ void WatchImportsOnce() {
         gdi_tally::Hook("user32.dll", "TrackMouseEvent", r.TrackMouseEvent, &WatchTrackMouseEvent);
         gdi_tally::Hook("comctl32.dll", "_TrackMouseEvent", r.ComctlTrackMouseEvent,
                         &WatchComctlTrackMouseEvent);
+        gdi_tally::Hook("user32.dll", "GetClassNameA", r.GetClassNameA, &WatchGetClassNameA);
         return true;
     }();
     (void)installed;
@@ -361,7 +376,7 @@ TEST_F(SkinInput, PushButtonAnswersEveryMessageAsItsTableSays) {
          0,
          inside,
          true,
-         {"btn fwd WM_MOUSEMOVE", "btn leave", "btn SetTimer 1 15"},
+         {"btn fwd WM_MOUSEMOVE", "btn leave", "btn " + kStartFade},
          {1, 1, 0, true}},
         {"second move, hover fade running",
          {1, 1, 30, true},
@@ -393,7 +408,7 @@ TEST_F(SkinInput, PushButtonAnswersEveryMessageAsItsTableSays) {
          0,
          outside,
          false,
-         {"btn fwd WM_MOUSEMOVE", "btn KillTimer 1", "btn paint 1@255"},
+         {"btn fwd WM_MOUSEMOVE", "btn " + kStopFade, "btn paint 1@255"},
          {1, 1, 255, false}},
         {"leave",
          {1, 1, 0, false},
@@ -401,7 +416,7 @@ TEST_F(SkinInput, PushButtonAnswersEveryMessageAsItsTableSays) {
          0,
          0,
          false,
-         {"btn fwd WM_MOUSELEAVE", "btn paint 1@140", "btn SetTimer 1 15"},
+         {"btn fwd WM_MOUSELEAVE", "btn paint 1@140", "btn " + kStartFade},
          {0, 0, 0, true}},
         {"leave during the hover fade keeps its timer",
          {1, 1, 90, true},
@@ -417,7 +432,7 @@ TEST_F(SkinInput, PushButtonAnswersEveryMessageAsItsTableSays) {
          MK_LBUTTON,
          inside,
          true,
-         {"btn fwd WM_LBUTTONDOWN", "btn KillTimer 1", "btn paint 2@255"},
+         {"btn fwd WM_LBUTTONDOWN", "btn " + kStopFade, "btn paint 2@255"},
          {1, 2, 0, false}},
         {"double click",
          {1, 0, 120, true},
@@ -425,7 +440,7 @@ TEST_F(SkinInput, PushButtonAnswersEveryMessageAsItsTableSays) {
          MK_LBUTTON,
          inside,
          true,
-         {"btn fwd WM_LBUTTONDBLCLK", "btn KillTimer 1", "btn paint 2@255"},
+         {"btn fwd WM_LBUTTONDBLCLK", "btn " + kStopFade, "btn paint 2@255"},
          {1, 2, 0, false}},
         {"space down during a fade",
          {0, 0, 45, true},
@@ -433,7 +448,7 @@ TEST_F(SkinInput, PushButtonAnswersEveryMessageAsItsTableSays) {
          VK_SPACE,
          0,
          false,
-         {"btn fwd WM_KEYDOWN", "btn KillTimer 1", "btn paint 2@255"},
+         {"btn fwd WM_KEYDOWN", "btn " + kStopFade, "btn paint 2@255"},
          {0, 2, 0, false}},
         {"space down at rest",
          {0, 0, 0, false},
@@ -458,7 +473,7 @@ TEST_F(SkinInput, PushButtonAnswersEveryMessageAsItsTableSays) {
          0,
          inside,
          true,
-         {"btn fwd WM_LBUTTONUP", "btn SetTimer 1 15"},
+         {"btn fwd WM_LBUTTONUP", "btn " + kStartFade},
          {0, 0, 60, true}},
         {"space up",
          {1, 2, 0, false},
@@ -466,7 +481,7 @@ TEST_F(SkinInput, PushButtonAnswersEveryMessageAsItsTableSays) {
          VK_SPACE,
          0,
          false,
-         {"btn fwd WM_KEYUP", "btn SetTimer 1 15"},
+         {"btn fwd WM_KEYUP", "btn " + kStartFade},
          {0, 0, 0, true}},
         {"focus gained",
          {1, 1, 200, false},
@@ -474,7 +489,7 @@ TEST_F(SkinInput, PushButtonAnswersEveryMessageAsItsTableSays) {
          0,
          0,
          true,
-         {"btn fwd WM_SETFOCUS", "btn render", "btn SetTimer 1 15"},
+         {"btn fwd WM_SETFOCUS", "btn render", "btn " + kStartFade},
          {1, 1, 0, true}},
         {"focus lost during a fade",
          {0, 0, 120, true},
@@ -517,7 +532,7 @@ TEST_F(SkinInput, PushButtonAnswersEveryMessageAsItsTableSays) {
         EXPECT_EQ(result, Answer(c.message)) << "the control's own answer";
         EXPECT_EQ(Take(), c.lines);
         EXPECT_EQ(Describe(ReadButton(btn)), Describe(c.after));
-        EXPECT_EQ(GetSkinProp(btn, mSkinner::kPropTimerId), c.after.fading ? 1 : 0);
+        EXPECT_EQ(GetSkinProp(btn, mSkinner::kPropTimerId), c.after.fading ? kFadeTimer : 0);
     }
 }
 
@@ -527,12 +542,26 @@ TEST_F(SkinInput, DialogCheckBoxOfClassButtonGoesThroughThePushButtonStates) {
     HWND form = Form();
     HWND box = Control(form, kPushClass, "box", BS_AUTOCHECKBOX, 10, 10, 75, 23);
     Skin(form);
-    ASSERT_NE(GetSkinProp(box, mSkinner::kPropOldStyle) & 6, 0);
+    ASSERT_EQ(GetSkinProp(box, mSkinner::kPropOldStyle) & BS_TYPEMASK, BS_AUTOCHECKBOX);
     Rec().cursorOver = box;
     SendMessageW(box, WM_MOUSEMOVE, 0, Point(5, 5));
     SendMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, Point(5, 5));
-    EXPECT_EQ(Take(), (Lines{"box fwd WM_MOUSEMOVE", "box leave", "box SetTimer 1 15",
-                             "box fwd WM_LBUTTONDOWN", "box KillTimer 1", "box paint 2@255"}));
+    EXPECT_EQ(Take(), (Lines{"box fwd WM_MOUSEMOVE", "box leave", "box " + kStartFade,
+                             "box fwd WM_LBUTTONDOWN", "box " + kStopFade, "box paint 2@255"}));
+}
+
+// The fade's timer is fixed: the control's own procedure sees its id with every
+// tick, and its period sets the fade's pace. The tables take both from the
+// engine; here they are pinned.
+TEST_F(SkinInput, TheFadeTimerRunsUnderIdOneEveryFifteenMilliseconds) {
+    HWND form = Form();
+    HWND btn = Control(form, kPushClass, "btn", 0, 10, 10, 75, 23);
+    Skin(form);
+    Rec().cursorOver = btn;
+    SendMessageW(btn, WM_MOUSEMOVE, 0, Point(30, 10));
+    SendMessageW(btn, WM_LBUTTONDOWN, MK_LBUTTON, Point(30, 10));
+    EXPECT_EQ(Take(), (Lines{"btn fwd WM_MOUSEMOVE", "btn leave", "btn SetTimer 1 15",
+                             "btn fwd WM_LBUTTONDOWN", "btn KillTimer 1", "btn paint 2@255"}));
 }
 
 // Ticks until the fade stops itself, every line they produce, and how many there were.
@@ -544,7 +573,7 @@ struct FadeRun {
 FadeRun RunFade(HWND button, int limit = 400) {
     FadeRun run;
     while (GetSkinProp(button, mSkinner::kPropTimerId) != 0 && run.ticks < limit) {
-        SendMessageW(button, WM_TIMER, 1, 0);
+        SendMessageW(button, WM_TIMER, mSkinner::kFadeTimerId, 0);
         ++run.ticks;
     }
     run.lines = std::move(Rec().lines);
@@ -559,7 +588,7 @@ Lines ExpectedFade(const char* name, int32_t target, int32_t from) {
     const std::string who = std::string(name) + " ";
     for (int32_t level = from; level <= 255; level += 3) {
         lines.push_back(who + "paint " + N(target) + "@" + N(level));
-        if (level + 3 > 255) lines.push_back(who + "KillTimer 1");
+        if (level + 3 > 255) lines.push_back(who + kStopFade);
         lines.push_back(who + "fwd WM_TIMER");
     }
     return lines;
@@ -585,7 +614,7 @@ TEST_F(SkinInput, FadesRunFromTheirStartLevelToFullOpacityAndStop) {
          {0, 0, 0, false},
          WM_MOUSEMOVE,
          0,
-         {"btn fwd WM_MOUSEMOVE", "btn leave", "btn SetTimer 1 15"},
+         {"btn fwd WM_MOUSEMOVE", "btn leave", "btn " + kStartFade},
          1,
          0,
          86},
@@ -593,7 +622,7 @@ TEST_F(SkinInput, FadesRunFromTheirStartLevelToFullOpacityAndStop) {
          {1, 2, 0, false},
          WM_LBUTTONUP,
          0,
-         {"btn fwd WM_LBUTTONUP", "btn SetTimer 1 15"},
+         {"btn fwd WM_LBUTTONUP", "btn " + kStartFade},
          0,
          60,
          66},
@@ -601,7 +630,7 @@ TEST_F(SkinInput, FadesRunFromTheirStartLevelToFullOpacityAndStop) {
          {1, 1, 0, false},
          WM_MOUSELEAVE,
          0,
-         {"btn fwd WM_MOUSELEAVE", "btn paint 1@140", "btn SetTimer 1 15"},
+         {"btn fwd WM_MOUSELEAVE", "btn paint 1@140", "btn " + kStartFade},
          0,
          0,
          86},
@@ -609,7 +638,7 @@ TEST_F(SkinInput, FadesRunFromTheirStartLevelToFullOpacityAndStop) {
          {0, 2, 0, false},
          WM_KEYUP,
          VK_SPACE,
-         {"btn fwd WM_KEYUP", "btn SetTimer 1 15"},
+         {"btn fwd WM_KEYUP", "btn " + kStartFade},
          0,
          0,
          86},
@@ -617,7 +646,7 @@ TEST_F(SkinInput, FadesRunFromTheirStartLevelToFullOpacityAndStop) {
          {0, 0, 255, false},
          WM_SETFOCUS,
          0,
-         {"btn fwd WM_SETFOCUS", "btn render", "btn SetTimer 1 15"},
+         {"btn fwd WM_SETFOCUS", "btn render", "btn " + kStartFade},
          0,
          0,
          86},
@@ -646,7 +675,7 @@ TEST_F(SkinInput, LeavingDuringTheHoverFadeRestartsItTowardNormal) {
     HWND btn = Control(form, kPushClass, "btn", 0, 10, 10, 75, 23);
     Skin(form);
     SendMessageW(btn, WM_MOUSEMOVE, 0, Point(20, 10));
-    for (int i = 0; i < 10; ++i) SendMessageW(btn, WM_TIMER, 1, 0);
+    for (int i = 0; i < 10; ++i) SendMessageW(btn, WM_TIMER, mSkinner::kFadeTimerId, 0);
     Take();
     SendMessageW(btn, WM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(Take(), (Lines{"btn fwd WM_MOUSELEAVE", "btn paint 1@140"}));
@@ -661,7 +690,7 @@ TEST_F(SkinInput, TimerTicksOfAnyIdAdvanceAPushButtonAndOnlyPassThroughElsewhere
     HWND chk = Control(form, kCheckClass, "chk", 0, 10, 40, 75, 23);
     HWND cbo = Control(form, kComboClass, "cbo", CBS_DROPDOWN, 10, 70, 120, 24);
     Skin(form);
-    for (WPARAM id : {WPARAM{1}, WPARAM{2}, WPARAM{0xBEEF}}) {
+    for (WPARAM id : {mSkinner::kFadeTimerId, mSkinner::kFadeTimerId + 1, WPARAM{0xBEEF}}) {
         SCOPED_TRACE(id);
         Quietly([&] { ArrangeButton(btn, {1, 1, 30, true}); });
         EXPECT_EQ(SendMessageW(btn, WM_TIMER, id, 0), Answer(WM_TIMER));
@@ -670,7 +699,7 @@ TEST_F(SkinInput, TimerTicksOfAnyIdAdvanceAPushButtonAndOnlyPassThroughElsewhere
         EXPECT_EQ(Take(), (Lines{"btn paint 1@30", "btn fwd WM_TIMER", "chk fwd WM_TIMER",
                                  "cbo fwd WM_TIMER"}));
         EXPECT_EQ(GetSkinProp(btn, mSkinner::kPropAlphaLevel), 33);
-        EXPECT_EQ(GetSkinProp(btn, mSkinner::kPropTimerId), 1);
+        EXPECT_EQ(GetSkinProp(btn, mSkinner::kPropTimerId), kFadeTimer);
     }
 }
 
@@ -1263,13 +1292,81 @@ TEST_F(SkinInputHeader, KeysFocusEnableAndTicksOnlyPassThrough) {
     const struct {
         UINT message;
         WPARAM wParam;
-    } messages[] = {{WM_KEYDOWN, VK_SPACE}, {WM_KEYUP, VK_SPACE}, {WM_SETFOCUS, 0},
-                    {WM_KILLFOCUS, 0},      {WM_ENABLE, 1},       {WM_TIMER, 1}};
+    } messages[] = {{WM_KEYDOWN, VK_SPACE}, {WM_KEYUP, VK_SPACE},
+                    {WM_SETFOCUS, 0},       {WM_KILLFOCUS, 0},
+                    {WM_ENABLE, 1},         {WM_TIMER, mSkinner::kFadeTimerId}};
     for (const auto& m : messages) {
         SendMessageW(header_, m.message, m.wParam, 0);
         EXPECT_EQ(Take(), (Lines{std::string("hdr fwd ") + HandledMessageName(m.message)}));
         EXPECT_EQ(Read(header_), (Indexes{-1, 0}));
     }
+}
+
+// ---------------------------------------------------------------- routing by the kept kind
+
+// A window's class name is read once, when it is attached: from then on every
+// message is routed by the kind kept with the window, and detach needs no name
+// either.
+TEST_F(SkinInput, TheClassNameIsReadOnlyAtAttach) {
+    HWND form = Form();
+    const char* names[] = {"btn", "chk", "opt", "cbo", "drv"};
+    const wchar_t* classes[] = {kPushClass, kCheckClass, kOptionClass, kComboClass, kDriveClass};
+    std::vector<HWND> controls;
+    for (int i = 0; i < 5; ++i)
+        controls.push_back(Control(form, classes[i], names[i], 0, 10, 10 + 30 * i, 90, 24));
+    HWND frame = Control(form, kFrameClass, "frame", 0, 120, 10, 200, 100);
+    controls.push_back(Control(frame, kCheckClass, "inner", 0, 10, 10, 90, 20));
+
+    Real().classNameReads = 0;
+    Skin(form);
+    EXPECT_EQ(Real().classNameReads, 8) << "not one read for each of the eight windows";
+
+    Real().classNameReads = 0;
+    const struct {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } messages[] = {
+        {WM_SIZE, 0, MAKELPARAM(90, 24)},
+        {WM_SETFOCUS, 0, 0},
+        {WM_KILLFOCUS, 0, 0},
+        {WM_ENABLE, 1, 0},
+        {WM_PAINT, 0, 0},
+        {WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&g_windowPos)},
+        {WM_NCPAINT, 1, 0},
+        {WM_KEYDOWN, VK_SPACE, 0},
+        {WM_KEYUP, VK_SPACE, 0},
+        {WM_TIMER, mSkinner::kFadeTimerId, 0},
+        {WM_GETDLGCODE, 0, 0},
+        {WM_MOUSEMOVE, 0, Point(85, 5)},
+        {WM_LBUTTONDOWN, MK_LBUTTON, Point(85, 5)},
+        {WM_LBUTTONUP, 0, Point(85, 5)},
+        {WM_LBUTTONDBLCLK, MK_LBUTTON, Point(85, 5)},
+        {WM_MOUSELEAVE, 0, 0},
+    };
+    for (HWND window : controls)
+        for (const auto& m : messages) SendMessageW(window, m.message, m.wParam, m.lParam);
+    for (HWND window : {form, frame})
+        for (const auto& m : messages) SendMessageW(window, m.message, m.wParam, m.lParam);
+    EXPECT_EQ(Real().classNameReads, 0) << "a message read a class name";
+
+    // The messages did reach the handlers of each kind: its painter was asked for.
+    const Lines lines = Take();
+    const std::map<std::string, std::string> painters = {{"btn", "paint"},  {"chk", "check"},
+                                                         {"opt", "option"}, {"cbo", "combo"},
+                                                         {"drv", "combo"},  {"inner", "check"}};
+    for (const auto& [name, painter] : painters)
+        EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                               [&](const std::string& line) {
+                                   return line.rfind(name + " " + painter + " ", 0) == 0;
+                               }),
+                  lines.end())
+            << name << ": its painter was never asked for";
+
+    Rec().on = false;
+    Real().classNameReads = 0;
+    DestroyWindow(form);
+    EXPECT_EQ(Real().classNameReads, 0) << "detach read a class name";
 }
 
 // ---------------------------------------------------------------- refresh after a release
@@ -1300,7 +1397,7 @@ TEST_F(SkinInput, ReleaseRepaintsEverySkinnedToggleUnderTheSameParent) {
         const char* window;
         Lines own;  // the release's own lines before the refresh
     } cases[] = {
-        {"cmd", {"cmd fwd WM_LBUTTONUP", "cmd SetTimer 1 15"}},
+        {"cmd", {"cmd fwd WM_LBUTTONUP", "cmd " + kStartFade}},
         {"chk1", {"chk1 fwd WM_LBUTTONUP", "chk1 check 0"}},
         // Inside the frame: the frame's descendants are its group.
         {"opt3", {"opt3 fwd WM_LBUTTONUP", "opt3 option 0"}},
@@ -1417,10 +1514,10 @@ TEST_F(SkinInputPainted, HoverFadeEndsOnTheHoverImageExactly) {
     ASSERT_EQ(wrongBefore, 0) << "after its first paint the button shows its normal image";
 
     SendMessageW(button_, WM_MOUSEMOVE, 0, Point(30, 10));
-    ASSERT_EQ(GetSkinProp(button_, mSkinner::kPropTimerId), 1);
+    ASSERT_EQ(GetSkinProp(button_, mSkinner::kPropTimerId), kFadeTimer);
     int ticks = 0;
     while (GetSkinProp(button_, mSkinner::kPropTimerId) != 0 && ticks < 400) {
-        SendMessageW(button_, WM_TIMER, 1, 0);
+        SendMessageW(button_, WM_TIMER, mSkinner::kFadeTimerId, 0);
         ++ticks;
     }
     EXPECT_EQ(ticks, 86);
@@ -1444,9 +1541,9 @@ TEST_F(SkinInputPainted, AThousandHoverAndLeaveRoundsLeaveNoGdiObjectBehind) {
     // and a click shows the pressed image.
     for (int round = 0; round < 1000; ++round) {
         SendMessageW(button_, WM_MOUSEMOVE, 0, Point(30, 10));
-        SendMessageW(button_, WM_TIMER, 1, 0);
+        SendMessageW(button_, WM_TIMER, mSkinner::kFadeTimerId, 0);
         SendMessageW(button_, WM_MOUSELEAVE, 0, 0);
-        SendMessageW(button_, WM_TIMER, 1, 0);
+        SendMessageW(button_, WM_TIMER, mSkinner::kFadeTimerId, 0);
         if (round % 100 == 0) {
             SendMessageW(button_, round % 200 ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
             SendMessageW(button_, WM_LBUTTONDOWN, MK_LBUTTON, Point(30, 10));

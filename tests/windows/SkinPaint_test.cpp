@@ -39,67 +39,18 @@ using skin_test::kWhite;
 constexpr uint32_t kBlack = 0x000000;
 // Painted over a window before a message, so that what the message did not
 // paint shows.
-constexpr uint32_t kSentinel = 0x010203;
+constexpr uint32_t kSentinel = skin_test::kUnpainted;
 
 constexpr UINT kCaptionFlags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 
 // ---------------------------------------------------------------- pixels
 
-struct Pixels {
-    int w = 0;
-    int h = 0;
-    std::vector<uint32_t> p;  // 0xRRGGBB, row by row
-    uint32_t At(int x, int y) const { return p[static_cast<size_t>(y) * w + x]; }
-};
-
-// A 32-bit top-down DIB section in a memory context: drawn on with GDI like any
-// surface, read back without a GetPixel per pixel.
-class Dib {
-public:
-    Dib(int w, int h, uint32_t fill = kSentinel) : w_(w), h_(h) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
-        dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_),
-                                   nullptr, 0);
-        placeholder_ = SelectObject(dc_, bitmap_);
-        std::fill(bits_, bits_ + static_cast<size_t>(w) * h, fill);
-    }
-    ~Dib() {
-        SelectObject(dc_, placeholder_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    Dib(const Dib&) = delete;
-    Dib& operator=(const Dib&) = delete;
-
-    HDC dc() const { return dc_; }
-    Pixels Read() const {
-        GdiFlush();
-        Pixels out{w_, h_, std::vector<uint32_t>(bits_, bits_ + static_cast<size_t>(w_) * h_)};
-        for (uint32_t& v : out.p) v &= 0xFFFFFF;  // memory order B, G, R, unused
-        return out;
-    }
-
-private:
-    int w_;
-    int h_;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ placeholder_ = nullptr;
-    uint32_t* bits_ = nullptr;
-};
-
-Pixels Grab(HDC source, int x, int y, int w, int h) {
-    Dib copy(w, h);
-    BitBlt(copy.dc(), 0, 0, w, h, source, x, y, SRCCOPY);
-    return copy.Read();
-}
+using skin_test::Dib;
+using skin_test::Grab;
+using skin_test::GrabWindow;
+using skin_test::Hex;
+using skin_test::Pixels;
+using skin_test::SamePixels;
 
 SIZE OuterSize(HWND window) {
     RECT rc{};
@@ -111,15 +62,6 @@ SIZE ClientSize(HWND window) {
     RECT rc{};
     GetClientRect(window, &rc);
     return {rc.right, rc.bottom};
-}
-
-// The whole window as the screen shows it, (0, 0) at its outer top-left corner.
-Pixels GrabWindow(HWND window) {
-    const SIZE size = OuterSize(window);
-    HDC dc = GetWindowDC(window);
-    Pixels out = Grab(dc, 0, 0, size.cx, size.cy);
-    ReleaseDC(window, dc);
-    return out;
 }
 
 Pixels GrabClient(HWND window) {
@@ -181,34 +123,6 @@ public:
 private:
     HRGN region_;
 };
-
-std::string Hex(uint32_t rgb) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%06X", rgb);
-    return text;
-}
-
-// Equal where `within` says so (everywhere without it); otherwise the first
-// differing pixel and how many differ.
-template <typename Within>
-testing::AssertionResult SamePixels(const Pixels& got, const Pixels& want, Within within) {
-    if (got.w != want.w || got.h != want.h)
-        return testing::AssertionFailure()
-               << "size " << got.w << " x " << got.h << ", wanted " << want.w << " x " << want.h;
-    int differing = 0;
-    std::ostringstream first;
-    for (int y = 0; y < got.h; ++y)
-        for (int x = 0; x < got.w; ++x)
-            if (within(x, y) && got.At(x, y) != want.At(x, y) && differing++ == 0)
-                first << " first at " << x << "," << y << ": " << Hex(got.At(x, y)) << " for "
-                      << Hex(want.At(x, y));
-    if (differing == 0) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << differing << " pixels differ;" << first.str();
-}
-
-testing::AssertionResult SamePixels(const Pixels& got, const Pixels& want) {
-    return SamePixels(got, want, [](int, int) { return true; });
-}
 
 // Every pixel the colour that `expected` names for it.
 template <typename Expected>
@@ -694,7 +608,7 @@ TEST_F(SkinPaint, CheckBoxOfTheButtonClassKeepsItsOwnDrawing) {
     HWND check = Button(L"Remember", 20, 20, 75, 23, BS_AUTOCHECKBOX);
     Skin();
     HWND twin = Twin(L"Button", L"Remember", BS_AUTOCHECKBOX, 0, 20, 20, 75, 23);
-    ASSERT_NE(mSkinner::GetSkinProp(check, "OLDSTYLE") & 6, 0);
+    ASSERT_EQ(mSkinner::GetSkinProp(check, "OLDSTYLE") & BS_TYPEMASK, BS_AUTOCHECKBOX);
 
     // PaintButton leaves it alone.
     PaintWindowWith(check, kSentinel);
@@ -740,7 +654,7 @@ TEST_F(SkinPaint, PaintEndsARunningFadeAndShowsTheImageWhole) {
 
     Repaint(button);  // no message is pumped in between: no tick can come first
     EXPECT_EQ(mSkinner::GetSkinProp(button, "TIMERID"), 0);
-    EXPECT_FALSE(KillTimer(button, 1)) << "the timer still runs";
+    EXPECT_FALSE(KillTimer(button, mSkinner::kFadeTimerId)) << "the timer still runs";
     EXPECT_EQ(mSkinner::GetSkinProp(button, "ALPHALEVEL"), 255);
     EXPECT_EQ(mSkinner::GetSkinProp(button, "OLDSTATE"), 1);
     WindowRegion region(button);

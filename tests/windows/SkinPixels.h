@@ -4,7 +4,14 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "skin/SkinDraw.h"
 
@@ -57,5 +64,112 @@ private:
     int w_;
     int h_;
 };
+
+// ---- grabbing whole areas
+
+// A colour no painter uses: what a grab shows where nothing was copied.
+constexpr uint32_t kUnpainted = 0x010203;
+
+// An area read back, 0xRRGGBB row by row.
+struct Pixels {
+    int w = 0;
+    int h = 0;
+    std::vector<uint32_t> p;
+    uint32_t At(int x, int y) const { return p[static_cast<size_t>(y) * w + x]; }
+    bool operator==(const Pixels&) const = default;
+};
+
+// A 32-bit top-down DIB section in a memory context: drawn on with GDI like any
+// surface, read back without a GetPixel per pixel.
+class Dib {
+public:
+    Dib(int w, int h, uint32_t fill = kUnpainted) : w_(w), h_(h) {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        dc_ = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_),
+                                   nullptr, 0);
+        placeholder_ = SelectObject(dc_, bitmap_);
+        std::fill(bits_, bits_ + static_cast<size_t>(w) * h, fill);
+    }
+    ~Dib() {
+        SelectObject(dc_, placeholder_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    Dib(const Dib&) = delete;
+    Dib& operator=(const Dib&) = delete;
+
+    HDC dc() const { return dc_; }
+    Pixels Read() const {
+        GdiFlush();
+        Pixels out{w_, h_, std::vector<uint32_t>(bits_, bits_ + static_cast<size_t>(w_) * h_)};
+        for (uint32_t& v : out.p) v &= 0xFFFFFF;  // memory order B, G, R, unused
+        return out;
+    }
+
+private:
+    int w_;
+    int h_;
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ placeholder_ = nullptr;
+    uint32_t* bits_ = nullptr;
+};
+
+// The w x h area at (x, y) of any surface.
+inline Pixels Grab(HDC source, int x, int y, int w, int h) {
+    Dib copy(w, h);
+    BitBlt(copy.dc(), 0, 0, w, h, source, x, y, SRCCOPY);
+    return copy.Read();
+}
+
+// An area of a window as the screen shows it, in window coordinates: (0, 0) is
+// its outer top-left corner, where the painters draw from.
+inline Pixels GrabWindow(HWND window, int x, int y, int w, int h) {
+    HDC dc = GetWindowDC(window);
+    Pixels out = Grab(dc, x, y, w, h);
+    ReleaseDC(window, dc);
+    return out;
+}
+
+// The whole window.
+inline Pixels GrabWindow(HWND window) {
+    const mSkinner::WindowBounds bounds = mSkinner::GetWindowBounds(window);
+    return GrabWindow(window, 0, 0, bounds.width, bounds.height);
+}
+
+inline std::string Hex(uint32_t rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%06X", rgb);
+    return text;
+}
+
+// Equal where `within` says so (everywhere without it); otherwise the first
+// differing pixel and how many differ.
+template <typename Within>
+testing::AssertionResult SamePixels(const Pixels& got, const Pixels& want, Within within) {
+    if (got.w != want.w || got.h != want.h)
+        return testing::AssertionFailure()
+               << "size " << got.w << " x " << got.h << ", wanted " << want.w << " x " << want.h;
+    int differing = 0;
+    std::ostringstream first;
+    for (int y = 0; y < got.h; ++y)
+        for (int x = 0; x < got.w; ++x)
+            if (within(x, y) && got.At(x, y) != want.At(x, y) && differing++ == 0)
+                first << " first at " << x << "," << y << ": " << Hex(got.At(x, y)) << " for "
+                      << Hex(want.At(x, y));
+    if (differing == 0) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << differing << " pixels differ;" << first.str();
+}
+
+inline testing::AssertionResult SamePixels(const Pixels& got, const Pixels& want) {
+    return SamePixels(got, want, [](int, int) { return true; });
+}
 
 }  // namespace skin_test

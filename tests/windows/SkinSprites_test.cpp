@@ -50,24 +50,23 @@ std::string Where(SpriteSheetId id, int x, int y) {
     return std::string(SheetName(id)) + " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
 }
 
+// A sheet's size as the layout gives it.
+mSkinner::SpriteSheetSize SizeOf(SpriteSheetId id) {
+    return mSkinner::kSpriteSheetSizes[static_cast<int>(id)];
+}
+
 TEST_F(SkinSprites, SheetsHaveTheSizesThePaintersCutFrom) {
-    struct Size {
-        SpriteSheetId id;
-        int w, h;
-    };
-    const Size sizes[] = {
-        {Button, 7, 84}, {Combo, 15, 18}, {Glyph, 18, 24}, {Option, 13, 52}, {Header, 9, 20}};
     HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
     const int displayBits = GetDeviceCaps(display, BITSPIXEL);
     DeleteDC(display);
-    for (const Size& s : sizes) {
-        HDC sheet = mSkinner::SpriteSurface(s.id);
-        ASSERT_NE(sheet, nullptr) << SheetName(s.id);
+    for (SpriteSheetId id : {Button, Combo, Glyph, Option, Header}) {
+        HDC sheet = mSkinner::SpriteSurface(id);
+        ASSERT_NE(sheet, nullptr) << SheetName(id);
         BITMAP bm{};
         ASSERT_NE(GetObjectW(GetCurrentObject(sheet, OBJ_BITMAP), sizeof bm, &bm), 0);
-        EXPECT_EQ(bm.bmWidth, s.w) << SheetName(s.id);
-        EXPECT_EQ(bm.bmHeight, s.h) << SheetName(s.id);
-        EXPECT_EQ(bm.bmBitsPixel, displayBits) << SheetName(s.id) << ": the display's format";
+        EXPECT_EQ(bm.bmWidth, SizeOf(id).width) << SheetName(id);
+        EXPECT_EQ(bm.bmHeight, SizeOf(id).height) << SheetName(id);
+        EXPECT_EQ(bm.bmBitsPixel, displayBits) << SheetName(id) << ": the display's format";
     }
 }
 
@@ -248,8 +247,9 @@ const std::vector<std::string> kArrow = {"XXXXXXX", ".XXXXX.", "..XXX..", "...X.
 
 // Checks a whole sheet against shapes, with the key colour everywhere else except
 // inside the rectangles in `faces`.
-void ExpectShapesOnKey(SpriteSheetId id, int w, int h, const std::vector<Shape>& shapes,
+void ExpectShapesOnKey(SpriteSheetId id, const std::vector<Shape>& shapes,
                        const std::vector<RECT>& faces) {
+    const int w = SizeOf(id).width, h = SizeOf(id).height;
     std::vector<std::vector<int>> owner(h, std::vector<int>(w, -1));  // -1 key, -2 face
     for (const RECT& r : faces)
         for (int y = r.top; y < r.bottom; ++y)
@@ -292,7 +292,7 @@ TEST_F(SkinSprites, GlyphSheetHoldsTheGlyphsOnKeyColour) {
         {2, 18, kDot, {}},
         {11, 18, kDot, {}},
     };
-    ExpectShapesOnKey(Glyph, 18, 24, shapes, {});
+    ExpectShapesOnKey(Glyph, shapes, {});
 
     // The enabled dot: each row has its centre colour and a lighter edge colour
     // on its outermost pixels.
@@ -311,13 +311,14 @@ TEST_F(SkinSprites, GlyphSheetHoldsTheGlyphsOnKeyColour) {
 TEST_F(SkinSprites, ComboSheetHoldsFacesAndArrowsOnKeyColour) {
     const std::vector<Shape> arrows = {{8, 0, kArrow, std::vector<uint32_t>(4, 0x19555F)},
                                        {8, 4, kArrow, std::vector<uint32_t>(4, 0x84A5AC)}};
-    ExpectShapesOnKey(Combo, 15, 18, arrows, {RECT{0, 0, 8, 18}});
+    ExpectShapesOnKey(Combo, arrows, {RECT{0, 0, 8, 18}});
 }
 
 TEST_F(SkinSprites, ButtonAndHeaderSheetsHaveNoKeyColour) {
-    for (const auto& [id, w, h] : {std::tuple{Button, 7, 84}, std::tuple{Header, 9, 20}})
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) EXPECT_NE(Px(id, x, y), kKey) << Where(id, x, y);
+    for (SpriteSheetId id : {Button, Header})
+        for (int y = 0; y < SizeOf(id).height; ++y)
+            for (int x = 0; x < SizeOf(id).width; ++x)
+                EXPECT_NE(Px(id, x, y), kKey) << Where(id, x, y);
 }
 
 TEST_F(SkinSprites, OptionCirclesAreSolidDiscsOnKeyColour) {

@@ -36,47 +36,10 @@ constexpr uint32_t kSentinel = 0x123456;  // painted before a call that must dra
 
 // ---------------------------------------------------------------- pixels
 
-struct Image {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px;
-    uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
-    bool operator==(const Image&) const = default;
-};
-
-// Equal images, or where they first differ.
-::testing::AssertionResult Same(const Image& got, const Image& want) {
-    if (got.w != want.w || got.h != want.h)
-        return ::testing::AssertionFailure()
-               << got.w << " x " << got.h << " instead of " << want.w << " x " << want.h;
-    for (int y = 0; y < got.h; ++y)
-        for (int x = 0; x < got.w; ++x)
-            if (got.at(x, y) != want.at(x, y))
-                return ::testing::AssertionFailure()
-                       << "at " << x << "," << y << ": " << std::hex << got.at(x, y)
-                       << " instead of " << want.at(x, y);
-    return ::testing::AssertionSuccess();
-}
-
-Image Grab(HDC dc, int x0, int y0, int w, int h) {
-    Image img{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h)};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.px[static_cast<size_t>(y) * w + x] = skin_test::At(dc, x0 + x, y0 + y);
-    return img;
-}
-
-// In window coordinates, as the painters draw.
-Image Grab(HWND window, int x0, int y0, int w, int h) {
-    HDC dc = GetWindowDC(window);
-    Image img = Grab(dc, x0, y0, w, h);
-    ReleaseDC(window, dc);
-    return img;
-}
-
-Image GrabWhole(HWND window) {
-    const mSkinner::WindowBounds b = mSkinner::GetWindowBounds(window);
-    return Grab(window, 0, 0, b.width, b.height);
-}
+using skin_test::Grab;
+using skin_test::GrabWindow;
+using skin_test::Pixels;
+using skin_test::SamePixels;
 
 void Fill(HWND window, int x, int y, int w, int h, uint32_t rgb) {
     HDC dc = GetWindowDC(window);
@@ -84,23 +47,23 @@ void Fill(HWND window, int x, int y, int w, int h, uint32_t rgb) {
     ReleaseDC(window, dc);
 }
 
-Image Sprite(HDC sheet, const mSkinner::SpriteRect& r) {
+Pixels Sprite(HDC sheet, const mSkinner::SpriteRect& r) {
     return Grab(sheet, r.x, r.y, r.width, r.height);
 }
 
 // Where a keyed glyph lands on `base` at (gx, gy): its own pixels, and the base
 // everywhere else (key pixels included).
-::testing::AssertionResult IsOverlay(const Image& drawn, const Image& base, const Image& glyph,
+::testing::AssertionResult IsOverlay(const Pixels& drawn, const Pixels& base, const Pixels& glyph,
                                      int gx, int gy) {
     for (int y = 0; y < drawn.h; ++y)
         for (int x = 0; x < drawn.w; ++x) {
             const int ix = x - gx, iy = y - gy;
             const bool inGlyph =
-                ix >= 0 && iy >= 0 && ix < glyph.w && iy < glyph.h && glyph.at(ix, iy) != kKey;
-            const uint32_t want = inGlyph ? glyph.at(ix, iy) : base.at(x, y);
-            if (drawn.at(x, y) != want)
+                ix >= 0 && iy >= 0 && ix < glyph.w && iy < glyph.h && glyph.At(ix, iy) != kKey;
+            const uint32_t want = inGlyph ? glyph.At(ix, iy) : base.At(x, y);
+            if (drawn.At(x, y) != want)
                 return ::testing::AssertionFailure()
-                       << "at " << x << "," << y << ": " << std::hex << drawn.at(x, y)
+                       << "at " << x << "," << y << ": " << std::hex << drawn.At(x, y)
                        << " instead of " << want << (inGlyph ? " (glyph)" : " (under it)");
         }
     return ::testing::AssertionSuccess();
@@ -122,43 +85,44 @@ bool IsStretchOf(const std::vector<T>& src, const std::vector<T>& dst) {
     return Runs(src) == Runs(dst);
 }
 
-std::vector<uint32_t> Column(const Image& img, int x, int y0, int y1) {
+std::vector<uint32_t> Column(const Pixels& img, int x, int y0, int y1) {
     std::vector<uint32_t> c;
-    for (int y = y0; y < y1; ++y) c.push_back(img.at(x, y));
+    for (int y = y0; y < y1; ++y) c.push_back(img.At(x, y));
     return c;
 }
 
-std::vector<std::vector<uint32_t>> Rows(const Image& img, int x0, int x1, int y0, int y1) {
+std::vector<std::vector<uint32_t>> Rows(const Pixels& img, int x0, int x1, int y0, int y1) {
     std::vector<std::vector<uint32_t>> rows;
     for (int y = y0; y < y1; ++y) {
         std::vector<uint32_t> r;
-        for (int x = x0; x < x1; ++x) r.push_back(img.at(x, y));
+        for (int x = x0; x < x1; ++x) r.push_back(img.At(x, y));
         rows.push_back(r);
     }
     return rows;
 }
 
-::testing::AssertionResult IsRing(const Image& img, int x0, int y0, int w, int h, uint32_t colour) {
+::testing::AssertionResult IsRing(const Pixels& img, int x0, int y0, int w, int h,
+                                  uint32_t colour) {
     for (int y = y0; y < y0 + h; ++y)
         for (int x = x0; x < x0 + w; ++x) {
             const bool ring = x == x0 || y == y0 || x == x0 + w - 1 || y == y0 + h - 1;
-            if (ring && img.at(x, y) != colour)
+            if (ring && img.At(x, y) != colour)
                 return ::testing::AssertionFailure()
-                       << "ring pixel " << x << "," << y << " is " << std::hex << img.at(x, y);
+                       << "ring pixel " << x << "," << y << " is " << std::hex << img.At(x, y);
         }
     return ::testing::AssertionSuccess();
 }
 
-bool AllOf(const Image& img, uint32_t colour) {
-    for (uint32_t p : img.px)
+bool AllOf(const Pixels& img, uint32_t colour) {
+    for (uint32_t p : img.p)
         if (p != colour) return false;
     return true;
 }
 
-int Ink(const Image& img, int x0, int x1) {
+int Ink(const Pixels& img, int x0, int x1) {
     int n = 0;
     for (int y = 0; y < img.h; ++y)
-        for (int x = x0; x < x1; ++x) n += skin_test::Luminance(img.at(x, y)) < 96 ? 1 : 0;
+        for (int x = x0; x < x1; ++x) n += skin_test::Luminance(img.At(x, y)) < 96 ? 1 : 0;
     return n;
 }
 
@@ -276,12 +240,12 @@ TEST_F(SkinToggles, CheckBoxLooksByState) {
     HWND box = Make(L"ThunderRT6CheckBox", BS_AUTO3STATE, 20, 20, 120, 20, L"Check1");
     const int cx = m_.cx, cy = m_.cy;
     const int top = RoundHalfEven((20 - cy) / 2.0);
-    const Image mark = Sprite(mSkinner::GlyphSheet(), mSkinner::kCheckMark);
-    const Image markOff = Sprite(mSkinner::GlyphSheet(), mSkinner::kCheckMarkDisabled);
-    const Image square = Sprite(mSkinner::GlyphSheet(), mSkinner::kIndeterminateSquare);
-    const Image squareOff = Sprite(mSkinner::GlyphSheet(), mSkinner::kIndeterminateSquareDisabled);
-    const Image hover = Sprite(mSkinner::OptionSheet(), mSkinner::kCheckHoverStrip);
-    const Image pressed = Sprite(mSkinner::OptionSheet(), mSkinner::kCheckPressedStrip);
+    const Pixels mark = Sprite(mSkinner::GlyphSheet(), mSkinner::kCheckMark);
+    const Pixels markOff = Sprite(mSkinner::GlyphSheet(), mSkinner::kCheckMarkDisabled);
+    const Pixels square = Sprite(mSkinner::GlyphSheet(), mSkinner::kIndeterminateSquare);
+    const Pixels squareOff = Sprite(mSkinner::GlyphSheet(), mSkinner::kIndeterminateSquareDisabled);
+    const Pixels hover = Sprite(mSkinner::OptionSheet(), mSkinner::kCheckHoverStrip);
+    const Pixels pressed = Sprite(mSkinner::OptionSheet(), mSkinner::kCheckPressedStrip);
 
     const CheckLook looks[] = {
         {"normal", true, 0, kBorder, Interior::White},
@@ -299,15 +263,15 @@ TEST_F(SkinToggles, CheckBoxLooksByState) {
         SendMessageW(box, BM_SETCHECK, BST_UNCHECKED, 0);
         ASSERT_EQ(mSkinner::PaintCheckBox(box, look.state, true), 1);
         EXPECT_EQ(OldState(box), look.state);
-        const Image plain = Grab(box, 0, top, cx, cy);
+        const Pixels plain = GrabWindow(box, 0, top, cx, cy);
         EXPECT_TRUE(IsRing(plain, 0, 0, cx, cy, look.ring));
-        const Image inside = Grab(box, 1, top + 1, cx - 2, cy - 2);
+        const Pixels inside = GrabWindow(box, 1, top + 1, cx - 2, cy - 2);
         if (look.interior == Interior::White) {
             EXPECT_TRUE(AllOf(inside, kWhite));
         } else {
             // The 11 x 5 strip stretched over the inside: its rows in order, each
             // repeated, every column kept.
-            const Image& strip = look.interior == Interior::HoverStrip ? hover : pressed;
+            const Pixels& strip = look.interior == Interior::HoverStrip ? hover : pressed;
             ASSERT_EQ(inside.w, strip.w) << "a 13-pixel box keeps the strip's width";
             EXPECT_TRUE(IsStretchOf(Rows(strip, 0, strip.w, 0, strip.h),
                                     Rows(inside, 0, inside.w, 0, inside.h)));
@@ -315,15 +279,16 @@ TEST_F(SkinToggles, CheckBoxLooksByState) {
 
         SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
         mSkinner::PaintCheckBox(box, look.state, true);
-        EXPECT_TRUE(IsOverlay(Grab(box, 0, top, cx, cy), plain, look.enabled ? mark : markOff,
+        EXPECT_TRUE(IsOverlay(GrabWindow(box, 0, top, cx, cy), plain, look.enabled ? mark : markOff,
                               m_.Centre(cx, 9, 2), m_.Centre(cy, 8, 2)))
             << "check mark";
 
         // Indeterminate: the square alone, no mark under it.
         SendMessageW(box, BM_SETCHECK, BST_INDETERMINATE, 0);
         mSkinner::PaintCheckBox(box, look.state, true);
-        EXPECT_TRUE(IsOverlay(Grab(box, 0, top, cx, cy), plain, look.enabled ? square : squareOff,
-                              m_.Centre(cx, 7, 3), m_.Centre(cy, 7, 3)))
+        EXPECT_TRUE(IsOverlay(GrabWindow(box, 0, top, cx, cy), plain,
+                              look.enabled ? square : squareOff, m_.Centre(cx, 7, 3),
+                              m_.Centre(cy, 7, 3)))
             << "indeterminate square";
     }
 }
@@ -340,13 +305,13 @@ TEST_F(SkinToggles, CheckBoxIsCentredVerticallyHalvesToEven) {
         const int top = m_.standardCheck() ? c.topAt13 : RoundHalfEven((c.height - m_.cy) / 2.0);
         Fill(box, 0, 0, 30, c.height, kSentinel);
         mSkinner::PaintCheckBox(box, 0, true);
-        const Image whole = Grab(box, 0, 0, m_.cx + 1, c.height);
+        const Pixels whole = GrabWindow(box, 0, 0, m_.cx + 1, c.height);
         EXPECT_TRUE(IsRing(whole, 0, top, m_.cx, m_.cy, kBorder));
         for (int y = 0; y < c.height; ++y) {
             if (y >= top && y < top + m_.cy) continue;
-            EXPECT_EQ(whole.at(0, y), kSentinel) << "row " << y << " is outside the box";
+            EXPECT_EQ(whole.At(0, y), kSentinel) << "row " << y << " is outside the box";
         }
-        for (int y = 0; y < c.height; ++y) EXPECT_EQ(whole.at(m_.cx, y), kSentinel) << "row " << y;
+        for (int y = 0; y < c.height; ++y) EXPECT_EQ(whole.At(m_.cx, y), kSentinel) << "row " << y;
         DestroyWindow(box);
     }
 }
@@ -357,8 +322,8 @@ TEST_F(SkinToggles, OptionCircleByStateKeyedOverTheControl) {
     if (!m_.standardCheck()) GTEST_SKIP() << "the circle is compared unscaled at 13 x 13";
     HWND option = Make(L"ThunderRT6OptionButton", BS_AUTORADIOBUTTON, 20, 20, 120, 20, L"Option1");
     const int top = 4;  // (20 - 13) / 2 = 3.5
-    const Image dot = Sprite(mSkinner::GlyphSheet(), mSkinner::kOptionDot);
-    const Image dotOff = Sprite(mSkinner::GlyphSheet(), mSkinner::kOptionDotDisabled);
+    const Pixels dot = Sprite(mSkinner::GlyphSheet(), mSkinner::kOptionDot);
+    const Pixels dotOff = Sprite(mSkinner::GlyphSheet(), mSkinner::kOptionDotDisabled);
 
     struct Case {
         bool enabled;
@@ -371,23 +336,24 @@ TEST_F(SkinToggles, OptionCircleByStateKeyedOverTheControl) {
         SCOPED_TRACE("enabled " + std::to_string(c.enabled) + ", state " + std::to_string(c.state));
         EnableWindow(option, c.enabled);
         skin_test::Pump();
-        const Image circle = Sprite(mSkinner::OptionSheet(), mSkinner::OptionCircle(c.circle));
+        const Pixels circle = Sprite(mSkinner::OptionSheet(), mSkinner::OptionCircle(c.circle));
 
         SendMessageW(option, BM_SETCHECK, BST_UNCHECKED, 0);
         Fill(option, 0, 0, 30, 20, kSentinel);
         ASSERT_EQ(mSkinner::PaintOptionButton(option, c.state, true), 1);
         EXPECT_EQ(OldState(option), c.state);
-        const Image plain = Grab(option, 0, top, 13, 13);
-        const Image sentinel{13, 13, std::vector<uint32_t>(13 * 13, kSentinel)};
+        const Pixels plain = GrabWindow(option, 0, top, 13, 13);
+        const Pixels sentinel{13, 13, std::vector<uint32_t>(13 * 13, kSentinel)};
         EXPECT_TRUE(IsOverlay(plain, sentinel, circle, 0, 0))
             << "the circle, with what the control showed around it";
-        EXPECT_TRUE(AllOf(Grab(option, 0, 0, 13, top), kSentinel)) << "above the circle";
+        EXPECT_TRUE(AllOf(GrabWindow(option, 0, 0, 13, top), kSentinel)) << "above the circle";
 
         // Setting the check redraws the control at once: the background again.
         SendMessageW(option, BM_SETCHECK, BST_CHECKED, 0);
         Fill(option, 0, 0, 30, 20, kSentinel);
         mSkinner::PaintOptionButton(option, c.state, true);
-        EXPECT_TRUE(IsOverlay(Grab(option, 0, top, 13, 13), plain, c.enabled ? dot : dotOff, 4, 4))
+        EXPECT_TRUE(
+            IsOverlay(GrabWindow(option, 0, top, 13, 13), plain, c.enabled ? dot : dotOff, 4, 4))
             << "the dot at x = 4";
     }
 }
@@ -403,11 +369,11 @@ TEST_F(SkinToggles, OptionDotFollowsTheCircle) {
         SendMessageW(option, BM_SETCHECK, BST_UNCHECKED, 0);
         Fill(option, 0, 0, 30, height, kSentinel);
         mSkinner::PaintOptionButton(option, 0, true);
-        const Image plain = Grab(option, 0, 0, m_.cx, height);
+        const Pixels plain = GrabWindow(option, 0, 0, m_.cx, height);
         SendMessageW(option, BM_SETCHECK, BST_CHECKED, 0);
         Fill(option, 0, 0, 30, height, kSentinel);
         mSkinner::PaintOptionButton(option, 0, true);
-        EXPECT_TRUE(IsOverlay(Grab(option, 0, 0, m_.cx, height), plain,
+        EXPECT_TRUE(IsOverlay(GrabWindow(option, 0, 0, m_.cx, height), plain,
                               Sprite(mSkinner::GlyphSheet(), mSkinner::kOptionDot),
                               m_.Centre(m_.cx, 5, 4), RoundHalfEven(top + (m_.cy - 5) / 2.0)));
         DestroyWindow(option);
@@ -434,18 +400,18 @@ TEST_F(SkinToggles, CheckAndOptionSkipTheStateTheyDrewLast) {
 
         Fill(w, 0, 0, 30, 20, kSentinel);
         EXPECT_EQ(c.paint(w, 0, false), 0);
-        EXPECT_TRUE(AllOf(Grab(w, 0, 0, 30, 20), kSentinel)) << "drew the state it had drawn";
+        EXPECT_TRUE(AllOf(GrabWindow(w, 0, 0, 30, 20), kSentinel)) << "drew the state it had drawn";
         EXPECT_EQ(OldState(w), 0);
 
         EXPECT_EQ(c.paint(w, 0, true), 1);
-        EXPECT_FALSE(AllOf(Grab(w, 0, 0, 30, 20), kSentinel)) << "forced, it draws";
+        EXPECT_FALSE(AllOf(GrabWindow(w, 0, 0, 30, 20), kSentinel)) << "forced, it draws";
 
         EXPECT_EQ(c.paint(w, 1, false), 1);
         EXPECT_EQ(OldState(w), 1);
         Fill(w, 0, 0, 30, 20, kSentinel);
         EXPECT_EQ(c.paint(w, 1, false), 0);
         EXPECT_EQ(OldState(w), 1);
-        EXPECT_TRUE(AllOf(Grab(w, 0, 0, 30, 20), kSentinel));
+        EXPECT_TRUE(AllOf(GrabWindow(w, 0, 0, 30, 20), kSentinel));
 
         EXPECT_EQ(c.paint(w, 2, false), 1);
         EXPECT_EQ(OldState(w), 2);
@@ -475,19 +441,19 @@ TEST_F(SkinToggles, CheckAndOptionRepaintOverTheirOwnPaintingInStateNormal) {
         Repaint(w);
         EXPECT_EQ(g_ownPaints[w], paintsBefore + 1) << "its own procedure painted";
         EXPECT_EQ(OldState(w), 0);
-        const Image box = Grab(w, 0, top, m_.cx, m_.cy);
+        const Pixels box = GrabWindow(w, 0, top, m_.cx, m_.cy);
         if (check) {
             EXPECT_TRUE(IsRing(box, 0, 0, m_.cx, m_.cy, kBorder));
-            EXPECT_TRUE(AllOf(Grab(w, 1, top + 1, m_.cx - 2, m_.cy - 2), kWhite));
+            EXPECT_TRUE(AllOf(GrabWindow(w, 1, top + 1, m_.cx - 2, m_.cy - 2), kWhite));
         } else if (m_.standardCheck()) {
-            const Image circle = Sprite(mSkinner::OptionSheet(), mSkinner::OptionCircle(0));
+            const Pixels circle = Sprite(mSkinner::OptionSheet(), mSkinner::OptionCircle(0));
             for (int y = 0; y < 13; ++y)
                 for (int x = 0; x < 13; ++x)
-                    if (circle.at(x, y) != kKey) {
-                        EXPECT_EQ(box.at(x, y), circle.at(x, y)) << x << "," << y;
+                    if (circle.At(x, y) != kKey) {
+                        EXPECT_EQ(box.At(x, y), circle.At(x, y)) << x << "," << y;
                     }
         }
-        EXPECT_GT(Ink(GrabWhole(w), m_.cx + 2, 160), 10) << "the caption is the control's own";
+        EXPECT_GT(Ink(GrabWindow(w), m_.cx + 2, 160), 10) << "the caption is the control's own";
         DestroyWindow(w);
     }
 }
@@ -534,10 +500,10 @@ TEST_F(SkinCombo, ButtonGeometryOnAHundredTwentyOneByTwentyOne) {
     const int ax = standard ? 108 : bx + RoundHalfEven((m_.v - 6) / 2.0);
     const int ay = 9;  // 1 + (21 - 6) / 2 = 1 + 7.5, rounded to 8
 
-    const Image whole = GrabWhole(combo);
-    const Image arrow = Sprite(mSkinner::ComboSheet(), mSkinner::kComboArrow);
-    const Image white{bw, 19, std::vector<uint32_t>(static_cast<size_t>(bw) * 19, kWhite)};
-    EXPECT_TRUE(IsOverlay(Grab(combo, bx, 1, bw, 19), white, arrow, ax - bx, ay - 1));
+    const Pixels whole = GrabWindow(combo);
+    const Pixels arrow = Sprite(mSkinner::ComboSheet(), mSkinner::kComboArrow);
+    const Pixels white{bw, 19, std::vector<uint32_t>(static_cast<size_t>(bw) * 19, kWhite)};
+    EXPECT_TRUE(IsOverlay(GrabWindow(combo, bx, 1, bw, 19), white, arrow, ax - bx, ay - 1));
     EXPECT_TRUE(IsRing(whole, 0, 0, 121, 21, kBorder));
     EXPECT_TRUE(IsRing(whole, 1, 1, bx - 1, 19, kWhite)) << "ring 1, left of the button";
     EXPECT_EQ(OldState(combo), 0);
@@ -570,7 +536,8 @@ TEST_F(SkinCombo, ButtonFacesByStateAndDisabledArrow) {
         SCOPED_TRACE(c.what);
         EnableWindow(combo, c.enabled);
         Repaint(combo);
-        EXPECT_TRUE(IsRing(GrabWhole(combo), 0, 0, 121, 21, c.enabled ? kBorder : kBorderDisabled));
+        EXPECT_TRUE(
+            IsRing(GrabWindow(combo), 0, 0, 121, 21, c.enabled ? kBorder : kBorderDisabled));
 
         int32_t state = c.state;
         mSkinner::PaintComboButton(combo, nullptr, state, true);
@@ -581,14 +548,14 @@ TEST_F(SkinCombo, ButtonFacesByStateAndDisabledArrow) {
         if (c.face)
             mSkinner::DrawNineSlice(face.dc(), 0, 0, bw, bh, mSkinner::ComboSheet(), c.face->x,
                                     c.face->y, c.face->width, c.face->height, 2, 1, 1, 1);
-        const Image want = Grab(face.dc(), 0, 0, bw, bh);
-        EXPECT_EQ(want.at(bw / 2, 0), c.topCentre);
-        EXPECT_EQ(want.at(bw / 2, bh - 1), c.bottomCentre);
-        const Image arrow =
+        const Pixels want = Grab(face.dc(), 0, 0, bw, bh);
+        EXPECT_EQ(want.At(bw / 2, 0), c.topCentre);
+        EXPECT_EQ(want.At(bw / 2, bh - 1), c.bottomCentre);
+        const Pixels arrow =
             Sprite(mSkinner::ComboSheet(),
                    c.enabled ? mSkinner::kComboArrow : mSkinner::kComboArrowDisabled);
-        EXPECT_EQ(arrow.at(3, 0), c.enabled ? 0x19555Fu : 0x84A5ACu);
-        EXPECT_TRUE(IsOverlay(Grab(combo, b.left, b.top, bw, bh), want, arrow, ax, ay));
+        EXPECT_EQ(arrow.At(3, 0), c.enabled ? 0x19555Fu : 0x84A5ACu);
+        EXPECT_TRUE(IsOverlay(GrabWindow(combo, b.left, b.top, bw, bh), want, arrow, ax, ay));
     }
 }
 
@@ -603,10 +570,10 @@ TEST_F(SkinCombo, DroppedDownIsPressed) {
 
     int32_t held = 2;
     mSkinner::PaintComboButton(combo, nullptr, held, true);
-    const Image pressed = Grab(combo, b.left, b.top, bw, bh);
+    const Pixels pressed = GrabWindow(combo, b.left, b.top, bw, bh);
     int32_t normal = 0;
     mSkinner::PaintComboButton(combo, nullptr, normal, true);
-    ASSERT_NE(Grab(combo, b.left, b.top, bw, bh), pressed);
+    ASSERT_NE(GrabWindow(combo, b.left, b.top, bw, bh), pressed);
 
     SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
     ASSERT_NE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
@@ -618,14 +585,14 @@ TEST_F(SkinCombo, DroppedDownIsPressed) {
     mSkinner::PaintComboButton(combo, nullptr, state, false);
     EXPECT_EQ(state, 2) << "the caller's variable";
     EXPECT_EQ(OldState(combo), 2);
-    EXPECT_TRUE(Same(Grab(combo, b.left, b.top, bw, bh), pressed));
+    EXPECT_TRUE(SamePixels(GrabWindow(combo, b.left, b.top, bw, bh), pressed));
 
     // Pressed is now what it drew last: unforced, nothing more.
     Fill(combo, b.left, b.top, bw, bh, kSentinel);
     state = 0;
     mSkinner::PaintComboButton(combo, nullptr, state, false);
     EXPECT_EQ(state, 2);
-    EXPECT_TRUE(AllOf(Grab(combo, b.left, b.top, bw, bh), kSentinel));
+    EXPECT_TRUE(AllOf(GrabWindow(combo, b.left, b.top, bw, bh), kSentinel));
 
     SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
     skin_test::Pump();
@@ -642,22 +609,24 @@ TEST_F(SkinCombo, UnchangedStateIsNotRedrawnUnlessForced) {
     Fill(combo, b.left, b.top, b.right - b.left, b.bottom - b.top, kSentinel);
     int32_t state = 0;
     mSkinner::PaintComboButton(combo, nullptr, state, false);
-    EXPECT_TRUE(AllOf(Grab(combo, b.left, b.top, b.right - b.left, b.bottom - b.top), kSentinel));
+    EXPECT_TRUE(
+        AllOf(GrabWindow(combo, b.left, b.top, b.right - b.left, b.bottom - b.top), kSentinel));
     mSkinner::PaintComboButton(combo, nullptr, state, true);
-    EXPECT_FALSE(AllOf(Grab(combo, b.left, b.top, b.right - b.left, b.bottom - b.top), kSentinel));
+    EXPECT_FALSE(
+        AllOf(GrabWindow(combo, b.left, b.top, b.right - b.left, b.bottom - b.top), kSentinel));
 
     // Onto a context the caller gives, in its coordinates; the window is left alone.
     const int bw = b.right - b.left, bh = b.bottom - b.top;
-    const Image normal = Grab(combo, b.left, b.top, bw, bh);
+    const Pixels normal = GrabWindow(combo, b.left, b.top, bw, bh);
     skin_test::Canvas target(140, 30, kSentinel);
     state = 1;
     mSkinner::PaintComboButton(combo, target.dc(), state, false);
     EXPECT_EQ(OldState(combo), 1);
-    EXPECT_TRUE(Same(Grab(combo, b.left, b.top, bw, bh), normal));
+    EXPECT_TRUE(SamePixels(GrabWindow(combo, b.left, b.top, bw, bh), normal));
     mSkinner::PaintComboButton(combo, nullptr, state, true);
-    const Image hover = Grab(combo, b.left, b.top, bw, bh);
-    EXPECT_FALSE(Same(hover, normal));
-    EXPECT_TRUE(Same(Grab(target.dc(), b.left, b.top, bw, bh), hover));
+    const Pixels hover = GrabWindow(combo, b.left, b.top, bw, bh);
+    EXPECT_FALSE(SamePixels(hover, normal));
+    EXPECT_TRUE(SamePixels(Grab(target.dc(), b.left, b.top, bw, bh), hover));
     EXPECT_EQ(target.At(b.left - 1, b.top), kSentinel);
     EXPECT_EQ(target.At(b.left, b.top - 1), kSentinel);
     EXPECT_EQ(target.At(b.left, b.bottom), kSentinel);
@@ -691,24 +660,24 @@ TEST_F(SkinCombo, RepaintByKindAndStyle) {
             EXPECT_EQ(g_ownPaints[combo], c.ownPaints ? 1 : 0);
 
             const mSkinner::WindowBounds bounds = mSkinner::GetWindowBounds(combo);
-            const Image whole = GrabWhole(combo);
+            const Pixels whole = GrabWindow(combo);
             EXPECT_TRUE(IsRing(whole, 0, 0, bounds.width, bounds.height,
                                enabled ? kBorder : kBorderDisabled));
-            EXPECT_EQ(whole.at(1, 1), kWhite);
-            EXPECT_EQ(whole.at(1, bounds.height - 2), kWhite);
+            EXPECT_EQ(whole.At(1, 1), kWhite);
+            EXPECT_EQ(whole.At(1, bounds.height - 2), kWhite);
 
             const RECT b = ButtonRect(combo);
-            const Image arrow =
+            const Pixels arrow =
                 Sprite(mSkinner::ComboSheet(),
                        enabled ? mSkinner::kComboArrow : mSkinner::kComboArrowDisabled);
             const int ax = b.left + RoundHalfEven((m_.v - 6) / 2.0);
             const int ay = 1 + RoundHalfEven((bounds.height - 6) / 2.0);
-            const bool arrowShown = whole.at(ax + 3, ay) == arrow.at(3, 0) &&
-                                    whole.at(ax + 3, ay + 3) == arrow.at(3, 3);
+            const bool arrowShown = whole.At(ax + 3, ay) == arrow.At(3, 0) &&
+                                    whole.At(ax + 3, ay + 3) == arrow.At(3, 3);
             EXPECT_EQ(arrowShown, c.button);
             if (c.button) {
                 // Repainted in the state it had drawn, the hover face.
-                EXPECT_EQ(whole.at(b.left, b.top), 0x4EA0D1u) << "the hover face's border column";
+                EXPECT_EQ(whole.At(b.left, b.top), 0x4EA0D1u) << "the hover face's border column";
                 EXPECT_EQ(OldState(combo), 1);
             } else {
                 EXPECT_EQ(OldState(combo), 1) << "left as it was";
@@ -717,8 +686,9 @@ TEST_F(SkinCombo, RepaintByKindAndStyle) {
                 int32_t state = 2;
                 mSkinner::PaintComboButton(combo, nullptr, state, true);
                 EXPECT_EQ(OldState(combo), 0) << "a simple combo has no button to remember";
-                EXPECT_TRUE(AllOf(Grab(combo, b.left, b.top, b.right - b.left, b.bottom - b.top),
-                                  kSentinel));
+                EXPECT_TRUE(
+                    AllOf(GrabWindow(combo, b.left, b.top, b.right - b.left, b.bottom - b.top),
+                          kSentinel));
             }
             if (c.style == CBS_DROPDOWN && !c.ownPaints) {
                 // Everything around the edit field is white: no 3-D face of its own.
@@ -730,7 +700,7 @@ TEST_F(SkinCombo, RepaintByKindAndStyle) {
                 for (int y = 1; y < bounds.height - 1; ++y)
                     for (int x = 1; x < b.left; ++x) {
                         if (x >= er.left && x < er.right && y >= er.top && y < er.bottom) continue;
-                        EXPECT_EQ(whole.at(x, y), kWhite) << x << "," << y;
+                        EXPECT_EQ(whole.At(x, y), kWhite) << x << "," << y;
                     }
             }
             DestroyWindow(combo);
@@ -748,13 +718,13 @@ const mSkinner::SpriteRect& FaceOf(int32_t state) {
 
 // A face at the sheet's own height, 20 rows: left column, middle column repeated,
 // right column.
-Image FaceAt20(int32_t state, int width) {
+Pixels FaceAt20(int32_t state, int width) {
     const mSkinner::SpriteRect& f = FaceOf(state);
-    Image img{width, 20, std::vector<uint32_t>(static_cast<size_t>(width) * 20)};
+    Pixels img{width, 20, std::vector<uint32_t>(static_cast<size_t>(width) * 20)};
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < width; ++x) {
             const int sx = x == 0 ? 0 : x == width - 1 ? 2 : 1;
-            img.px[static_cast<size_t>(y) * width + x] =
+            img.p[static_cast<size_t>(y) * width + x] =
                 skin_test::At(mSkinner::HeaderSheet(), f.x + sx, y);
         }
     return img;
@@ -787,9 +757,9 @@ protected:
         return Make(WC_HEADERW, HDS_HORZ | HDS_BUTTONS, 20, 20, width, height, L"", spy);
     }
 
-    static Image GrabItem(HWND header, int index) {
+    static Pixels GrabItem(HWND header, int index) {
         const RECT rc = ItemRect(header, index);
-        return Grab(header, rc.left, 0, rc.right - rc.left, rc.bottom);
+        return GrabWindow(header, rc.left, 0, rc.right - rc.left, rc.bottom);
     }
 
     static void SetHeld(HWND header, int32_t held, int32_t hot) {
@@ -807,10 +777,10 @@ protected:
     }
 
     // An item as a caption drawn over `face` with DrawTextInRect would look.
-    Image Captioned(const Image& face, const std::string& text, HFONT font) {
+    Pixels Captioned(const Pixels& face, const std::string& text, HFONT font) {
         skin_test::Canvas c(face.w, face.h, 0);
         for (int y = 0; y < face.h; ++y)
-            for (int x = 0; x < face.w; ++x) c.Set(x, y, face.at(x, y));
+            for (int x = 0; x < face.w; ++x) c.Set(x, y, face.At(x, y));
         SelectObject(c.dc(), font);
         SetBkMode(c.dc(), TRANSPARENT);
         SetTextColor(c.dc(), RGB(0, 0, 0));
@@ -825,19 +795,19 @@ protected:
 TEST_F(SkinHeader, WithoutItemsOnlyTheBackgroundStrip) {
     HWND header = MakeHeader(300, 20, true);
     EXPECT_EQ(g_ownPaints[header], 0) << "the header's own procedure never paints";
-    const Image whole = GrabWhole(header);
+    const Pixels whole = GrabWindow(header);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 300; ++x)
-            ASSERT_EQ(whole.at(x, y), skin_test::At(mSkinner::HeaderSheet(), 1, y))
+            ASSERT_EQ(whole.At(x, y), skin_test::At(mSkinner::HeaderSheet(), 1, y))
                 << x << "," << y;
 
     // Higher than the sheet: the column stretched, its bottom line with it.
     HWND tall = MakeHeader(300, 27);
-    const Image t = GrabWhole(tall);
+    const Pixels t = GrabWindow(tall);
     std::vector<uint32_t> column;
     for (int y = 0; y < 20; ++y) column.push_back(skin_test::At(mSkinner::HeaderSheet(), 1, y));
     for (int x = 0; x < 300; x += 37) EXPECT_TRUE(IsStretchOf(column, Column(t, x, 0, 27))) << x;
-    EXPECT_EQ(t.at(150, 26), kHeaderBottomLine);
+    EXPECT_EQ(t.At(150, 26), kHeaderBottomLine);
 }
 
 // Faces chosen by the held and the hot item; one item both held and hot is drawn
@@ -856,11 +826,11 @@ TEST_F(SkinHeader, FacesFollowHeldAndHotItems) {
         SCOPED_TRACE("held " + std::to_string(c.held) + ", hot " + std::to_string(c.hot));
         SetHeld(header, c.held, c.hot);
         for (int i = 0; i < 3; ++i)
-            EXPECT_TRUE(Same(GrabItem(header, i), FaceAt20(c.states[i], widths[i])))
+            EXPECT_TRUE(SamePixels(GrabItem(header, i), FaceAt20(c.states[i], widths[i])))
                 << "item " << i;
-        const Image rest = Grab(header, 210, 0, 90, 20);
+        const Pixels rest = GrabWindow(header, 210, 0, 90, 20);
         for (int y = 0; y < 20; ++y)
-            EXPECT_EQ(rest.at(45, y), skin_test::At(mSkinner::HeaderSheet(), 1, y)) << "row " << y;
+            EXPECT_EQ(rest.At(45, y), skin_test::At(mSkinner::HeaderSheet(), 1, y)) << "row " << y;
     }
 }
 
@@ -876,14 +846,14 @@ TEST_F(SkinHeader, ItemsKeepBottomLineAndEdgeColumnsAtAnySize) {
             SCOPED_TRACE("state " + std::to_string(state));
             SetHeld(header, state == 2 ? 3 : -1, state == 1 ? 3 : -1);
             for (int i = 0; i < 4; ++i) {
-                const Image item = GrabItem(header, i);
+                const Pixels item = GrabItem(header, i);
                 ASSERT_EQ(item.w, widths[i]);
                 ASSERT_EQ(item.h, height);
-                const Image face = FaceAt20(i == 3 ? state : 0, widths[i]);
+                const Pixels face = FaceAt20(i == 3 ? state : 0, widths[i]);
                 for (int x = 0; x < item.w; ++x) {
-                    EXPECT_EQ(item.at(x, height - 1), kHeaderBottomLine)
+                    EXPECT_EQ(item.At(x, height - 1), kHeaderBottomLine)
                         << "item " << i << " x " << x;
-                    EXPECT_EQ(item.at(x, 0), face.at(x, 0)) << "item " << i << " x " << x;
+                    EXPECT_EQ(item.At(x, 0), face.At(x, 0)) << "item " << i << " x " << x;
                     // Each column is the face's column stretched to the height.
                     EXPECT_TRUE(IsStretchOf(Column(face, x, 1, 19), Column(item, x, 1, height - 1)))
                         << "item " << i << " column " << x;
@@ -906,16 +876,16 @@ TEST_F(SkinHeader, CaptionsInTheHeadersFont) {
     AddItem(header, 70, L"");
     Repaint(header);
 
-    const Image first = GrabItem(header, 0);
-    EXPECT_TRUE(Same(first, Captioned(FaceAt20(0, 50), longCaption, BigFont())));
+    const Pixels first = GrabItem(header, 0);
+    EXPECT_TRUE(SamePixels(first, Captioned(FaceAt20(0, 50), longCaption, BigFont())));
     EXPECT_GT(Ink(first, 0, 50), 10);
     EXPECT_NE(first, Captioned(FaceAt20(0, 50), longCaption,
                                static_cast<HFONT>(GetStockObject(SYSTEM_FONT))))
         << "the font makes a difference";
-    const Image second = GrabItem(header, 1);
-    EXPECT_TRUE(Same(second, Captioned(FaceAt20(0, 90), "\xBC\xD3\xC3\xDC", BigFont())));
+    const Pixels second = GrabItem(header, 1);
+    EXPECT_TRUE(SamePixels(second, Captioned(FaceAt20(0, 90), "\xBC\xD3\xC3\xDC", BigFont())));
     EXPECT_GT(Ink(second, 0, 90), 10);
-    EXPECT_TRUE(Same(GrabItem(header, 2), FaceAt20(0, 70)));
+    EXPECT_TRUE(SamePixels(GrabItem(header, 2), FaceAt20(0, 70)));
 }
 
 // An item of width 0 draws nothing at all, neither face nor caption, in the
@@ -929,15 +899,15 @@ TEST_F(SkinHeader, ZeroWidthItemDrawsNothing) {
     const RECT rc = ItemRect(header, 1);
     ASSERT_EQ(rc.right - rc.left, 0);
     ASSERT_EQ(rc.left, 60);
-    EXPECT_TRUE(Same(GrabItem(header, 0), FaceAt20(0, 60)));
-    const Image rest = Grab(header, 60, 0, 240, 20);
+    EXPECT_TRUE(SamePixels(GrabItem(header, 0), FaceAt20(0, 60)));
+    const Pixels rest = GrabWindow(header, 60, 0, 240, 20);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 240; ++x)
-            ASSERT_EQ(rest.at(x, y), skin_test::At(mSkinner::HeaderSheet(), 1, y)) << x << "," << y;
+            ASSERT_EQ(rest.At(x, y), skin_test::At(mSkinner::HeaderSheet(), 1, y)) << x << "," << y;
 
     Fill(header, 0, 0, 300, 20, kSentinel);
     EXPECT_EQ(mSkinner::PaintHeaderItem(header, nullptr, 1, 1), 0);
-    EXPECT_TRUE(AllOf(GrabWhole(header), kSentinel));
+    EXPECT_TRUE(AllOf(GrabWindow(header), kSentinel));
 }
 
 // One item drawn alone looks as the repaint draws it in the same state, on the
@@ -954,20 +924,21 @@ TEST_F(SkinHeader, SingleItemMatchesTheRepaint) {
         for (int32_t state : {0, 1, 2}) {
             SCOPED_TRACE("item " + std::to_string(index) + ", state " + std::to_string(state));
             SetHeld(header, state == 2 ? index : -1, state == 1 ? index : -1);
-            const Image repainted = GrabItem(header, index);
+            const Pixels repainted = GrabItem(header, index);
             EXPECT_EQ(Column(repainted, 0, 0, 20), Column(FaceAt20(state, 3), 0, 0, 20));
 
             SetHeld(header, -1, -1);
             const RECT rc = ItemRect(header, index);
             Fill(header, 0, 0, 300, 20, kSentinel);
             EXPECT_EQ(mSkinner::PaintHeaderItem(header, nullptr, index, state), 0);
-            EXPECT_TRUE(Same(GrabItem(header, index), repainted));
-            EXPECT_TRUE(AllOf(Grab(header, rc.right, 0, 300 - rc.right, 20), kSentinel))
+            EXPECT_TRUE(SamePixels(GrabItem(header, index), repainted));
+            EXPECT_TRUE(AllOf(GrabWindow(header, rc.right, 0, 300 - rc.right, 20), kSentinel))
                 << "drawn beyond the item";
 
             skin_test::Canvas target(300, 20, kSentinel);
             mSkinner::PaintHeaderItem(header, target.dc(), index, state);
-            EXPECT_TRUE(Same(Grab(target.dc(), rc.left, 0, rc.right - rc.left, 20), repainted));
+            EXPECT_TRUE(
+                SamePixels(Grab(target.dc(), rc.left, 0, rc.right - rc.left, 20), repainted));
             if (rc.left > 0) {
                 EXPECT_EQ(target.At(rc.left - 1, 10), kSentinel);
             }
@@ -975,12 +946,12 @@ TEST_F(SkinHeader, SingleItemMatchesTheRepaint) {
     }
 
     SetHeld(header, -1, -1);
-    const Image normal = GrabItem(header, 1);
+    const Pixels normal = GrabItem(header, 1);
     Fill(header, 0, 0, 300, 20, kSentinel);
     EXPECT_EQ(mSkinner::PaintHeaderItem(header, nullptr, -1, 1), 0);
-    EXPECT_TRUE(AllOf(GrabWhole(header), kSentinel));
+    EXPECT_TRUE(AllOf(GrabWindow(header), kSentinel));
     mSkinner::PaintHeaderItem(header, nullptr, 1, 5);
-    EXPECT_TRUE(Same(GrabItem(header, 1), normal));
+    EXPECT_TRUE(SamePixels(GrabItem(header, 1), normal));
 }
 
 // ---------------------------------------------------------------- GDI objects

@@ -17,6 +17,7 @@
 #include "linkpanel/LinkUrls.h"
 #include "linkpanel/OpenUrl.h"
 #include "skin/SkinColors.h"
+#include "skin/SkinInternal.h"
 #include "skin/mSkinner.h"
 #include "windows/DialogDriver.h"
 #include "windows/GdiTally.h"

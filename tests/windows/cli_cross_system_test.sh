@@ -3,8 +3,10 @@
 # zelvora-cli (our table of it) must make the same bytes of the same key and text:
 # for keys and texts full of best-fit, private-use and unmappable characters,
 # each encrypts texts and files to identical bytes and decrypts what the other
-# made, and random ciphertext (whose bytes are mostly no valid GBK: lone lead
-# bytes, bad second bytes, 80, FF, zero bytes) decrypts to identical text.
+# made, and random bytes (mostly no valid GBK: lone lead bytes, bad second
+# bytes, 80, FF) decrypt to identical text. A decrypted text ends at its first
+# NUL, so the random bytes hold none: they are encrypted as a file, whose hex
+# form is what decrypt-text reads.
 #
 #   cli_cross_system_test.sh WINDOWS_CLI NATIVE_CLI WINE WORK_DIR
 #
@@ -38,11 +40,12 @@ printf '\xee\x93\x85\xee\x80\x80\xef\xa3\xb5 \xe2\x82\xac key\n' >key-private.tx
 printf '\xed\x95\x9c\xea\xb5\xad \xc3\xb1 \xc2\xb2\xc2\xb3 \xf0\x9f\x98\x80 \xe5\xaf\x86\n' >key-lost.txt  # 한국 ñ ²³ 😀 密
 printf '\xc2\xa2\xc2\xa3\xc2\xaa\xc2\xb5\xc3\x80\xc3\x89\xe3\x88\xb1\xe3\x8a\x80 long key past sixteen bytes\n' >key-bestfit.txt  # ¢£ªµÀÉ㈱㊀
 
-# A text of every kind of character, NUL and line breaks included.
+# A text of every kind of character and line breaks, with a NUL near its end
+# (both sides end the decrypted text there).
 printf 'Zelvora \xe4\xb8\xad\xe6\x96\x87 \xc2\xa5\xc2\xb2\xc2\xa6 \xee\x93\x85\xef\xa3\xb5\xe2\x82\xac '\
-'\xe3\x81\x8b\xe3\x81\xaa \xed\x95\x9c\xea\xb5\xad\xec\x96\xb4 \xf0\x9f\x98\x80 \xc3\xb1\r\nline\x00two\xef\xbf\xa5' >text.txt
+'\xe3\x81\x8b\xe3\x81\xaa \xed\x95\x9c\xea\xb5\xad\xec\x96\xb4 \xf0\x9f\x98\x80 \xc3\xb1\r\nline two\xef\xbf\xa5\x00after' >text.txt
 head -c 100007 /dev/urandom >plain.bin
-head -c 65536 /dev/urandom | od -An -tx1 -v | tr -d ' \n' >random-hex.txt
+head -c 200000 /dev/urandom | tr -d '\000' | head -c 65536 >random.bin
 
 # Without --lossy both refuse a key the code page cannot hold, and the same way.
 nat encrypt-text --key-file key-yen.txt <text.txt >/dev/null
@@ -70,9 +73,14 @@ for key in key-yen key-private key-lost key-bestfit; do
     same plain.bin "$key.native.bin" "$key: file made on Windows, opened natively"
     same plain.bin "$key.windows.bin" "$key: file made natively, opened on Windows"
 
-    nat decrypt-text "${opts[@]}" <random-hex.txt >"$key.native.random" || fail "$key: native random"
-    win decrypt-text "${opts[@]}" <random-hex.txt >"$key.windows.random" || fail "$key: Windows random"
-    same "$key.native.random" "$key.windows.random" "$key: random ciphertext decrypted"
+    nat encrypt-file "${opts[@]}" random.bin "$key.random.dvp" || fail "$key: native encrypt random"
+    od -An -tx1 -v "$key.random.dvp" | tr -d ' \n' >"$key.random.hex"
+    nat decrypt-text "${opts[@]}" <"$key.random.hex" >"$key.native.random" || fail "$key: native random"
+    win decrypt-text "${opts[@]}" <"$key.random.hex" >"$key.windows.random" || fail "$key: Windows random"
+    same "$key.native.random" "$key.windows.random" "$key: random bytes decrypted as text"
+    # Every random byte became text: far more than the first few hundred.
+    [ "$(wc -c <"$key.native.random")" -gt 32768 ] ||
+        fail "$key: random bytes decrypted as text: only $(wc -c <"$key.native.random") bytes"
 done
 
 # The text made of the characters GBK holds comes back whole; the rest as '?' or

@@ -64,6 +64,9 @@ public:
 
     // Keys with the first KeyBits/8 bytes of pass. KeyBits must be 128, 192 or 256.
     // A failed call throws ZelvoraError and leaves the previous key in force.
+    // SetCipherKey, SetCipherKeyString and ArrayEncrypt always return 0: failures
+    // are thrown, and the result is kept because the engine's callers have always
+    // been written against these result-returning calls.
     int32_t SetCipherKey(const std::vector<uint8_t>& pass, int32_t KeyBits);
     // Keys with AnsiKeyBytes(PassPhrase) (common/TextForms.h): the phrase in the
     // ANSI code page, cut or zero-filled to 32 bytes; no hashing.
@@ -78,7 +81,7 @@ public:
                       int32_t p, int32_t q);
 
     // Zero-pads to whole blocks; with appendsize != 0 one more block ends in the
-    // length mod 16. Always returns 0.
+    // length mod 16. Always returns 0 (see SetCipherKey).
     int32_t ArrayEncrypt(const std::vector<uint8_t>& plaintext, std::vector<uint8_t>& ciphertext,
                          int32_t appendsize);
     // 0: decrypted (cut to the recorded length when appendsize != 0);

@@ -16,6 +16,7 @@
 #include "linkpanel/OpenUrl.h"
 #include "linkpanel/PanelDate.h"
 #include "linkpanel/vbgg_win32.h"
+#include "tests/windows/DibPixels.h"
 
 namespace {
 
@@ -287,32 +288,14 @@ public:
     explicit Painted(HWND window) {
         RECT r;
         GetClientRect(window, &r);
-        width_ = r.right;
-        height_ = r.bottom;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width_;
-        info.bmiHeader.biHeight = -height_;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        dc_ = CreateCompatibleDC(nullptr);
-        void* bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        bits_ = static_cast<const DWORD*>(bits);
-        old_ = SelectObject(dc_, bitmap_);
-        SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_),
+        test_pixels::Dib surface(r.right, r.bottom, 0);
+        SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(surface.dc()),
                      PRF_CLIENT | PRF_ERASEBKGND);
-        GdiFlush();
-    }
-    ~Painted() {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
+        pixels_ = surface.Read();
     }
 
     COLORREF At(int x, int y) const {
-        const DWORD p = bits_[y * width_ + x];
+        const uint32_t p = pixels_.At(x, y);
         return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
     }
 
@@ -321,17 +304,13 @@ public:
     template <typename Pred>
     int Count(const RECT& r, Pred pred) const {
         int n = 0;
-        for (int y = r.top; y < r.bottom && y < height_; ++y)
-            for (int x = r.left; x < r.right && x < width_; ++x) n += pred(At(x, y)) ? 1 : 0;
+        for (int y = r.top; y < r.bottom && y < pixels_.h; ++y)
+            for (int x = r.left; x < r.right && x < pixels_.w; ++x) n += pred(At(x, y)) ? 1 : 0;
         return n;
     }
 
 private:
-    int width_ = 0, height_ = 0;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    const DWORD* bits_ = nullptr;
+    test_pixels::Pixels pixels_;
 };
 
 bool Reddish(COLORREF c) { return GetRValue(c) >= 160 && GetGValue(c) < 96 && GetBValue(c) < 96; }

@@ -1,6 +1,8 @@
 #include "common/TextForms.h"
 
 #include <cstddef>
+#include <optional>
+#include <utility>
 
 #include "common/AnsiText.h"
 
@@ -68,20 +70,28 @@ std::vector<uint8_t> AnsiKeyBytes(const std::u16string& keyText) {
     return key;
 }
 
-bool KeyIsHexDigits(const std::u16string& keyText, bool hexMode, int32_t keyBits) {
-    if (!hexMode) return false;
+namespace {
+
+// The key text's digits, when the key rule takes them as the key bytes.
+std::optional<std::vector<uint8_t>> HexKeyBytes(const std::u16string& keyText, bool hexMode,
+                                                int32_t keyBits) {
+    if (!hexMode) return std::nullopt;
     const int32_t keyBytes = keyBits / 8;
     std::vector<uint8_t> hexKey;
-    return keyBytes > 0 && HexToBytes(keyText, hexKey) == keyBytes;
+    if (keyBytes <= 0 || HexToBytes(keyText, hexKey) != keyBytes) return std::nullopt;
+    return hexKey;
+}
+
+}  // namespace
+
+bool KeyIsHexDigits(const std::u16string& keyText, bool hexMode, int32_t keyBits) {
+    return HexKeyBytes(keyText, hexMode, keyBits).has_value();
 }
 
 std::vector<uint8_t> KeyBytesFromText(const std::u16string& keyText, bool hexMode,
                                       int32_t keyBits) {
-    if (KeyIsHexDigits(keyText, hexMode, keyBits)) {
-        std::vector<uint8_t> hexKey;
-        HexToBytes(keyText, hexKey);
-        return hexKey;
-    }
+    if (std::optional<std::vector<uint8_t>> hexKey = HexKeyBytes(keyText, hexMode, keyBits))
+        return *std::move(hexKey);
     // A hex key of the wrong length counts as text, like any other key.
     return AnsiKeyBytes(keyText);
 }

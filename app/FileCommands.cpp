@@ -95,6 +95,26 @@ std::u16string OneLine(const std::u16string& text) {
     return line;
 }
 
+// The engine's messages of one run, each on a line of its own.
+std::u16string Lines(const std::vector<std::u16string>& said) {
+    std::u16string text;
+    for (const std::u16string& message : said) {
+        if (!text.empty()) text += u"\r\n";
+        text += message;
+    }
+    return text;
+}
+
+// Asked when the key test failed before anything was written: the user may
+// know better (a file made by another program that pads otherwise), so the
+// bytes are theirs to have, but No is the default.
+std::u16string WriteAnywayQuestion(const std::vector<std::u16string>& said,
+                                   const std::u16string& output) {
+    return Lines(said) +
+           u"\r\n\r\n还没有写入任何文件：用这个密钥解密出的数据很可能是乱码。\r\n仍要把它写入“" +
+           output + u"”吗？";
+}
+
 std::u16string Count(size_t n) {
     std::u16string digits;
     for (const char c : std::to_string(n)) digits.push_back(static_cast<char16_t>(c));
@@ -136,7 +156,7 @@ void ZelvoraCommands::EncryptFileFrom(const std::u16string& input) {
 
     Status(window_, kEncryptingFile);
     const FileRun run = RunOnFile(input, *key, keyBits, [&](cRijndael& cipher) {
-        return cipher.FileEncrypt(std::filesystem::path(input), std::filesystem::path(output));
+        return cipher.EncryptFile(std::filesystem::path(input), std::filesystem::path(output));
     });
     ShowFileRun(run);
     Status(window_, u"");
@@ -152,10 +172,28 @@ void ZelvoraCommands::DecryptFileFrom(const std::u16string& input) {
     if (!key) return;
 
     Status(window_, kDecryptingFile);
-    const FileRun run = RunOnFile(input, *key, keyBits, [&](cRijndael& cipher) {
-        // The plaintext file comes first: here it is the output.
-        return cipher.FileDecrypt(std::filesystem::path(output), std::filesystem::path(input));
-    });
+    const auto decrypt = [&](cRijndael::SuspectResult suspect) {
+        return RunOnFile(input, *key, keyBits, [&](cRijndael& cipher) {
+            // The plaintext file comes first: here it is the output.
+            return cipher.DecryptFile(std::filesystem::path(output), std::filesystem::path(input),
+                                      suspect);
+        });
+    };
+    FileRun run = decrypt(cRijndael::SuspectResult::Drop);
+    // A wrong key is found before anything is written (for a file, before the
+    // progress window could appear): the warning comes as a question.
+    if (run.outcome == cRijndael::FileOutcome::WrongKeyNotWritten && !window_.Closing()) {
+        const Answer answer = window_.AskYesNo(WriteAnywayQuestion(run.said, output),
+                                               MessageIcon::Exclamation, Answer::No);
+        if (answer != Answer::Yes) {
+            Status(window_, u"");
+            return;
+        }
+        // The save dialog has already asked before replacing a file of that name.
+        run = decrypt(cRijndael::SuspectResult::Write);
+        // Warned and agreed to: the engine's warning once more would say nothing new.
+        if (run.outcome == cRijndael::FileOutcome::WrongKeyWritten) run.said.clear();
+    }
     // A refusal (bad length) is the engine's message; either way the status goes.
     ShowFileRun(run);
     Status(window_, u"");
@@ -163,7 +201,7 @@ void ZelvoraCommands::DecryptFileFrom(const std::u16string& input) {
 
 ZelvoraCommands::FileRun ZelvoraCommands::RunOnFile(
     const std::u16string& path, const std::vector<uint8_t>& key, int32_t keyBits,
-    const std::function<int32_t(cRijndael&)>& call) {
+    const std::function<cRijndael::FileOutcome(cRijndael&)>& call) {
     FileRun run;
     cRijndael& cipher = Cipher();
     FileWorkLink link;
@@ -181,7 +219,7 @@ ZelvoraCommands::FileRun ZelvoraCommands::RunOnFile(
         [&] {
             try {
                 cipher.SetCipherKey(key, keyBits);
-                run.result = call(cipher);
+                run.outcome = call(cipher);
             } catch (const FileError& error) {
                 run.failure = error;
             } catch (...) {
@@ -199,7 +237,7 @@ ZelvoraCommands::FileRun ZelvoraCommands::RunOnFile(
 
 void ZelvoraCommands::ShowFileRun(const FileRun& run) {
     // A cancelled run has nothing to tell: the user stopped it, and nothing changed.
-    if (window_.Closing() || run.result == cRijndael::FileCancelled) return;
+    if (window_.Closing() || run.outcome == cRijndael::FileOutcome::Cancelled) return;
     for (const std::u16string& message : run.said) window_.ShowMessage(message, MessageIcon::None);
     if (run.failure) window_.ShowMessage(FileFailureText(*run.failure), MessageIcon::Critical);
 }
@@ -291,33 +329,40 @@ void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
         }
 
         Status(window_, job.decrypt ? kDecryptingFile : kEncryptingFile);
+        // A suspect result is written nowhere: one question per file would
+        // stop the batch, and the list says which file to try again.
         const FileRun run = RunOnFile(input, *key, keyBits, [&](cRijndael& cipher) {
-            return job.decrypt ? cipher.FileDecrypt(std::filesystem::path(job.output),
-                                                    std::filesystem::path(input))
-                               : cipher.FileEncrypt(std::filesystem::path(input),
+            return job.decrypt ? cipher.DecryptFile(std::filesystem::path(job.output),
+                                                    std::filesystem::path(input),
+                                                    cRijndael::SuspectResult::Drop)
+                               : cipher.EncryptFile(std::filesystem::path(input),
                                                     std::filesystem::path(job.output));
         });
-        if (run.result == cRijndael::FileCancelled) {
-            notWritten.push_back(input + u"：已取消，未写入");
-            cancelled = true;
+        const std::u16string said = OneLine(Lines(run.said));
+        if (run.failure) {
+            notWritten.push_back(input + u"：" + OneLine(FileFailureText(*run.failure)));
             continue;
         }
-        const int32_t result = run.result;
-        const std::u16string failure = run.failure ? OneLine(FileFailureText(*run.failure)) : u"";
-
-        std::u16string note;
-        for (const std::u16string& message : run.said) {
-            if (!note.empty()) note += u' ';
-            note += OneLine(message);
-        }
-        // A warning of the engine (a wrong key) is no success, whether or not a
-        // file was written: it goes with the failures, in the engine's words.
-        if (!failure.empty()) {
-            notWritten.push_back(input + u"：" + failure);
-        } else if (result != 0 || !note.empty()) {
-            notWritten.push_back(input + u"：" + note);
-        } else {
+        switch (run.outcome) {
+        case cRijndael::FileOutcome::Written:
             written.push_back(job.output);
+            break;
+        case cRijndael::FileOutcome::Cancelled:
+            notWritten.push_back(input + u"：已取消，未写入");
+            cancelled = true;
+            break;
+        case cRijndael::FileOutcome::WrongKeyNotWritten:
+            notWritten.push_back(input + u"：密钥或密钥长度不对，未写入（" + said + u"）");
+            break;
+        case cRijndael::FileOutcome::WrongKeyWritten:
+            // Not asked for here (Drop), but said truly should it ever be.
+            notWritten.push_back(input + u"：已写入“" + job.output +
+                                 u"”，但密钥或密钥长度可能不对（" + said + u"）");
+            break;
+        case cRijndael::FileOutcome::SizeError:
+        case cRijndael::FileOutcome::OutputIsInput:
+            notWritten.push_back(input + u"：" + said);
+            break;
         }
     }
     Status(window_, u"");

@@ -82,15 +82,17 @@ private:
     // from input, then the engine works.
     void EncryptFileFrom(const std::u16string& input);
     void DecryptFileFrom(const std::u16string& input);
-    // The engine on one file, run by the window's RunFileWork: the result, the
-    // failure, and what the engine said, kept to be shown once the work is over.
+    // The engine on one file, run by the window's RunFileWork: what became of
+    // it, the failure, and what the engine said, kept to be shown once the work
+    // is over. What the user is told is decided from outcome and failure; said
+    // only gives the engine's words.
     struct FileRun {
-        int32_t result = 0;
+        cRijndael::FileOutcome outcome = cRijndael::FileOutcome::Written;
         std::optional<FileError> failure;
         std::vector<std::u16string> said;
     };
     FileRun RunOnFile(const std::u16string& path, const std::vector<uint8_t>& key, int32_t keyBits,
-                      const std::function<int32_t(cRijndael&)>& call);
+                      const std::function<cRijndael::FileOutcome(cRijndael&)>& call);
     // A single file's outcome, as the user sees it after the work.
     void ShowFileRun(const FileRun& run);
     // Several files at once, without a save dialog each.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ public:
     using ProgressObserver = std::function<void(uint64_t done, uint64_t total)>;
     void SetProgressObserver(ProgressObserver observer);
     // Looked at before every chunk and once more before the output takes its
-    // place; once it holds true, the operation returns FileCancelled. Null: never
+    // place; once it holds true, the operation ends as Cancelled. Null: never
     // stopped. The flag must outlive every file operation that may look at it.
     void SetStopFlag(const std::atomic<bool>* stop);
     // For tests that need to look at a run while it is under way: called by
@@ -99,27 +100,64 @@ public:
     // as the output is written through; a folder, device, pipe or socket is
     // refused (FileError). Lengths are 64-bit: files above 2 or 4 GiB go through
     // like any other.
-    // FileEncrypt returns 0, or FileCancelled when stopped (SetStopFlag); the
-    // input may itself be the output.
+    //
+    // What a file operation did. Callers decide exit codes and lists from this,
+    // never from whether a message was sent.
+    enum class FileOutcome {
+        Written,             // complete and in place (or out, for standard output)
+        WrongKeyNotWritten,  // the last block cannot come from this key: nothing put in place
+        WrongKeyWritten,     // the same, and the decrypted bytes were written as asked
+        Cancelled,           // stopped (SetStopFlag): nothing put in place
+        SizeError,           // encrypted length 0 or not a multiple of 16: nothing written
+        OutputIsInput,       // decrypting a file onto itself: refused, nothing written
+    };
+    // What decryption does with a result whose last block fails the key test.
+    enum class SuspectResult {
+        Drop,                  // write nothing
+        Write,                 // write every byte of the last chunk, padding included
+        WriteUnlessReplacing,  // Write, but Drop where a file of the output's name exists
+    };
+
+    // The key test on a decrypted last block: its last byte is the number r of
+    // plaintext bytes in it (0 to 15), and bytes r to 14 are the zeros this
+    // program has always padded with. Random bytes from a wrong key pass with
+    // a chance of about 1 in 255 (the length byte alone: 1 in 16).
+    static bool LastBlockIsPlausible(const uint8_t* block);
+
+    // The outcome as a number, as FileEncrypt and FileDecrypt give it: 0 when
+    // the file went through (a suspect result too, dropped or written), 1 when
+    // it was refused with a message, FileCancelled when stopped.
+    static int32_t FileResult(FileOutcome outcome);
+
+    // Encrypts a whole file. The input may itself be the output.
+    FileOutcome EncryptFile(const std::filesystem::path& PlaintextFileName,
+                            const std::filesystem::path& CiphertextFileName);
+    // Decrypts a whole file. An ordinary input file's length and last block are
+    // checked first, before the output or a temporary file is created: a bad
+    // length (SizeError) or a last block that fails the key test is told in
+    // microseconds, however large the file. A stream's are checked at its end.
+    // A suspect result is warned about ("warning - incorrect length field in
+    // decrypted file." and "Wrong key or keysize?") and then dealt with as
+    // suspect says; when it is written, the warning comes once it is in place.
+    FileOutcome DecryptFile(const std::filesystem::path& PlaintextFileName,
+                            const std::filesystem::path& CiphertextFileName,
+                            SuspectResult suspect = SuspectResult::Drop);
+
+    // FileResult of EncryptFile and DecryptFile (with Drop): the engine's
+    // result-returning calls, for callers written against them.
     int32_t FileEncrypt(const std::filesystem::path& PlaintextFileName,
                         const std::filesystem::path& CiphertextFileName);
-    // 0 when written (also after the length warning, which comes once the file is
-    // in place). When the length byte is impossible and a file of the output's
-    // name exists, that file is kept, the result dropped, and the warning says
-    // so; the result is still 0. 1 when refused with a message, nothing
-    // written: the encrypted file's length is 0 or not a multiple of 16 (an
-    // ordinary file's before the output is created), or the output is the
-    // encrypted file itself under any name. FileCancelled when stopped.
     int32_t FileDecrypt(const std::filesystem::path& PlaintextFileName,
                         const std::filesystem::path& CiphertextFileName);
 
-    // The same on files already open, for standard input and output: the
-    // results and refusals as above. Standard output gets the bytes as they are
-    // made, so after a refusal found only at the end of a stream (a bad length)
-    // part of the output is already out. FileEncrypt throws FileError when it
-    // would write as it goes into the very file it reads.
-    int32_t FileEncrypt(InputFile& plaintext, OutputFile& ciphertext);
-    int32_t FileDecrypt(OutputFile& plaintext, InputFile& ciphertext);
+    // The same on files already open, for standard input and output. Standard
+    // output gets the bytes as they are made: after a refusal found only at the
+    // end of a stream (a bad length, a suspect last block), every chunk before
+    // the last is already out. EncryptFile throws FileError when it would write
+    // as it goes into the very file it reads.
+    FileOutcome EncryptFile(InputFile& plaintext, OutputFile& ciphertext);
+    FileOutcome DecryptFile(OutputFile& plaintext, InputFile& ciphertext,
+                            SuspectResult suspect = SuspectResult::Drop);
 
 private:
     // Tests read the round keys through this to compare them with FIPS-197 Appendix A.
@@ -128,6 +166,9 @@ private:
     void InvertKeySchedule(int32_t n);
     // Without a notifier the message goes to stderr, so a tool never loses it.
     void Notify(const std::string& message) const;
+    // An ordinary file's last block decrypted and put to the key test;
+    // nothing for a stream, whose end is not known yet.
+    std::optional<bool> LastBlockVerdict(InputFile& ciphertext) const;
     // After a chunk: tells the observer (and the test hook). Then, as before the
     // first chunk: true when the run must stop.
     void ChunkDone(uint64_t done, uint64_t total, uint64_t chunks) const;

@@ -17,8 +17,12 @@
 // The output goes through OutputFile: a ReplacingFile takes the chosen name only
 // once it is complete, so a failure (thrown as FileError) or a refused input
 // leaves any old file of that name alone, and a file can be encrypted onto
-// itself. Decrypting onto itself is refused: a wrong key that the length byte
-// does not catch would leave garbage in place of the only copy.
+// itself. Decrypting onto itself is refused: a wrong key that the key test does
+// not catch would leave garbage in place of the only copy.
+//
+// The key test is the whole last block: its length byte, and the zero padding
+// before it. An ordinary file's last block is tested before anything else, so a
+// wrong key costs nothing whatever the file's size; a stream's when it ends.
 
 #include "cipher/cRijndael.h"
 
@@ -26,6 +30,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <optional>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -36,9 +43,6 @@ static_assert(ChunkSize % BlockSize == 0, "a block never straddles two chunks");
 const std::string SizeError = "File Size Error - ciphertext file not a multiple of block size";
 const std::string LengthWarning =
     "warning - incorrect length field in decrypted file.\r\nWrong key or keysize?";
-// Added to the warning when the suspect result was dropped in favour of the
-// file the user already had under that name.
-const std::string KeptLine = "原有的文件未被替换。";
 
 std::string SelfDecryptMessage(const std::filesystem::path& file) {
     const std::u8string name = file.u8string();
@@ -87,14 +91,45 @@ void cRijndael::ChunkDone(uint64_t done, uint64_t total, uint64_t chunks) const 
     if (chunkHook) chunkHook(chunks);
 }
 
-int32_t cRijndael::FileEncrypt(const std::filesystem::path& PlaintextFileName,
-                               const std::filesystem::path& CiphertextFileName) {
-    InputFile input(PlaintextFileName);
-    ReplacingFile output(CiphertextFileName);
-    return FileEncrypt(input, output);
+bool cRijndael::LastBlockIsPlausible(const uint8_t* block) {
+    const uint8_t length = block[BlockSize - 1];
+    if (length >= BlockSize) return false;
+    return std::all_of(block + length, block + BlockSize - 1, [](uint8_t b) { return b == 0; });
 }
 
-int32_t cRijndael::FileEncrypt(InputFile& plaintext, OutputFile& ciphertext) {
+int32_t cRijndael::FileResult(FileOutcome outcome) {
+    switch (outcome) {
+    case FileOutcome::Written:
+    case FileOutcome::WrongKeyNotWritten:
+    case FileOutcome::WrongKeyWritten:
+        return 0;
+    case FileOutcome::Cancelled:
+        return FileCancelled;
+    case FileOutcome::SizeError:
+    case FileOutcome::OutputIsInput:
+        return 1;
+    }
+    return 1;
+}
+
+int32_t cRijndael::FileEncrypt(const std::filesystem::path& PlaintextFileName,
+                               const std::filesystem::path& CiphertextFileName) {
+    return FileResult(EncryptFile(PlaintextFileName, CiphertextFileName));
+}
+
+int32_t cRijndael::FileDecrypt(const std::filesystem::path& PlaintextFileName,
+                               const std::filesystem::path& CiphertextFileName) {
+    return FileResult(DecryptFile(PlaintextFileName, CiphertextFileName));
+}
+
+cRijndael::FileOutcome cRijndael::EncryptFile(const std::filesystem::path& PlaintextFileName,
+                                              const std::filesystem::path& CiphertextFileName) {
+    InputFile input(PlaintextFileName);
+    ReplacingFile output(CiphertextFileName);
+    return EncryptFile(input, output);
+}
+
+cRijndael::FileOutcome cRijndael::EncryptFile(InputFile& plaintext, OutputFile& ciphertext) {
     // Appending to the file being read would keep it growing ahead of the reading.
     if (ciphertext.WritesAsItGoes() && ciphertext.Identity().IsSameFileAs(plaintext.Identity()))
         throw FileError(FileError::Action::Write, ciphertext.Name(), OutputIsInputReason);
@@ -102,7 +137,7 @@ int32_t cRijndael::FileEncrypt(InputFile& plaintext, OutputFile& ciphertext) {
     // A stop leaves the temporary file to Discard, and the user's file as it was.
     const auto cancelled = [&] {
         ciphertext.Discard();
-        return FileCancelled;
+        return FileOutcome::Cancelled;
     };
     const uint64_t total = plaintext.Size().value_or(0);
     uint64_t done = 0;
@@ -120,7 +155,8 @@ int32_t cRijndael::FileEncrypt(InputFile& plaintext, OutputFile& ciphertext) {
         }
         // The end: the rest of the plaintext, 15 - r zeros, and the length byte,
         // so the length never covers a plaintext byte. A full last chunk is
-        // followed by a piece of just the padding block.
+        // followed by a piece of just the padding block. The zeros are what the
+        // key test of decryption relies on.
         const size_t r = held % BlockSize;
         const size_t last = held - r + BlockSize;
         std::fill(chunk.begin() + static_cast<std::ptrdiff_t>(held),
@@ -136,35 +172,76 @@ int32_t cRijndael::FileEncrypt(InputFile& plaintext, OutputFile& ciphertext) {
     // The input may be the very file being replaced.
     plaintext.Close();
     ciphertext.Commit();
-    return 0;
+    return FileOutcome::Written;
 }
 
-int32_t cRijndael::FileDecrypt(const std::filesystem::path& PlaintextFileName,
-                               const std::filesystem::path& CiphertextFileName) {
-    // An ordinary file's length is checked before the output is created; a
-    // stream's once it has ended.
+namespace {
+// Whether the suspect result of a decryption is to be written, given what the
+// output's name holds.
+bool WritesSuspect(cRijndael::SuspectResult suspect, bool replacesExistingFile) {
+    return suspect == cRijndael::SuspectResult::Write ||
+           (suspect == cRijndael::SuspectResult::WriteUnlessReplacing && !replacesExistingFile);
+}
+
+// Anything under the name that a ReplacingFile would replace, before one is made.
+bool OutputExists(const std::filesystem::path& name) {
+    std::error_code ignored;
+    return std::filesystem::exists(name, ignored);
+}
+}  // namespace
+
+std::optional<bool> cRijndael::LastBlockVerdict(InputFile& ciphertext) const {
+    uint8_t block[BlockSize];
+    if (!ciphertext.ReadLast(block, BlockSize)) return std::nullopt;
+    DecryptBlock(block, block);
+    const bool plausible = LastBlockIsPlausible(block);
+    std::fill(std::begin(block), std::end(block), uint8_t{0});
+    return plausible;
+}
+
+cRijndael::FileOutcome cRijndael::DecryptFile(const std::filesystem::path& PlaintextFileName,
+                                              const std::filesystem::path& CiphertextFileName,
+                                              SuspectResult suspect) {
+    // An ordinary file's length and last block are checked before the output
+    // (and its temporary file) is created; a stream's once it has ended.
     InputFile input(CiphertextFileName);
     if (SizeIsRefused(input)) {
         Notify(SizeError);
-        return 1;
+        return FileOutcome::SizeError;
+    }
+    if (LastBlockVerdict(input) == false &&
+        !WritesSuspect(suspect, OutputExists(PlaintextFileName))) {
+        Notify(LengthWarning);
+        return FileOutcome::WrongKeyNotWritten;
     }
     ReplacingFile output(PlaintextFileName);
-    return FileDecrypt(output, input);
+    return DecryptFile(output, input, suspect);
 }
 
-int32_t cRijndael::FileDecrypt(OutputFile& plaintext, InputFile& ciphertext) {
+cRijndael::FileOutcome cRijndael::DecryptFile(OutputFile& plaintext, InputFile& ciphertext,
+                                              SuspectResult suspect) {
     if (SizeIsRefused(ciphertext)) {
         Notify(SizeError);
-        return 1;
+        return FileOutcome::SizeError;
     }
     if (plaintext.Identity().IsSameFileAs(ciphertext.Identity())) {
         Notify(SelfDecryptMessage(ciphertext.Name()));
-        return 1;
+        return FileOutcome::OutputIsInput;
     }
+    const bool writesSuspect = WritesSuspect(suspect, plaintext.ReplacesExistingFile());
+    // Found in microseconds, before a single byte is made: nothing to discard
+    // but an empty temporary file, and nothing has gone to standard output.
+    const auto dropped = [&] {
+        ciphertext.Close();
+        plaintext.Discard();
+        Notify(LengthWarning);
+        return FileOutcome::WrongKeyNotWritten;
+    };
+    if (LastBlockVerdict(ciphertext) == false && !writesSuspect) return dropped();
 
     const auto cancelled = [&] {
         plaintext.Discard();
-        return FileCancelled;
+        return FileOutcome::Cancelled;
     };
     const uint64_t size = ciphertext.Size().value_or(0);
     uint64_t chunks = 0;
@@ -195,25 +272,19 @@ int32_t cRijndael::FileDecrypt(OutputFile& plaintext, InputFile& ciphertext) {
         if (total == 0 || held % BlockSize != 0) {
             plaintext.Discard();
             Notify(SizeError);
-            return 1;
+            return FileOutcome::SizeError;
         }
 
         DecryptBlocks(chunk.data(), chunk.data(), held / BlockSize);
         ChunkDone(total, size, ++chunks);
-        // The length byte is the only test of the key. Above 15 it cannot be a
-        // length: the whole chunk is kept, padding included, for the user to judge.
-        const uint8_t length = chunk[held - 1];
-        plausible = length < BlockSize;
-        if (!plausible && plaintext.ReplacesExistingFile()) {
-            // Most likely garbage from a wrong key: the file the user already
-            // had under that name is worth more.
-            ciphertext.Close();
-            plaintext.Discard();
-            Notify(LengthWarning + "\r\n" + KeptLine);
-            return 0;
-        }
-        // A single block recording length 0 is an empty file: nothing more to write.
-        const size_t keep = plausible ? held - BlockSize + length : held;
+        // The block actually read decides, also for a file that changed since
+        // its end was looked at.
+        plausible = LastBlockIsPlausible(chunk.data() + held - BlockSize);
+        if (!plausible && !writesSuspect) return dropped();
+        // A single block recording length 0 is an empty file: nothing more to
+        // write. A suspect result is written whole, padding included, for the
+        // user to judge.
+        const size_t keep = plausible ? held - BlockSize + chunk[held - 1] : held;
         if (keep > 0) plaintext.Write(chunk.data(), keep);
         break;
     }
@@ -223,6 +294,9 @@ int32_t cRijndael::FileDecrypt(OutputFile& plaintext, InputFile& ciphertext) {
     plaintext.Commit();
     // Told once the file is in place, so a failure to put it there is not
     // preceded by a warning about its contents.
-    if (!plausible) Notify(LengthWarning);
-    return 0;
+    if (!plausible) {
+        Notify(LengthWarning);
+        return FileOutcome::WrongKeyWritten;
+    }
+    return FileOutcome::Written;
 }

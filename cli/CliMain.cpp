@@ -17,8 +17,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -40,6 +42,9 @@ constexpr const char* Usage =
     "                          program's hex mode does)\n"
     "  --key-file PATH         the key is the first line of PATH (UTF-8, line ending\n"
     "                          and a leading byte-order mark not counted)\n"
+    "  --force                 decrypt-file: write the decrypted bytes even when the key\n"
+    "                          looks wrong (exit 5 all the same), but only to a name\n"
+    "                          where no file exists yet\n"
     "  --lossy                 go on with a key or text that code page 936 cannot\n"
     "                          hold whole (its missing characters become '?' or\n"
     "                          look-alikes)\n"
@@ -73,6 +78,16 @@ constexpr const char* Usage =
     "with no temporary file: after a failure part of the output may already be\n"
     "out. A file named - is given as ./-.\n"
     "\n"
+    "A wrong key: the last block of a .dvp file holds the number of bytes in it\n"
+    "and zeros before that number. When it decrypts to anything else, the key (or\n"
+    "key size) is wrong, and nothing is written (exit 5); about one wrong key in\n"
+    "255 slips through. An ordinary file's last block is tested before anything\n"
+    "else, so this costs nothing however large the file. Standard input is tested\n"
+    "when it ends: to a file, nothing is written; to standard output (-) the last\n"
+    "chunk (up to 4,000,000 bytes) is held back, but every byte before it has\n"
+    "already gone out, and the message says how many. Decrypted text (decrypt-text)\n"
+    "has no such block, and a wrong key there cannot be told.\n"
+    "\n"
     "exit codes:\n"
     "  0  done\n"
     "  1  unforeseen failure\n"
@@ -82,9 +97,9 @@ constexpr const char* Usage =
     "     length not a multiple of 16, decrypting a file onto itself; nothing\n"
     "     written\n"
     "  4  a file could not be read or written (the message names it and why)\n"
-    "  5  the length field is wrong: wrong key or key size? The decrypted file is\n"
-    "     written when OUT did not exist; an existing OUT is kept, and the\n"
-    "     message says so\n"
+    "  5  wrong key or key size: the last block is not what the right key gives.\n"
+    "     Nothing is written; with --force the decrypted bytes are written to an\n"
+    "     OUT that did not exist (an existing OUT is kept, and the message says so)\n"
     "  128+N  stopped by signal N: 130 for Ctrl+C (also Ctrl+Break on Windows),\n"
     "     143 for SIGTERM, 129 for SIGHUP; the temporary file is removed and an\n"
     "     existing OUT is left as it was\n"
@@ -172,6 +187,7 @@ struct Options {
     int32_t keyBits = 128;
     bool hexKey = false;
     bool lossy = false;
+    bool force = false;
     std::optional<std::string> keyFile;
     bool help = false;
 };
@@ -203,6 +219,8 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Options& 
                 o.hexKey = true;
             } else if (a == "--lossy" && !value) {
                 o.lossy = true;
+            } else if (a == "--force" && !value) {
+                o.force = true;
             } else if (a == "--key-bits") {
                 const auto v = takeValue();
                 if (!v) return "--key-bits needs a value: 128, 192 or 256";
@@ -232,6 +250,7 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Options& 
     if (fileCommand && o.files.size() != 2) return o.command + " needs two file names, IN and OUT";
     if (textCommand && !o.files.empty())
         return o.command + " reads standard input and takes no file names";
+    if (o.force && o.command != "decrypt-file") return "--force is for decrypt-file only";
     return std::nullopt;
 }
 
@@ -280,28 +299,56 @@ std::u16string KeyText(const Options& o, CliContext& context) {
 }
 
 // The engine's own messages, word for word as the program shows them; the
-// program's "\r\n" line breaks become this terminal's.
-void TellEngineMessages(cRijndael& cipher, std::ostream& err, bool& told) {
-    cipher.SetNotifier([&err, &told](const std::string& message) {
+// program's "\r\n" line breaks become this terminal's. before runs first (it
+// ends a progress line, so the message starts a line of its own).
+void TellEngineMessages(cRijndael& cipher, std::ostream& err,
+                        std::function<void()> before = nullptr) {
+    cipher.SetNotifier([&err, before](const std::string& message) {
+        if (before) before();
         std::string text;
         for (char c : message)
             if (c != '\r') text.push_back(c);
         err << Me << text << '\n';
-        told = true;
     });
 }
 
+// Standard output, counting what has gone out: a suspect result found at the
+// end of a stream is held back, and the message says how much went before it.
+class CountedOutput final : public OutputFile {
+public:
+    explicit CountedOutput(OutputFile& inner) : OutputFile(inner.Name()), inner_(inner) {}
+
+    void Write(const uint8_t* data, size_t count) override {
+        inner_.Write(data, count);
+        written_ += count;
+    }
+    void Commit() override { inner_.Commit(); }
+    void Discard() noexcept override { inner_.Discard(); }
+    FileIdentity Identity() const override { return inner_.Identity(); }
+    bool ReplacesExistingFile() const override { return inner_.ReplacesExistingFile(); }
+    bool WritesAsItGoes() const override { return inner_.WritesAsItGoes(); }
+
+    uint64_t Written() const { return written_; }
+
+private:
+    OutputFile& inner_;
+    uint64_t written_ = 0;
+};
+
 int FileCommand(const Options& o, cRijndael& cipher, CliContext& context) {
+    using Outcome = cRijndael::FileOutcome;
     const bool encrypt = o.command == "encrypt-file";
     const bool fromStdin = o.files[0] == "-";
     const bool toStdout = o.files[1] == "-";
     const std::filesystem::path in = PathFromArgument(o.files[0]);
     const std::filesystem::path out = PathFromArgument(o.files[1]);
-
-    bool told = false;
-    TellEngineMessages(cipher, context.err, told);
+    // Without --force a suspect result is written nowhere; with it, never over
+    // a file that exists: a wrong key must not cost the user a file.
+    const auto suspect =
+        o.force ? cRijndael::SuspectResult::WriteUnlessReplacing : cRijndael::SuspectResult::Drop;
 
     ProgressLine progress(context, encrypt ? "encrypting " : "decrypting ", o.files[0]);
+    TellEngineMessages(cipher, context.err, [&progress] { progress.End(); });
     if (context.progress)
         cipher.SetProgressObserver(
             [&progress](uint64_t done, uint64_t total) { progress.Show(done, total); });
@@ -314,13 +361,13 @@ int FileCommand(const Options& o, cRijndael& cipher, CliContext& context) {
                     << (toStdout ? "the output is incomplete" : "OUT was not written") << '\n';
         return CliExit::StoppedBase + (StopSignal() != 0 ? StopSignal() : 2);
     };
-    auto endProgress = [&](const char*) { progress.End(); };
 
+    Outcome outcome = Outcome::Written;
+    uint64_t streamed = 0;
     try {
-        int32_t result = 0;
         if (!fromStdin && !toStdout) {
             // The very calls the program's window makes.
-            result = encrypt ? cipher.FileEncrypt(in, out) : cipher.FileDecrypt(out, in);
+            outcome = encrypt ? cipher.EncryptFile(in, out) : cipher.DecryptFile(out, in, suspect);
         } else {
             std::optional<InputFile> input;
             if (fromStdin)
@@ -329,30 +376,57 @@ int FileCommand(const Options& o, cRijndael& cipher, CliContext& context) {
                 input.emplace(in);
             std::optional<ReplacingFile> file;
             std::optional<StandardOutput> stream;
+            std::optional<CountedOutput> counted;
             OutputFile* output = nullptr;
             if (toStdout)
-                output = &stream.emplace("standard output");
+                output = &counted.emplace(stream.emplace("standard output"));
             else
                 output = &file.emplace(out);
-            result =
-                encrypt ? cipher.FileEncrypt(*input, *output) : cipher.FileDecrypt(*output, *input);
-        }
-        if (result == cRijndael::FileCancelled || (context.stopOnSignal && SignalStopFlag()))
-            return stopped();
-        if (result != 0) {
-            endProgress("refused");
-            return CliExit::Refused;  // the engine has said why
+            outcome = encrypt ? cipher.EncryptFile(*input, *output)
+                              : cipher.DecryptFile(*output, *input, suspect);
+            if (counted) streamed = counted->Written();
         }
     } catch (const FileError& e) {
         // A wait on a pipe given up on the user's request is the stop, not a failure.
         if (context.stopOnSignal && SignalStopFlag()) return stopped();
-        endProgress("failed");
+        progress.End();
         context.err << Me << e.what() << '\n';
         return CliExit::FileFailure;
     }
-    endProgress("done");
-    // The only message after a completed decryption is the length warning.
-    return told ? CliExit::LengthWarning : CliExit::Ok;
+    if (outcome == Outcome::Cancelled || (context.stopOnSignal && SignalStopFlag()))
+        return stopped();
+    progress.End();
+
+    switch (outcome) {
+    case Outcome::Written:
+        return CliExit::Ok;
+    case Outcome::SizeError:
+    case Outcome::OutputIsInput:
+        return CliExit::Refused;  // the engine has said why
+    case Outcome::WrongKeyWritten:
+        // The warning is out; say what became of the bytes.
+        context.err << Me << "written all the same (--force), padding block included: "
+                    << (toStdout ? "standard output" : o.files[1]) << '\n';
+        return CliExit::WrongKey;
+    case Outcome::WrongKeyNotWritten:
+    case Outcome::Cancelled:
+        break;
+    }
+    if (toStdout && streamed > 0) {
+        context.err << Me << "the last chunk was held back, but the " << streamed
+                    << " bytes before it had already gone to standard output\n";
+    } else if (toStdout) {
+        context.err << Me << "nothing was written to standard output\n";
+    } else if (o.force) {
+        context.err << Me << o.files[1]
+                    << " exists and was kept: a result under a suspect key never replaces a "
+                       "file\n";
+    } else {
+        context.err << Me
+                    << "nothing was written (--force writes the decrypted bytes all the "
+                       "same, to a name where no file exists yet)\n";
+    }
+    return CliExit::WrongKey;
 }
 
 // Unless --lossy: a key or text that the code page would change is refused.
@@ -362,8 +436,7 @@ void RefuseLoss(const std::u16string& input, LossyInput what, const Options& o) 
 }
 
 int TextCommand(const Options& o, cRijndael& cipher, CliContext& context) {
-    bool told = false;
-    TellEngineMessages(cipher, context.err, told);
+    TellEngineMessages(cipher, context.err);
     constexpr int32_t GroupBytes = 16;
 
     const std::string input = ReadAll(context.in);

@@ -15,7 +15,7 @@ constexpr int Failed = 1;         // something unforeseen; the message says what
 constexpr int Usage = 2;          // the command line is wrong, or no key can be had
 constexpr int Refused = 3;        // the input or key cannot be used; nothing written
 constexpr int FileFailure = 4;    // a file could not be read or written
-constexpr int LengthWarning = 5;  // decrypted and written, but the key looks wrong
+constexpr int WrongKey = 5;       // the key (or key size) looks wrong; written only on --force
 constexpr int StoppedBase = 128;  // plus the signal that stopped a file command
 }  // namespace CliExit
 

@@ -106,6 +106,11 @@ public:
     // ends before its length at opening throws FileError(Read, ..., FileShrankReason).
     size_t Read(uint8_t* buffer, size_t count);
 
+    // An ordinary file's last count bytes, read without moving the position
+    // Read goes on from, so that a file's end can be looked at before its start.
+    // False, with nothing read, for a stream or a file shorter than count.
+    bool ReadLast(uint8_t* buffer, size_t count);
+
     // Lets the file go before the caller replaces it; the destructor does the same.
     void Close() noexcept;
 

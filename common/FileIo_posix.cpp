@@ -312,6 +312,21 @@ size_t InputFile::Read(uint8_t* buffer, size_t count) {
     return total;
 }
 
+bool InputFile::ReadLast(uint8_t* buffer, size_t count) {
+    if (!size_ || *size_ < count || handle_ < 0) return false;
+    size_t got = 0;
+    while (got < count) {
+        const ssize_t n = pread(Descriptor(handle_), buffer + got, count - got,
+                                static_cast<off_t>(*size_ - count + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Fail(FileError::Action::Read, path_, errno);
+        // Shorter than at opening: the reading proper will say so.
+        if (n == 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 void InputFile::Close() noexcept {
     if (handle_ >= 0 && owned_) close(Descriptor(handle_));
     handle_ = -1;

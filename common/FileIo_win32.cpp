@@ -205,6 +205,27 @@ size_t InputFile::Read(uint8_t* buffer, size_t count) {
     return total;
 }
 
+bool InputFile::ReadLast(uint8_t* buffer, size_t count) {
+    if (!size_ || *size_ < count || handle_ == -1 || count > kMaxPiece) return false;
+    const HANDLE file = Handle(handle_);
+    // A read at an offset moves a synchronous handle's position: put it back.
+    LARGE_INTEGER position{};
+    if (!SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT))
+        Fail(FileError::Action::Read, path_, GetLastError());
+    const uint64_t from = *size_ - count;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(from);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    DWORD got = 0;
+    const BOOL read = ReadFile(file, buffer, static_cast<DWORD>(count), &got, &at);
+    const DWORD error = read ? ERROR_SUCCESS : GetLastError();
+    if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN))
+        Fail(FileError::Action::Read, path_, GetLastError());
+    if (!read && error != ERROR_HANDLE_EOF) Fail(FileError::Action::Read, path_, error);
+    // Shorter than at opening: the reading proper will say so.
+    return got == count;
+}
+
 void InputFile::Close() noexcept {
     if (handle_ != -1 && owned_) CloseHandle(Handle(handle_));
     handle_ = -1;

@@ -168,38 +168,67 @@ TEST_F(FileCommandsTest, InputChosenAsOutput) {
     EXPECT_EQ(Listing(), (std::vector<std::string>{"same.txt"}));
 }
 
-// A wrong key that the length byte catches: the warning reaches the window
-// through the engine's notifier, Chinese line included, and a file the user
-// already had under the output name is kept.
-TEST_F(FileCommandsTest, WrongKeyKeepsAnExistingOutput) {
+// A wrong key is found from the last block before anything is written: the
+// engine's warning comes as a question whether to write the bytes all the
+// same, No the default. No writes nothing, not even over a file the user
+// agreed to replace in the save dialog; Yes writes every decrypted byte (the
+// padding block too), with no second warning. The work runs once for the
+// check and once more only after a Yes.
+TEST_F(FileCommandsTest, WrongKeyAsksBeforeWritingAnything) {
     const Bytes plain = Pattern(40);
     Write(At(u"a.txt.dvp"), Encrypted(plain, Key({0x61, 0x62, 0x63}), 128));
-    // Checked with the engine: under "wrong" the last byte decrypts above 15.
     window.keyText = u"wrong";
     const Bytes encrypted = Read(At(u"a.txt.dvp"));
-    cRijndael check;
-    check.SetCipherKey(Key({'w', 'r', 'o', 'n', 'g'}), 128);
-    Bytes lastPlain(16);
-    check.BlockDecrypt(lastPlain, Bytes(encrypted.end() - 16, encrypted.end()), 0, 0);
-    ASSERT_GT(lastPlain[15], 15) << "pick another wrong key for this test";
-
-    const std::u16string warning =
-        u"warning - incorrect length field in decrypted file.\r\nWrong key or keysize?";
+    {
+        cRijndael check;
+        check.SetCipherKey(Key({'w', 'r', 'o', 'n', 'g'}), 128);
+        Bytes lastPlain(16);
+        check.BlockDecrypt(lastPlain, Bytes(encrypted.end() - 16, encrypted.end()), 0, 0);
+        ASSERT_FALSE(cRijndael::LastBlockIsPlausible(lastPlain.data()))
+            << "pick another wrong key for this test";
+    }
     const std::u16string input = Name(At(u"a.txt.dvp"));
+    const auto question = [](const std::u16string& output) {
+        return QuestionEvent(
+            u"warning - incorrect length field in decrypted file.\r\nWrong key or keysize?"
+            u"\r\n\r\n还没有写入任何文件：用这个密钥解密出的数据很可能是乱码。\r\n仍要把它写入“" +
+                output + u"”吗？",
+            MessageIcon::Exclamation, Answer::No);
+    };
     Write(At(u"a.txt"), Pattern(7));
-    EXPECT_EQ(
-        Run(Command::Decrypt, {input, Name(At(u"a.txt"))}),
-        Then(DecryptDialogs(Name(At(u"a.txt"))),
-             {CaptionEvent(u"Zelvora - Decrypting File"),
-              MessageEvent(warning + u"\r\n原有的文件未被替换。"), CaptionEvent(u"Zelvora")}));
-    EXPECT_EQ(Read(At(u"a.txt")), Pattern(7));
 
-    // Under a new name the suspect result is written, as long as the encrypted file.
-    EXPECT_EQ(Run(Command::Decrypt, {input, Name(At(u"new.txt"))}),
-              Then(DecryptDialogs(Name(At(u"a.txt"))),
-                   {CaptionEvent(u"Zelvora - Decrypting File"), MessageEvent(warning),
-                    CaptionEvent(u"Zelvora")}));
-    EXPECT_EQ(Read(At(u"new.txt")).size(), encrypted.size());
+    struct Case {
+        const char* name;
+        std::u16string output;
+        std::deque<Answer> answers;  // none: Enter on the default
+        bool written;
+    };
+    const Case cases[] = {
+        {"Enter over an existing file", u"a.txt", {}, false},
+        {"No to a new name", u"new.txt", {Answer::No}, false},
+        {"Yes to a new name", u"new.txt", {Answer::Yes}, true},
+        {"Yes over an existing file", u"a.txt", {Answer::Yes}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path output = At(c.output);
+        const bool existed = std::filesystem::exists(output);
+        const Bytes before = existed ? Read(output) : Bytes{};
+        window.questionAnswers = c.answers;
+        window.workRuns.clear();
+        EXPECT_EQ(Run(Command::Decrypt, {input, Name(output)}),
+                  Then(DecryptDialogs(Name(At(u"a.txt"))),
+                       {CaptionEvent(u"Zelvora - Decrypting File"), question(Name(output)),
+                        CaptionEvent(u"Zelvora")}));
+        EXPECT_EQ(window.workRuns.size(), c.written ? 2u : 1u);
+        if (c.written) {
+            EXPECT_EQ(Read(output).size(), encrypted.size());
+        } else if (existed) {
+            EXPECT_EQ(Read(output), before);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(output));
+        }
+    }
     EXPECT_EQ(Listing(), (std::vector<std::string>{"a.txt", "a.txt.dvp", "new.txt"}));
 }
 
@@ -609,8 +638,8 @@ TEST_F(DroppedFilesTest, FailuresAreListedWithTheirReasons) {
               std::u16string::npos)
         << ToDisplay(list.text);
     EXPECT_NE(list.text.find(u"\r\n" + Name(At(u"other key.dvp")) +
-                             u"：warning - incorrect length "
-                             u"field in decrypted file. Wrong key or keysize?"),
+                             u"：密钥或密钥长度不对，未写入（warning - incorrect length "
+                             u"field in decrypted file. Wrong key or keysize?）"),
               std::u16string::npos)
         << ToDisplay(list.text);
     EXPECT_EQ(Read(At(u"other key")), Pattern(4)) << "a wrong key never replaces a file";

@@ -598,15 +598,15 @@ TEST_F(FileCipher, DecryptOntoItselfThroughALinkOrStandardInputIsRefused) {
     ASSERT_GE(fd, 0);
     dup2(fd, STDIN_FILENO);
     close(fd);
-    int32_t result = -1;
+    std::optional<cRijndael::FileOutcome> outcome;
     {
         InputFile in(StandardStream, "standard input");
         ReplacingFile out(dir / "file.dvp");
-        result = cipher.FileDecrypt(out, in);
+        outcome = cipher.DecryptFile(out, in);
     }
     dup2(saved, STDIN_FILENO);
     close(saved);
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(outcome, cRijndael::FileOutcome::OutputIsInput);
 
     ASSERT_EQ(messages.size(), 3u);
     for (const std::string& m : messages)

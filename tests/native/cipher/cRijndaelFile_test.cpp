@@ -76,52 +76,148 @@ TEST_P(RefusedLength, ShowsTheMessageAndTouchesNoOutput) {
 INSTANTIATE_TEST_SUITE_P(Lengths, RefusedLength, ::testing::Values(0, 17, 4'000'008));
 
 // A key, other than the fixture's, under which the last block of `encrypted`
-// decrypts to an impossible length byte.
-Bytes KeyWithImpossibleLength(cRijndael& cipher, const Bytes& encrypted) {
+// fails the key test.
+Bytes KeyFailingTheTest(cRijndael& cipher, const Bytes& encrypted) {
     const Bytes lastBlock(encrypted.end() - 16, encrypted.end());
     Bytes decrypted(16);
     for (uint8_t start = 1; start < 200; ++start) {
         cipher.SetCipherKey(Counting(16, start), 128);
         cipher.BlockDecrypt(decrypted, lastBlock, 0, 0);
-        if (decrypted[15] > 15) return Counting(16, start);
+        if (!cRijndael::LastBlockIsPlausible(decrypted.data())) return Counting(16, start);
     }
-    ADD_FAILURE() << "no key gives a length byte above 15";
+    ADD_FAILURE() << "no key fails the key test";
     return {};
 }
 
-class WrongKey : public FileCipher, public ::testing::WithParamInterface<bool> {};
+using Outcome = cRijndael::FileOutcome;
+using Suspect = cRijndael::SuspectResult;
 
-// A wrong key usually turns the length byte into something above 15: the user is
-// warned. With no file of the output's name, they get every decrypted byte, the
-// last chunk's padding included; a file they already had under that name is
-// worth more than that garbage, and is kept.
-TEST_P(WrongKey, WarnsAndKeepsAnExistingOutputOrWritesEveryByte) {
-    const bool outputExists = GetParam();
+struct SuspectCase {
+    const char* name;
+    Suspect suspect;
+    bool outputExists;
+    Outcome outcome;
+    bool written;  // every decrypted byte, padding included, is in the output
+};
+
+std::ostream& operator<<(std::ostream& os, const SuspectCase& c) { return os << c.name; }
+
+class WrongKey : public FileCipher, public ::testing::WithParamInterface<SuspectCase> {};
+
+// A wrong key is warned about in the engine's words, and the result goes only
+// where the caller said: nowhere, anywhere, or only to a new name. A result
+// that is not written is refused from the last block alone, before the first
+// chunk (no progress is ever told); one that is written has every decrypted
+// byte, the padding block included, for the user to judge.
+TEST_P(WrongKey, GoesWhereTheCallerSaidAndNowhereElse) {
+    const SuspectCase c = GetParam();
     const Bytes plain = Noise(4'000'005, 11);  // two chunks: 4,000,000 and 16 bytes
     Bytes encrypted;
     cipher.ArrayEncrypt(plain, encrypted, 1);
     WriteBytes(dir / "in.dvp", encrypted);
     const Bytes old = Counting(300, 4);
-    if (outputExists) WriteBytes(dir / "out", old);
+    if (c.outputExists) WriteBytes(dir / "out", old);
+    int progressCalls = 0;
+    cipher.SetProgressObserver([&](uint64_t, uint64_t) { ++progressCalls; });
 
-    cipher.SetCipherKey(KeyWithImpossibleLength(cipher, encrypted), 128);
-    EXPECT_EQ(cipher.FileDecrypt(dir / "out", dir / "in.dvp"), 0);
-    if (outputExists) {
-        EXPECT_EQ(messages, std::vector<std::string>{LengthWarning + "\r\n原有的文件未被替换。"});
-        EXPECT_EQ(ReadBytes(dir / "out"), old);
-    } else {
-        EXPECT_EQ(messages, std::vector<std::string>{LengthWarning});
+    cipher.SetCipherKey(KeyFailingTheTest(cipher, encrypted), 128);
+    EXPECT_EQ(cipher.DecryptFile(dir / "out", dir / "in.dvp", c.suspect), c.outcome);
+    EXPECT_EQ(messages, std::vector<std::string>{LengthWarning});
+    if (c.written) {
         Bytes expected;
         cipher.ArrayDecrypt(expected, encrypted, 0);  // every block, nothing cut
         const Bytes out = ReadBytes(dir / "out");
         EXPECT_EQ(out.size(), encrypted.size());
         EXPECT_TRUE(out == expected);
+        EXPECT_EQ(progressCalls, 2);
+    } else {
+        EXPECT_EQ(progressCalls, 0) << "refused only after reading the file";
+        if (c.outputExists) EXPECT_EQ(ReadBytes(dir / "out"), old);
     }
-    EXPECT_EQ(Names(), (std::set<std::string>{"in.dvp", "out"}));
+    const bool outputThere = c.written || c.outputExists;
+    EXPECT_EQ(Names(), (outputThere ? std::set<std::string>{"in.dvp", "out"}
+                                    : std::set<std::string>{"in.dvp"}));
+    EXPECT_EQ(cipher.FileResult(c.outcome), 0) << "the engine's old result for a decryption";
 }
 
-INSTANTIATE_TEST_SUITE_P(Output, WrongKey, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Exists" : "New"; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrongKey,
+    ::testing::Values(
+        SuspectCase{"DropNew", Suspect::Drop, false, Outcome::WrongKeyNotWritten, false},
+        SuspectCase{"DropExisting", Suspect::Drop, true, Outcome::WrongKeyNotWritten, false},
+        SuspectCase{"WriteNew", Suspect::Write, false, Outcome::WrongKeyWritten, true},
+        SuspectCase{"WriteExisting", Suspect::Write, true, Outcome::WrongKeyWritten, true},
+        SuspectCase{"UnlessReplacingNew", Suspect::WriteUnlessReplacing, false,
+                    Outcome::WrongKeyWritten, true},
+        SuspectCase{"UnlessReplacingExisting", Suspect::WriteUnlessReplacing, true,
+                    Outcome::WrongKeyNotWritten, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The refusal comes before the output is even looked at: an output in a folder
+// that does not exist, which any attempt to write would fail on, is never
+// reached. And a large file costs no reading: 200 MB of sparse zeros are
+// refused from their last block.
+TEST_F(FileCipher, AWrongKeyIsRefusedBeforeTheOutputIsCreatedWhateverTheSize) {
+    WriteBytes(dir / "big.dvp", {});
+    fs::resize_file(dir / "big.dvp", 200'000'000);
+    Bytes zeros(16), lastPlain(16);
+    cipher.BlockDecrypt(lastPlain, zeros, 0, 0);
+    ASSERT_FALSE(cRijndael::LastBlockIsPlausible(lastPlain.data())) << "pick another key";
+    int progressCalls = 0;
+    cipher.SetProgressObserver([&](uint64_t, uint64_t) { ++progressCalls; });
+
+    for (const fs::path& output : {dir / "out", dir / "no such folder" / "out"}) {
+        SCOPED_TRACE(output.string());
+        EXPECT_EQ(cipher.DecryptFile(output, dir / "big.dvp"), Outcome::WrongKeyNotWritten);
+    }
+    EXPECT_EQ(progressCalls, 0);
+    EXPECT_EQ(messages, (std::vector<std::string>{LengthWarning, LengthWarning}));
+    EXPECT_EQ(Names(), std::set<std::string>{"big.dvp"});
+}
+
+// The key test is the whole last block: a length byte that is possible is not
+// enough when a byte of the zero padding before it is not zero. Every padding
+// byte of a few lengths, made under the right key.
+TEST_F(FileCipher, NonZeroPaddingUnderTheRightKeyIsRefused) {
+    for (const size_t r : {size_t{0}, size_t{1}, size_t{7}, size_t{14}}) {
+        for (size_t flipped = r; flipped < 15; ++flipped) {
+            SCOPED_TRACE("r = " + std::to_string(r) + ", byte " + std::to_string(flipped));
+            Bytes last = Counting(16, static_cast<uint8_t>(r));
+            std::fill(last.begin() + static_cast<std::ptrdiff_t>(r), last.end(), uint8_t{0});
+            last[15] = static_cast<uint8_t>(r);
+            ASSERT_TRUE(cRijndael::LastBlockIsPlausible(last.data()));
+            last[flipped] = 0x80;
+            Bytes file = Noise(32, r);  // two blocks of anything, then the last
+            file.insert(file.end(), last.begin(), last.end());
+            Bytes encrypted;
+            cipher.ArrayEncrypt(file, encrypted, 0);
+            WriteBytes(dir / "in.dvp", encrypted);
+
+            messages.clear();
+            EXPECT_EQ(cipher.DecryptFile(dir / "out", dir / "in.dvp"), Outcome::WrongKeyNotWritten);
+            EXPECT_EQ(messages, std::vector<std::string>{LengthWarning});
+            EXPECT_EQ(Names(), std::set<std::string>{"in.dvp"});
+        }
+    }
+}
+
+// No false alarm under the right key: every length a last block can have, in
+// the first chunk and around the end of a chunk, comes back exactly, in silence.
+TEST_F(FileCipher, EveryLengthComesBackUnderTheRightKeyWithoutAWarning) {
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 64; ++n) lengths.push_back(n);
+    for (size_t n : {3'999'984, 3'999'985, 3'999'999, 4'000'000, 4'000'001, 4'000'015, 4'000'016})
+        lengths.push_back(n);
+    for (const size_t n : lengths) {
+        SCOPED_TRACE(n);
+        const Bytes plain = Noise(n, n + 1);
+        WriteBytes(dir / "plain", plain);
+        ASSERT_EQ(cipher.EncryptFile(dir / "plain", dir / "plain.dvp"), Outcome::Written);
+        ASSERT_EQ(cipher.DecryptFile(dir / "back", dir / "plain.dvp"), Outcome::Written);
+        EXPECT_TRUE(ReadBytes(dir / "back") == plain);
+    }
+    EXPECT_TRUE(messages.empty());
+}
 
 // No salt, no nonce: the same file and key always give the same bytes.
 TEST_F(FileCipher, SameFileTwiceGivesIdenticalOutputs) {

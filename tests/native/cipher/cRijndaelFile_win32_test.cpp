@@ -133,7 +133,8 @@ TEST_F(FileCipher, PipeInputIsReadToItsEnd) {
                 StandardInputFrom redirected(reader);
                 InputFile in(StandardStream, "standard input");
                 ReplacingFile out(dir / "out");
-                EXPECT_EQ(encrypt ? cipher.FileEncrypt(in, out) : cipher.FileDecrypt(out, in), 0);
+                EXPECT_EQ(encrypt ? cipher.EncryptFile(in, out) : cipher.DecryptFile(out, in),
+                          cRijndael::FileOutcome::Written);
             }
             feed.join();
             CloseHandle(reader);
@@ -160,7 +161,7 @@ TEST_F(FileCipher, DecryptOntoItselfByAnotherCaseOrStandardInputIsRefused) {
         StandardInputFrom redirected(file);
         InputFile in(StandardStream, "standard input");
         ReplacingFile out(dir / "file.dvp");
-        EXPECT_EQ(cipher.FileDecrypt(out, in), 1);
+        EXPECT_EQ(cipher.DecryptFile(out, in), cRijndael::FileOutcome::OutputIsInput);
     }
     CloseHandle(file);
     ASSERT_EQ(messages.size(), 2u);
@@ -181,7 +182,7 @@ TEST(KilledChild, DISABLED_EncryptsStandardInputForEver) {
     cipher.SetCipherKey(Counting(32, 90), 128);
     InputFile in(StandardStream, "standard input");
     ReplacingFile out{fs::path(output)};
-    cipher.FileEncrypt(in, out);
+    cipher.EncryptFile(in, out);
 }
 
 // Killed once more than a chunk has gone through: the system deletes the

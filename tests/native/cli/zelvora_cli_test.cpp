@@ -252,33 +252,74 @@ TEST_F(Cli, KeyFileFailuresSayWhy) {
     }
 }
 
-TEST_F(Cli, WrongKeyWritesTheFileAndWarnsWithItsOwnCode) {
+// A wrong key is told with its own exit code, and costs no file: without
+// --force nothing is written; with it the suspect bytes go only to a new name.
+TEST_F(Cli, WrongKeyWritesNothingOrOnlyANewFileOnForce) {
     WriteFile(dir / "plain.txt", "a text of some length, more than a block");
     ASSERT_EQ(Run({"encrypt-file", P("plain.txt"), P("c.dvp"), "--key-file", P("key.txt")}).code,
               CliExit::Ok);
-    // With this key the last byte decrypts above 15 (checked with the engine).
-    cRijndael wrong = Keyed(u"wrong", 128);
-    Bytes last(16), lastPlain(16);
     const std::string c = ReadFile(dir / "c.dvp");
-    std::copy(c.end() - 16, c.end(), last.begin());
-    wrong.BlockDecrypt(lastPlain, last, 0, 0);
-    ASSERT_GT(lastPlain[15], 15) << "pick another wrong key for this test";
-
+    {
+        cRijndael wrong = Keyed(u"wrong", 128);
+        Bytes last(c.end() - 16, c.end()), lastPlain(16);
+        wrong.BlockDecrypt(lastPlain, last, 0, 0);
+        ASSERT_FALSE(cRijndael::LastBlockIsPlausible(lastPlain.data()))
+            << "pick another wrong key for this test";
+    }
     const std::string warning =
         "zelvora-cli: warning - incorrect length field in decrypted file.\nWrong key or keysize?\n";
-    const Result r = Run({"decrypt-file", P("c.dvp"), P("back.txt")}, "", u"wrong");
-    EXPECT_EQ(r.code, CliExit::LengthWarning);
-    EXPECT_EQ(r.err, warning);
-    EXPECT_EQ(ReadFile(dir / "back.txt").size(), c.size());
 
-    // A file the user already had under that name is kept, and the warning says so.
-    WriteFile(dir / "kept.txt", "keep me");
-    const Result kept = Run({"decrypt-file", P("c.dvp"), P("kept.txt")}, "", u"wrong");
-    EXPECT_EQ(kept.code, CliExit::LengthWarning);
-    EXPECT_EQ(kept.err, warning.substr(0, warning.size() - 1) +
-                            "\n\xE5\x8E\x9F\xE6\x9C\x89\xE7\x9A\x84\xE6\x96\x87\xE4\xBB\xB6"
-                            "\xE6\x9C\xAA\xE8\xA2\xAB\xE6\x9B\xBF\xE6\x8D\xA2\xE3\x80\x82\n");
-    EXPECT_EQ(ReadFile(dir / "kept.txt"), "keep me");
+    struct Case {
+        const char* name;
+        bool force;
+        bool exists;
+        std::string says;  // after the warning; OUT stands for the output's path
+        bool written;
+    };
+    const Case cases[] = {
+        {"new", false, false,
+         "zelvora-cli: nothing was written (--force writes the decrypted bytes all the same, to a "
+         "name where no file exists yet)\n",
+         false},
+        {"existing", false, true,
+         "zelvora-cli: nothing was written (--force writes the decrypted bytes all the same, to a "
+         "name where no file exists yet)\n",
+         false},
+        {"new-force", true, false,
+         "zelvora-cli: written all the same (--force), padding block included: OUT\n", true},
+        {"existing-force", true, true,
+         "zelvora-cli: OUT exists and was kept: a result under a suspect key never replaces a "
+         "file\n",
+         false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string out = P(std::string(k.name) + ".txt");
+        if (k.exists) WriteFile(out, "keep me");
+        std::vector<std::string> args = {"decrypt-file", P("c.dvp"), out};
+        if (k.force) args.push_back("--force");
+        const Result r = Run(args, "", u"wrong");
+        EXPECT_EQ(r.code, CliExit::WrongKey);
+        std::string says = k.says;
+        if (const size_t at = says.find("OUT"); at != std::string::npos) says.replace(at, 3, out);
+        EXPECT_EQ(r.err, warning + says);
+        if (k.written) {
+            // Every decrypted byte, the padding block included, for the user to judge.
+            EXPECT_EQ(ReadFile(out).size(), c.size());
+        } else if (k.exists) {
+            EXPECT_EQ(ReadFile(out), "keep me");
+        } else {
+            EXPECT_FALSE(fs::exists(out));
+        }
+    }
+    // No temporary file left anywhere.
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 6u) << "key.txt, plain.txt, c.dvp, existing, new-force, existing-force";
+
+    // --force belongs to the one command that can have a suspect result.
+    EXPECT_EQ(Run({"encrypt-file", P("plain.txt"), P("x.dvp"), "--force"}, "", u"k").code,
+              CliExit::Usage);
 }
 
 TEST_F(Cli, DecryptingAFileOntoItselfIsRefused) {

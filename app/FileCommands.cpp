@@ -156,7 +156,8 @@ void ZelvoraCommands::EncryptFileFrom(const std::u16string& input) {
 
     Status(window_, kEncryptingFile);
     const FileRun run = RunOnFile(input, *key, keyBits, [&](cRijndael& cipher) {
-        return cipher.EncryptFile(std::filesystem::path(input), std::filesystem::path(output));
+        return cipher.FileEncryptOutcome(std::filesystem::path(input),
+                                         std::filesystem::path(output));
     });
     ShowFileRun(run);
     Status(window_, u"");
@@ -175,8 +176,8 @@ void ZelvoraCommands::DecryptFileFrom(const std::u16string& input) {
     const auto decrypt = [&](cRijndael::SuspectResult suspect) {
         return RunOnFile(input, *key, keyBits, [&](cRijndael& cipher) {
             // The plaintext file comes first: here it is the output.
-            return cipher.DecryptFile(std::filesystem::path(output), std::filesystem::path(input),
-                                      suspect);
+            return cipher.FileDecryptOutcome(std::filesystem::path(output),
+                                             std::filesystem::path(input), suspect);
         });
     };
     FileRun run = decrypt(cRijndael::SuspectResult::Drop);
@@ -332,11 +333,11 @@ void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
         // A suspect result is written nowhere: one question per file would
         // stop the batch, and the list says which file to try again.
         const FileRun run = RunOnFile(input, *key, keyBits, [&](cRijndael& cipher) {
-            return job.decrypt ? cipher.DecryptFile(std::filesystem::path(job.output),
-                                                    std::filesystem::path(input),
-                                                    cRijndael::SuspectResult::Drop)
-                               : cipher.EncryptFile(std::filesystem::path(input),
-                                                    std::filesystem::path(job.output));
+            return job.decrypt ? cipher.FileDecryptOutcome(std::filesystem::path(job.output),
+                                                           std::filesystem::path(input),
+                                                           cRijndael::SuspectResult::Drop)
+                               : cipher.FileEncryptOutcome(std::filesystem::path(input),
+                                                           std::filesystem::path(job.output));
         });
         const std::u16string said = OneLine(Lines(run.said));
         if (run.failure) {

@@ -130,8 +130,8 @@ public:
     static int32_t FileResult(FileOutcome outcome);
 
     // Encrypts a whole file. The input may itself be the output.
-    FileOutcome EncryptFile(const std::filesystem::path& PlaintextFileName,
-                            const std::filesystem::path& CiphertextFileName);
+    FileOutcome FileEncryptOutcome(const std::filesystem::path& PlaintextFileName,
+                                   const std::filesystem::path& CiphertextFileName);
     // Decrypts a whole file. An ordinary input file's length and last block are
     // checked first, before the output or a temporary file is created: a bad
     // length (SizeError) or a last block that fails the key test is told in
@@ -139,12 +139,12 @@ public:
     // A suspect result is warned about ("warning - incorrect length field in
     // decrypted file." and "Wrong key or keysize?") and then dealt with as
     // suspect says; when it is written, the warning comes once it is in place.
-    FileOutcome DecryptFile(const std::filesystem::path& PlaintextFileName,
-                            const std::filesystem::path& CiphertextFileName,
-                            SuspectResult suspect = SuspectResult::Drop);
+    FileOutcome FileDecryptOutcome(const std::filesystem::path& PlaintextFileName,
+                                   const std::filesystem::path& CiphertextFileName,
+                                   SuspectResult suspect = SuspectResult::Drop);
 
-    // FileResult of EncryptFile and DecryptFile (with Drop): the engine's
-    // result-returning calls, for callers written against them.
+    // FileResult of FileEncryptOutcome and FileDecryptOutcome (with Drop): the
+    // engine's result-returning calls, for callers written against them.
     int32_t FileEncrypt(const std::filesystem::path& PlaintextFileName,
                         const std::filesystem::path& CiphertextFileName);
     int32_t FileDecrypt(const std::filesystem::path& PlaintextFileName,
@@ -153,11 +153,11 @@ public:
     // The same on files already open, for standard input and output. Standard
     // output gets the bytes as they are made: after a refusal found only at the
     // end of a stream (a bad length, a suspect last block), every chunk before
-    // the last is already out. EncryptFile throws FileError when it would write
-    // as it goes into the very file it reads.
-    FileOutcome EncryptFile(InputFile& plaintext, OutputFile& ciphertext);
-    FileOutcome DecryptFile(OutputFile& plaintext, InputFile& ciphertext,
-                            SuspectResult suspect = SuspectResult::Drop);
+    // the last is already out. FileEncryptOutcome throws FileError when it would
+    // write as it goes into the very file it reads.
+    FileOutcome FileEncryptOutcome(InputFile& plaintext, OutputFile& ciphertext);
+    FileOutcome FileDecryptOutcome(OutputFile& plaintext, InputFile& ciphertext,
+                                   SuspectResult suspect = SuspectResult::Drop);
 
 private:
     // Tests read the round keys through this to compare them with FIPS-197 Appendix A.

@@ -114,22 +114,23 @@ int32_t cRijndael::FileResult(FileOutcome outcome) {
 
 int32_t cRijndael::FileEncrypt(const std::filesystem::path& PlaintextFileName,
                                const std::filesystem::path& CiphertextFileName) {
-    return FileResult(EncryptFile(PlaintextFileName, CiphertextFileName));
+    return FileResult(FileEncryptOutcome(PlaintextFileName, CiphertextFileName));
 }
 
 int32_t cRijndael::FileDecrypt(const std::filesystem::path& PlaintextFileName,
                                const std::filesystem::path& CiphertextFileName) {
-    return FileResult(DecryptFile(PlaintextFileName, CiphertextFileName));
+    return FileResult(FileDecryptOutcome(PlaintextFileName, CiphertextFileName));
 }
 
-cRijndael::FileOutcome cRijndael::EncryptFile(const std::filesystem::path& PlaintextFileName,
-                                              const std::filesystem::path& CiphertextFileName) {
+cRijndael::FileOutcome cRijndael::FileEncryptOutcome(
+    const std::filesystem::path& PlaintextFileName,
+    const std::filesystem::path& CiphertextFileName) {
     InputFile input(PlaintextFileName);
     ReplacingFile output(CiphertextFileName);
-    return EncryptFile(input, output);
+    return FileEncryptOutcome(input, output);
 }
 
-cRijndael::FileOutcome cRijndael::EncryptFile(InputFile& plaintext, OutputFile& ciphertext) {
+cRijndael::FileOutcome cRijndael::FileEncryptOutcome(InputFile& plaintext, OutputFile& ciphertext) {
     // Appending to the file being read would keep it growing ahead of the reading.
     if (ciphertext.WritesAsItGoes() && ciphertext.Identity().IsSameFileAs(plaintext.Identity()))
         throw FileError(FileError::Action::Write, ciphertext.Name(), OutputIsInputReason);
@@ -199,9 +200,9 @@ std::optional<bool> cRijndael::LastBlockVerdict(InputFile& ciphertext) const {
     return plausible;
 }
 
-cRijndael::FileOutcome cRijndael::DecryptFile(const std::filesystem::path& PlaintextFileName,
-                                              const std::filesystem::path& CiphertextFileName,
-                                              SuspectResult suspect) {
+cRijndael::FileOutcome cRijndael::FileDecryptOutcome(
+    const std::filesystem::path& PlaintextFileName, const std::filesystem::path& CiphertextFileName,
+    SuspectResult suspect) {
     // An ordinary file's length and last block are checked before the output
     // (and its temporary file) is created; a stream's once it has ended.
     InputFile input(CiphertextFileName);
@@ -215,11 +216,11 @@ cRijndael::FileOutcome cRijndael::DecryptFile(const std::filesystem::path& Plain
         return FileOutcome::WrongKeyNotWritten;
     }
     ReplacingFile output(PlaintextFileName);
-    return DecryptFile(output, input, suspect);
+    return FileDecryptOutcome(output, input, suspect);
 }
 
-cRijndael::FileOutcome cRijndael::DecryptFile(OutputFile& plaintext, InputFile& ciphertext,
-                                              SuspectResult suspect) {
+cRijndael::FileOutcome cRijndael::FileDecryptOutcome(OutputFile& plaintext, InputFile& ciphertext,
+                                                     SuspectResult suspect) {
     if (SizeIsRefused(ciphertext)) {
         Notify(SizeError);
         return FileOutcome::SizeError;

@@ -367,7 +367,8 @@ int FileCommand(const Options& o, cRijndael& cipher, CliContext& context) {
     try {
         if (!fromStdin && !toStdout) {
             // The very calls the program's window makes.
-            outcome = encrypt ? cipher.EncryptFile(in, out) : cipher.DecryptFile(out, in, suspect);
+            outcome = encrypt ? cipher.FileEncryptOutcome(in, out)
+                              : cipher.FileDecryptOutcome(out, in, suspect);
         } else {
             std::optional<InputFile> input;
             if (fromStdin)
@@ -382,8 +383,8 @@ int FileCommand(const Options& o, cRijndael& cipher, CliContext& context) {
                 output = &counted.emplace(stream.emplace("standard output"));
             else
                 output = &file.emplace(out);
-            outcome = encrypt ? cipher.EncryptFile(*input, *output)
-                              : cipher.DecryptFile(*output, *input, suspect);
+            outcome = encrypt ? cipher.FileEncryptOutcome(*input, *output)
+                              : cipher.FileDecryptOutcome(*output, *input, suspect);
             if (counted) streamed = counted->Written();
         }
     } catch (const FileError& e) {

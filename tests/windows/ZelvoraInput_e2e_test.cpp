@@ -408,6 +408,115 @@ TEST_F(ZelvoraDropTest, SeveralFilesAreWrittenBesideThemselvesWithOneList) {
         << "是 was focused when Enter was pressed";
 }
 
+// Whether the last block of a .dvp file fails the key test under key (as the
+// key box gives it, 128 bits).
+bool FailsTheKeyTest(const char* key, const Bytes& lastBlock) {
+    Bytes keyBytes(32, 0);
+    for (size_t i = 0; key[i]; ++i) keyBytes[i] = static_cast<uint8_t>(key[i]);
+    cRijndael cipher;
+    cipher.SetCipherKey(keyBytes, 128);
+    Bytes plain(16);
+    cipher.BlockDecrypt(plain, lastBlock, 0, 0);
+    return !cRijndael::LastBlockIsPlausible(plain.data());
+}
+
+// Counts the progress windows made on this thread while it lives.
+class ProgressWindowCount {
+public:
+    ProgressWindowCount() {
+        count_ = 0;
+        hook_ = SetWindowsHookExW(
+            WH_CBT,
+            [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+                if (code == HCBT_CREATEWND) {
+                    wchar_t name[64] = {};
+                    GetClassNameW(reinterpret_cast<HWND>(wParam), name, 64);
+                    if (wcscmp(name, L"ZelvoraProgress") == 0) ++count_;
+                }
+                return CallNextHookEx(nullptr, code, wParam, lParam);
+            },
+            nullptr, GetCurrentThreadId());
+    }
+    ~ProgressWindowCount() { UnhookWindowsHookEx(hook_); }
+    bool Hooked() const { return hook_ != nullptr; }
+    int Count() const { return count_; }
+
+private:
+    static inline int count_ = 0;
+    HHOOK hook_ = nullptr;
+};
+
+// A wrong key is found from the last block before anything is written: the
+// question comes at once (a 200 MB file is not read first, and no progress
+// window appears), with 否 focused. Enter keeps everything as it was; Tab to
+// 是 and Enter writes every decrypted byte.
+TEST_F(ZelvoraDropTest, AWrongKeyIsAskedAboutBeforeAnythingIsWritten) {
+    Type(ControlId::txtPassword, L"wrong");
+    // 200 MB of zeros, made sparse: only its last block is ever looked at.
+    const fs::path big = folder / L"大.txt.dvp";
+    WriteBytes(big, {});
+    fs::resize_file(big, 200'000'000);
+    ASSERT_TRUE(FailsTheKeyTest("wrong", Bytes(16, 0))) << "pick another wrong key";
+    const Bytes small = EncryptedWith("abc", Pattern(40));
+    WriteBytes(folder / L"small.txt.dvp", small);
+    ASSERT_TRUE(FailsTheKeyTest("wrong", Bytes(small.end() - 16, small.end())));
+
+    struct Case {
+        const wchar_t* name;
+        std::vector<WORD> keys;
+        bool written;
+    };
+    const Case cases[] = {{L"大.txt", {VK_RETURN}, false},
+                          {L"small.txt", {VK_TAB, VK_RETURN}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.name));
+        const fs::path input = folder / (std::wstring(c.name) + L".dvp");
+        ProgressWindowCount progress;
+        ASSERT_TRUE(progress.Hooked());
+        Driver driver({{Act::Accept}, {Act::Watch}});
+        // The keys go in while the question is up, from a timer its own loop runs.
+        static const Driver* watched;
+        static const std::vector<WORD>* keys;
+        static bool pressed;
+        watched = &driver;
+        keys = &c.keys;
+        pressed = false;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+            if (pressed || watched->SeenWindows().size() != 2) return;
+            pressed = true;
+            for (WORD key : *keys) PressKey(key);
+        });
+        Drop({input});
+        const bool seen = SeenBoxes(driver, 2);
+        RunLoopUntil(window, [&] { return Text(window->Handle()) == L"Zelvora"; });
+        KillTimer(nullptr, timer);
+        ASSERT_TRUE(seen);
+        RunLoopFor(window, 100);
+
+        const std::wstring output = (folder / c.name).wstring();
+        EXPECT_EQ(driver.SeenWindows()[0].title, L"Save Decrypted Data As ...");
+        EXPECT_EQ(
+            driver.SeenWindows()[1].shown,
+            L"warning - incorrect length field in decrypted file.\r\nWrong key or keysize?"
+            L"\r\n\r\n还没有写入任何文件：用这个密钥解密出的数据很可能是乱码。\r\n仍要把它写入“" +
+                output + L"”吗？");
+        const dialog_driver::Seen& question = driver.SeenWindows()[1];
+        EXPECT_EQ(question.focusedButton, question.buttons.substr(question.buttons.find(L'|') + 1))
+            << "否 is the default";
+        EXPECT_EQ(driver.SeenWindows().size(), 2u) << "no second warning";
+        EXPECT_EQ(progress.Count(), 0);
+        if (c.written) {
+            EXPECT_EQ(fs::file_size(output), small.size());
+        } else {
+            EXPECT_FALSE(fs::exists(output));
+        }
+        EXPECT_TRUE(driver.Problems().empty());
+    }
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
+    EXPECT_EQ(entries, 3u) << "the two .dvp files and small.txt, no temporary file";
+}
+
 TEST_F(ZelvoraDropTest, AFolderIsRefused) {
     Type(ControlId::txtPassword, L"abc");
     fs::create_directory(folder / L"资料");

@@ -602,7 +602,7 @@ TEST_F(FileCipher, DecryptOntoItselfThroughALinkOrStandardInputIsRefused) {
     {
         InputFile in(StandardStream, "standard input");
         ReplacingFile out(dir / "file.dvp");
-        outcome = cipher.DecryptFile(out, in);
+        outcome = cipher.FileDecryptOutcome(out, in);
     }
     dup2(saved, STDIN_FILENO);
     close(saved);

@@ -121,7 +121,7 @@ TEST_P(WrongKey, GoesWhereTheCallerSaidAndNowhereElse) {
     cipher.SetProgressObserver([&](uint64_t, uint64_t) { ++progressCalls; });
 
     cipher.SetCipherKey(KeyFailingTheTest(cipher, encrypted), 128);
-    EXPECT_EQ(cipher.DecryptFile(dir / "out", dir / "in.dvp", c.suspect), c.outcome);
+    EXPECT_EQ(cipher.FileDecryptOutcome(dir / "out", dir / "in.dvp", c.suspect), c.outcome);
     EXPECT_EQ(messages, std::vector<std::string>{LengthWarning});
     if (c.written) {
         Bytes expected;
@@ -132,7 +132,9 @@ TEST_P(WrongKey, GoesWhereTheCallerSaidAndNowhereElse) {
         EXPECT_EQ(progressCalls, 2);
     } else {
         EXPECT_EQ(progressCalls, 0) << "refused only after reading the file";
-        if (c.outputExists) EXPECT_EQ(ReadBytes(dir / "out"), old);
+        if (c.outputExists) {
+            EXPECT_EQ(ReadBytes(dir / "out"), old);
+        }
     }
     const bool outputThere = c.written || c.outputExists;
     EXPECT_EQ(Names(), (outputThere ? std::set<std::string>{"in.dvp", "out"}
@@ -168,7 +170,7 @@ TEST_F(FileCipher, AWrongKeyIsRefusedBeforeTheOutputIsCreatedWhateverTheSize) {
 
     for (const fs::path& output : {dir / "out", dir / "no such folder" / "out"}) {
         SCOPED_TRACE(output.string());
-        EXPECT_EQ(cipher.DecryptFile(output, dir / "big.dvp"), Outcome::WrongKeyNotWritten);
+        EXPECT_EQ(cipher.FileDecryptOutcome(output, dir / "big.dvp"), Outcome::WrongKeyNotWritten);
     }
     EXPECT_EQ(progressCalls, 0);
     EXPECT_EQ(messages, (std::vector<std::string>{LengthWarning, LengthWarning}));
@@ -194,7 +196,8 @@ TEST_F(FileCipher, NonZeroPaddingUnderTheRightKeyIsRefused) {
             WriteBytes(dir / "in.dvp", encrypted);
 
             messages.clear();
-            EXPECT_EQ(cipher.DecryptFile(dir / "out", dir / "in.dvp"), Outcome::WrongKeyNotWritten);
+            EXPECT_EQ(cipher.FileDecryptOutcome(dir / "out", dir / "in.dvp"),
+                      Outcome::WrongKeyNotWritten);
             EXPECT_EQ(messages, std::vector<std::string>{LengthWarning});
             EXPECT_EQ(Names(), std::set<std::string>{"in.dvp"});
         }
@@ -212,8 +215,8 @@ TEST_F(FileCipher, EveryLengthComesBackUnderTheRightKeyWithoutAWarning) {
         SCOPED_TRACE(n);
         const Bytes plain = Noise(n, n + 1);
         WriteBytes(dir / "plain", plain);
-        ASSERT_EQ(cipher.EncryptFile(dir / "plain", dir / "plain.dvp"), Outcome::Written);
-        ASSERT_EQ(cipher.DecryptFile(dir / "back", dir / "plain.dvp"), Outcome::Written);
+        ASSERT_EQ(cipher.FileEncryptOutcome(dir / "plain", dir / "plain.dvp"), Outcome::Written);
+        ASSERT_EQ(cipher.FileDecryptOutcome(dir / "back", dir / "plain.dvp"), Outcome::Written);
         EXPECT_TRUE(ReadBytes(dir / "back") == plain);
     }
     EXPECT_TRUE(messages.empty());

@@ -133,7 +133,8 @@ TEST_F(FileCipher, PipeInputIsReadToItsEnd) {
                 StandardInputFrom redirected(reader);
                 InputFile in(StandardStream, "standard input");
                 ReplacingFile out(dir / "out");
-                EXPECT_EQ(encrypt ? cipher.EncryptFile(in, out) : cipher.DecryptFile(out, in),
+                EXPECT_EQ(encrypt ? cipher.FileEncryptOutcome(in, out)
+                                  : cipher.FileDecryptOutcome(out, in),
                           cRijndael::FileOutcome::Written);
             }
             feed.join();
@@ -161,7 +162,7 @@ TEST_F(FileCipher, DecryptOntoItselfByAnotherCaseOrStandardInputIsRefused) {
         StandardInputFrom redirected(file);
         InputFile in(StandardStream, "standard input");
         ReplacingFile out(dir / "file.dvp");
-        EXPECT_EQ(cipher.DecryptFile(out, in), cRijndael::FileOutcome::OutputIsInput);
+        EXPECT_EQ(cipher.FileDecryptOutcome(out, in), cRijndael::FileOutcome::OutputIsInput);
     }
     CloseHandle(file);
     ASSERT_EQ(messages.size(), 2u);
@@ -182,7 +183,7 @@ TEST(KilledChild, DISABLED_EncryptsStandardInputForEver) {
     cipher.SetCipherKey(Counting(32, 90), 128);
     InputFile in(StandardStream, "standard input");
     ReplacingFile out{fs::path(output)};
-    cipher.EncryptFile(in, out);
+    cipher.FileEncryptOutcome(in, out);
 }
 
 // Killed once more than a chunk has gone through: the system deletes the

@@ -152,9 +152,9 @@ TEST_F(AesPathFiles, WrongKeyWarningAndKeptBytesAreTheSame) {
     for (Path path : {Path::Table, hardware.back()}) {
         AesPathLimit limit(path);
         messages.clear();
-        EXPECT_EQ(
-            cipher.DecryptFile(dir / "wrong.bin", dir / "c.dvp", cRijndael::SuspectResult::Write),
-            cRijndael::FileOutcome::WrongKeyWritten);
+        EXPECT_EQ(cipher.FileDecryptOutcome(dir / "wrong.bin", dir / "c.dvp",
+                                            cRijndael::SuspectResult::Write),
+                  cRijndael::FileOutcome::WrongKeyWritten);
         results.emplace_back(ReadBytes(dir / "wrong.bin"), messages);
     }
     EXPECT_TRUE(results[0] == results[1]);

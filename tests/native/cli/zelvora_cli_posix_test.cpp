@@ -75,6 +75,64 @@ TEST_F(CliProgram, StandardInputAndOutputWithDash) {
     EXPECT_EQ(ReadFile(dir / "back2"), "old");
 }
 
+// A wrong key through "-": from a file to standard output it is found before
+// a byte goes out; from a pipe only at its end, when a file output is dropped
+// and standard output has had every chunk but the last, which the message
+// counts. --force lets the bytes out all the same. Always exit 5.
+TEST_F(CliProgram, WrongKeyThroughStandardInputAndOutput) {
+    WriteFile(dir / "kw", "wrong13\n");
+    std::string plain(4'000'000 + 30, '\0');
+    for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>((i * 131) >> 2);
+    const std::string encrypted = Encrypted(plain);
+    WriteFile(dir / "c.dvp", encrypted);
+    {
+        cRijndael wrong = Keyed(u"wrong13", 128);
+        Bytes last(encrypted.end() - 16, encrypted.end()), lastPlain(16);
+        wrong.BlockDecrypt(lastPlain, last, 0, 0);
+        ASSERT_FALSE(cRijndael::LastBlockIsPlausible(lastPlain.data())) << "pick another key";
+    }
+    const std::string warning =
+        "zelvora-cli: warning - incorrect length field in decrypted file.\nWrong key or keysize?\n";
+    struct Case {
+        const char* script;
+        std::string says;  // after the warning
+        size_t outSize;    // of the file "out" afterwards; npos: none
+    };
+    const size_t none = std::string::npos;
+    const Case cases[] = {
+        {"$Z decrypt-file --key-file kw c.dvp - > out",
+         "zelvora-cli: nothing was written to standard output\n", 0},
+        {"cat c.dvp | $Z decrypt-file --key-file kw - - > out",
+         "zelvora-cli: the last chunk was held back, but the 4000000 bytes before it had already "
+         "gone to standard output\n",
+         4'000'000},
+        {"cat c.dvp | $Z decrypt-file --key-file kw - out",
+         "zelvora-cli: nothing was written (--force writes the decrypted bytes all the same, to a "
+         "name where no file exists yet)\n",
+         none},
+        {"cat c.dvp | $Z decrypt-file --force --key-file kw - - > out",
+         "zelvora-cli: written all the same (--force), padding block included: standard output\n",
+         encrypted.size()},
+        {"cat c.dvp | $Z decrypt-file --force --key-file kw - out",
+         "zelvora-cli: written all the same (--force), padding block included: out\n",
+         encrypted.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::error_code ignored;
+        fs::remove(dir / "out", ignored);
+        EXPECT_EQ(Shell(c.script), 5);
+        EXPECT_EQ(Err(), warning + c.says);
+        if (c.outSize == none) {
+            EXPECT_FALSE(fs::exists(dir / "out"));
+        } else {
+            EXPECT_EQ(fs::file_size(dir / "out"), c.outSize);
+        }
+        EXPECT_EQ(Names().size(), fs::exists(dir / "out") ? 5u : 4u)
+            << "key, kw, c.dvp, err and out only: no temporary file";
+    }
+}
+
 // Standard input or output that is the other file itself, by redirection.
 TEST_F(CliProgram, DashThatIsTheOtherFileItself) {
     WriteFile(dir / "plain", "some plain text");

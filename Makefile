@@ -37,17 +37,18 @@ sprites: deps
 
 # Figures for FileEncrypt/FileDecrypt on a 256 MB file: MB/s and peak memory;
 # ArrayEncrypt/ArrayDecrypt in memory per path, key and buffer size (Google
-# Benchmark); Zelvora against OpenSSL and dd; then the Windows build's speed in
+# Benchmark); a wrong key's refusal at 1 MB and 1 GB; Zelvora against OpenSSL and dd; then the Windows build's speed in
 # memory under Wine against the native build's (docs/performance.md).
 .PHONY: bench
 bench: deps
 	cmake --preset native >/dev/null
-	cmake --build --preset native --target file_bench array_bench array_timing zelvora-cli
+	cmake --build --preset native --target file_bench array_bench wrongkey_bench array_timing zelvora-cli
 	cmake --preset windows >/dev/null
 	cmake --build --preset windows --target array_timing
 	mkdir -p build/bench
 	build/native/bench/file_bench 256 build/bench
 	build/native/bench/array_bench --benchmark_min_time=0.5
+	build/native/bench/wrongkey_bench
 	tools/bench-compare.sh build/native 512 5
 	tools/bench-windows.sh build/native build/windows 3
 

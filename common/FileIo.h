@@ -130,6 +130,22 @@ private:
     FileIdentity identity_;
 };
 
+// What a replacement could not carry over from the file it replaced. The new
+// file is in place all the same; the user is told, since each of these changes
+// who can read the data, or what the other names of the old file show.
+struct ReplaceRemarks {
+    // The old file belonged to another user (or group) and the new one could
+    // not be given to them: it is now the caller's.
+    bool ownerNotKept = false;
+    // An access list, extended attribute or (on Windows) stream of the old file
+    // could not be copied to the new one.
+    bool extrasNotKept = false;
+    // Other names (hard links) of the old file: they still show its old content.
+    uint32_t otherNames = 0;
+
+    bool Any() const noexcept { return ownerNotKept || extrasNotKept || otherNames > 0; }
+};
+
 // Where a file operation writes its result.
 class OutputFile {
 public:
@@ -137,7 +153,14 @@ public:
 
     // Writes all count bytes or throws FileError(Write, Name(), ...).
     virtual void Write(const uint8_t* data, size_t count) = 0;
-    // The result is complete: put it in place.
+    // Every byte written so far onto the disk (fsync, FlushFileBuffers); may
+    // take long. Called before the last look at a stop, so that a stop asked
+    // for while the disk catches up is still a stop. Commit flushes too when
+    // this was not called.
+    virtual void Flush() {}
+    // The result is complete: put it in place. Once this has begun, a stop
+    // signal waits until it has ended: the result is then in place or, on a
+    // FileError, not, and never half of each.
     virtual void Commit() = 0;
     // The result is not wanted after all: an existing file stays as it was.
     virtual void Discard() noexcept = 0;
@@ -148,6 +171,8 @@ public:
     virtual bool ReplacesExistingFile() const = 0;
     // Bytes reach their place as they are written, with nothing to take back.
     virtual bool WritesAsItGoes() const = 0;
+    // After a successful Commit: what it could not carry over.
+    virtual ReplaceRemarks Remarks() const { return {}; }
 
     const std::filesystem::path& Name() const noexcept { return name_; }
 
@@ -170,16 +195,19 @@ public:
 
     void Write(const uint8_t* data, size_t count) override;
 
-    // Flushes to the disk, gives the new file the permissions of the one it
-    // replaces (or a new file's usual ones), and puts it in place. On Windows an
-    // old target that is read-only, hidden or system is cleared of those
-    // attributes first, and gets them back if the replace fails.
+    void Flush() override;
+    // Flushes to the disk unless Flush did, gives the new file the owner,
+    // permissions, access list and extended attributes of the one it replaces
+    // (or a new file's usual ones), and puts it in place. The temporary name is
+    // owner-only until the new file has its final name. On Windows the old
+    // target's security, attributes and streams are kept the system's way.
     void Commit() override;
     void Discard() noexcept override;
 
     FileIdentity Identity() const override { return existing_; }
     bool ReplacesExistingFile() const override { return existing_.known; }
     bool WritesAsItGoes() const override { return false; }
+    ReplaceRemarks Remarks() const override { return remarks_; }
 
     // The file that Commit replaces: target with its links followed.
     const std::filesystem::path& Destination() const noexcept { return destination_; }
@@ -196,7 +224,9 @@ private:
     // The temporary file has no name yet (O_TMPFILE).
     bool unnamed_ = false;
     int slot_ = -1;
+    bool flushed_ = false;
     bool committed_ = false;
+    ReplaceRemarks remarks_;
 };
 
 // The process's standard output: written as the bytes come, with no temporary

@@ -283,9 +283,14 @@ void ReplacingFile::Write(const uint8_t* data, size_t count) {
     WriteAll(Handle(handle_), name_, data, count);
 }
 
+void ReplacingFile::Flush() {
+    if (!FlushFileBuffers(Handle(handle_))) Fail(FileError::Action::Write, name_, GetLastError());
+    flushed_ = true;
+}
+
 void ReplacingFile::Commit() {
     const HANDLE file = Handle(handle_);
-    if (!FlushFileBuffers(file)) Fail(FileError::Action::Write, name_, GetLastError());
+    if (!flushed_ && !FlushFileBuffers(file)) Fail(FileError::Action::Write, name_, GetLastError());
 
     const std::wstring target = destination_.wstring();
     // An old file that is read-only, hidden or system refuses to be replaced by

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "common/ReplaceRemarks.h"
+
 class InputFile;
 class OutputFile;
 
@@ -159,6 +161,11 @@ public:
     FileOutcome FileDecryptOutcome(OutputFile& plaintext, InputFile& ciphertext,
                                    SuspectResult suspect = SuspectResult::Drop);
 
+    // What the last file operation's replacement could not carry over from the
+    // file it replaced (its owner, access list, other names): nothing unless it
+    // wrote a file in place of another.
+    const ReplaceRemarks& LastReplaceRemarks() const noexcept { return lastRemarks_; }
+
 private:
     // Tests read the round keys through this to compare them with FIPS-197 Appendix A.
     friend class cRijndaelInspector;
@@ -197,4 +204,5 @@ private:
     Notifier notifier_;
     ProgressObserver progress_;
     const std::atomic<bool>* stop_ = nullptr;
+    ReplaceRemarks lastRemarks_;
 };

@@ -125,12 +125,14 @@ int32_t cRijndael::FileDecrypt(const std::filesystem::path& PlaintextFileName,
 cRijndael::FileOutcome cRijndael::FileEncryptOutcome(
     const std::filesystem::path& PlaintextFileName,
     const std::filesystem::path& CiphertextFileName) {
+    lastRemarks_ = {};
     InputFile input(PlaintextFileName);
     ReplacingFile output(CiphertextFileName);
     return FileEncryptOutcome(input, output);
 }
 
 cRijndael::FileOutcome cRijndael::FileEncryptOutcome(InputFile& plaintext, OutputFile& ciphertext) {
+    lastRemarks_ = {};
     // Appending to the file being read would keep it growing ahead of the reading.
     if (ciphertext.WritesAsItGoes() && ciphertext.Identity().IsSameFileAs(plaintext.Identity()))
         throw FileError(FileError::Action::Write, ciphertext.Name(), OutputIsInputReason);
@@ -168,11 +170,14 @@ cRijndael::FileOutcome cRijndael::FileEncryptOutcome(InputFile& plaintext, Outpu
         ChunkDone(done, total, ++chunks);
         break;
     }
+    // The wait for the disk can be long: a stop asked for meanwhile still stops.
+    ciphertext.Flush();
     if (StopRequested()) return cancelled();
 
     // The input may be the very file being replaced.
     plaintext.Close();
     ciphertext.Commit();
+    lastRemarks_ = ciphertext.Remarks();
     return FileOutcome::Written;
 }
 
@@ -203,6 +208,7 @@ std::optional<bool> cRijndael::LastBlockVerdict(InputFile& ciphertext) const {
 cRijndael::FileOutcome cRijndael::FileDecryptOutcome(
     const std::filesystem::path& PlaintextFileName, const std::filesystem::path& CiphertextFileName,
     SuspectResult suspect) {
+    lastRemarks_ = {};
     // An ordinary file's length and last block are checked before the output
     // (and its temporary file) is created; a stream's once it has ended.
     InputFile input(CiphertextFileName);
@@ -221,6 +227,7 @@ cRijndael::FileOutcome cRijndael::FileDecryptOutcome(
 
 cRijndael::FileOutcome cRijndael::FileDecryptOutcome(OutputFile& plaintext, InputFile& ciphertext,
                                                      SuspectResult suspect) {
+    lastRemarks_ = {};
     if (SizeIsRefused(ciphertext)) {
         Notify(SizeError);
         return FileOutcome::SizeError;
@@ -289,10 +296,12 @@ cRijndael::FileOutcome cRijndael::FileDecryptOutcome(OutputFile& plaintext, Inpu
         if (keep > 0) plaintext.Write(chunk.data(), keep);
         break;
     }
+    plaintext.Flush();
     if (StopRequested()) return cancelled();
 
     ciphertext.Close();
     plaintext.Commit();
+    lastRemarks_ = plaintext.Remarks();
     // Told once the file is in place, so a failure to put it there is not
     // preceded by a warning about its contents.
     if (!plausible) {

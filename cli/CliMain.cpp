@@ -16,7 +16,10 @@
 #include "common/Utf8.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <iterator>
@@ -40,8 +43,13 @@ constexpr const char* Usage =
     "  --hex-key               the key text is hexadecimal digits; used as bytes when they\n"
     "                          give exactly key-bits/8 bytes, otherwise as text (as the\n"
     "                          program's hex mode does)\n"
-    "  --key-file PATH         the key is the first line of PATH (UTF-8, line ending\n"
-    "                          and a leading byte-order mark not counted)\n"
+    "  --key-file PATH         the key is the first line of PATH (UTF-8, or UTF-16\n"
+    "                          with its byte-order mark; the line ending and a\n"
+    "                          leading byte-order mark not counted). Reading stops\n"
+    "                          at the first line end; a line over 4,096 bytes, or\n"
+    "                          one with control characters (a file of raw bytes),\n"
+    "                          is refused. A terminal as PATH is asked without echo.\n"
+    "                          OUT may not be the key file.\n"
     "  --force                 decrypt-file: write the decrypted bytes even when the key\n"
     "                          looks wrong (exit 5 all the same), but only to a name\n"
     "                          where no file exists yet\n"
@@ -65,14 +73,21 @@ constexpr const char* Usage =
     "its first NUL, as in the program's data box: the zero padding goes, and so does\n"
     "whatever followed a NUL inside the text.\n"
     "\n"
-    "Files: IN is read to its end, so a pipe or a file that grows meanwhile gives\n"
-    "all its bytes; a named pipe nobody writes into is given up after 5 seconds,\n"
-    "and a device other than a terminal is refused. OUT is written to a temporary\n"
-    "file beside it that nobody else can read, which replaces OUT only once\n"
-    "complete; on POSIX systems it takes on the old OUT's mode, owner and group.\n"
+    "Files: IN is read to its end, so a pipe gives all its bytes; a file that another\n"
+    "program writes into while it is read is refused (its size or times moved), as\n"
+    "the result would mix old and new bytes. Files of /proc and /sys are read as\n"
+    "streams. A named pipe nobody writes into is given up after 5 seconds, and a\n"
+    "device other than a terminal is refused. OUT is written to a temporary file\n"
+    "beside it that nobody else can read, which replaces OUT only once complete\n"
+    "and on the disk; on POSIX systems it then takes on the old OUT's mode, owner,\n"
+    "group, access list and extended attributes, and a note says what could not be\n"
+    "kept (another user's file becomes yours; other hard links of the old OUT keep\n"
+    "the old content). A stop that comes once OUT has begun to take its place waits\n"
+    "until it is in place, and is then told as written. /dev/stdout as OUT is -.\n"
     "On any failure, on Ctrl+C, or when the process is killed, an existing OUT\n"
     "is left as it was. A symbolic link as OUT is written through: the file it leads to is\n"
-    "replaced. OUT that is a folder, device, pipe or socket is refused. Decrypting\n"
+    "replaced; not a link another user made in a shared sticky folder such as /tmp.\n"
+    "OUT that is a folder, device, pipe or socket is refused. Decrypting\n"
     "a file onto itself (under any name or link) is refused: with a wrong key the\n"
     "only copy would be lost. Standard output (-) gets the bytes as they are made,\n"
     "with no temporary file: after a failure part of the output may already be\n"
@@ -92,17 +107,19 @@ constexpr const char* Usage =
     "  0  done\n"
     "  1  unforeseen failure\n"
     "  2  wrong command line, or no key (no --key-file and no terminal)\n"
-    "  3  refused: empty key, key file not UTF-8, key or text that code page 936\n"
-    "     cannot hold (without --lossy), no data, text not hexadecimal, ciphertext\n"
-    "     length not a multiple of 16, decrypting a file onto itself; nothing\n"
-    "     written\n"
-    "  4  a file could not be read or written (the message names it and why)\n"
+    "  3  refused: empty key, key file not UTF-8 text, key or text that code page\n"
+    "     936 cannot hold (without --lossy), no data, text not hexadecimal,\n"
+    "     ciphertext length not a multiple of 16, decrypting a file onto itself,\n"
+    "     OUT that is the key file; nothing written\n"
+    "  4  a file or standard output could not be read or written (the message\n"
+    "     names it and why)\n"
     "  5  wrong key or key size: the last block is not what the right key gives.\n"
     "     Nothing is written; with --force the decrypted bytes are written to an\n"
     "     OUT that did not exist (an existing OUT is kept, and the message says so)\n"
     "  128+N  stopped by signal N: 130 for Ctrl+C (also Ctrl+Break on Windows),\n"
     "     143 for SIGTERM, 129 for SIGHUP; the temporary file is removed and an\n"
-    "     existing OUT is left as it was\n"
+    "     existing OUT is left as it was. A stop that came too late to keep OUT\n"
+    "     from being written is said so, with the exit code of the work done\n"
     "\n"
     "On a terminal, the file commands show on standard error how far they are,\n"
     "how fast and how long is left; nothing when standard error is not a terminal.\n";
@@ -263,8 +280,59 @@ std::string ReadAll(std::istream& in) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The longest first line a key file may have: far above any key (only its first
+// 32 bytes count), and a bound on what an endless pipe can make us hold.
+constexpr size_t KeyLineLimit = 4096;
+
+// The first line of a key file, read a byte (or, in UTF-16, a character) at a
+// time, so that a pipe that stays open after its line is not waited on.
+std::string FirstLine(InputFile& file, const std::string& shownName) {
+    uint8_t unit[2];
+    // The first two bytes tell UTF-16 (its byte-order mark) from the rest.
+    std::string line(reinterpret_cast<char*>(unit), file.Read(unit, 2));
+    const bool littleEndian = line == "\xFF\xFE";
+    const bool wide = littleEndian || line == "\xFE\xFF";
+    if (!wide && line.find('\n') != std::string::npos) return line.substr(0, line.find('\n'));
+    if (line.size() < 2) return line;
+    const size_t step = wide ? 2 : 1;
+    while (line.size() <= KeyLineLimit && file.Read(unit, step) == step) {
+        const char16_t c = !wide          ? unit[0]
+                           : littleEndian ? static_cast<char16_t>(unit[0] | unit[1] << 8)
+                                          : static_cast<char16_t>(unit[0] << 8 | unit[1]);
+        if (c == u'\n') return line;
+        line.append(reinterpret_cast<char*>(unit), step);
+    }
+    if (line.size() > KeyLineLimit)
+        throw Failure{CliExit::Refused, "the key file's first line is longer than 4,096 bytes: " +
+                                            shownName + " is not a key file"};
+    return line;
+}
+
+// A key file's first line as text: UTF-8 (a byte-order mark allowed), or UTF-16
+// with its byte-order mark.
+std::optional<std::u16string> KeyLineText(std::string line) {
+    const bool littleEndian = line.rfind("\xFF\xFE", 0) == 0;
+    if (littleEndian || line.rfind("\xFE\xFF", 0) == 0) {
+        std::u16string text;
+        for (size_t i = 2; i + 1 < line.size(); i += 2) {
+            const auto a = static_cast<uint8_t>(line[i]);
+            const auto b = static_cast<uint8_t>(line[i + 1]);
+            text.push_back(littleEndian ? static_cast<char16_t>(a | b << 8)
+                                        : static_cast<char16_t>(a << 8 | b));
+        }
+        if (!text.empty() && text.back() == u'\r') text.pop_back();
+        // Through UTF-8 and back, so that a broken surrogate pair is refused
+        // like any other text that is not text.
+        return Utf8ToText(TextToUtf8(text));
+    }
+    if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return Utf8ToText(line);
+}
+
 // The key text: the first line of the key file, or typed on the terminal.
-std::u16string KeyText(const Options& o, CliContext& context) {
+// keyFile gets the key file's identity, for telling it apart from OUT.
+std::u16string KeyText(const Options& o, CliContext& context, FileIdentity& keyFile) {
     if (!o.keyFile) {
         const auto typed = context.askKey ? context.askKey() : std::nullopt;
         if (!typed)
@@ -274,27 +342,39 @@ std::u16string KeyText(const Options& o, CliContext& context) {
         return *typed;
     }
 
+    // A terminal named as the key file is the user typing: asked without echo.
+    if (NameIsTerminal(PathFromArgument(*o.keyFile))) {
+        const auto typed = AskKeyOnTerminal("Key: ");
+        if (!typed || typed->empty()) throw Failure{CliExit::Refused, "the key is empty"};
+        return *typed;
+    }
+
     // Through the file layer, so a failure has its reason, and a pipe
     // (--key-file <(...)) works while /dev/zero and the like are refused.
     std::string line;
     try {
         InputFile file(PathFromArgument(*o.keyFile));
-        uint8_t piece[4096];
-        for (;;) {
-            const size_t got = file.Read(piece, sizeof piece);
-            const auto end = std::find(piece, piece + got, uint8_t{'\n'});
-            line.append(piece, end);
-            if (end != piece + got || got < sizeof piece) break;
-        }
+        keyFile = file.Identity();
+        line = FirstLine(file, *o.keyFile);
     } catch (const FileError& e) {
         throw Failure{CliExit::FileFailure,
                       "cannot read the key file " + *o.keyFile + ": " + TextToUtf8(e.Reason())};
     }
-    if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const auto text = Utf8ToText(line);
+    const auto text = KeyLineText(std::move(line));
     if (!text) throw Failure{CliExit::Refused, "the key file's first line is not UTF-8 text"};
     if (text->empty()) throw Failure{CliExit::Refused, "the key file's first line is empty"};
+    // Nobody can type these into the key box: a file of raw bytes (or UTF-16
+    // without its byte-order mark) would be a key the program never opens.
+    const auto control =
+        std::find_if(text->begin(), text->end(), [](char16_t c) { return c < 0x20 || c == 0x7F; });
+    if (control != text->end()) {
+        char code[8];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*control));
+        throw Failure{CliExit::Refused,
+                      "the key file's first line holds the control character " + std::string(code) +
+                          " at character " + std::to_string(control - text->begin() + 1) +
+                          ": a key is text as it is typed (UTF-16 needs its byte-order mark)"};
+    }
     return *text;
 }
 
@@ -335,13 +415,44 @@ private:
     uint64_t written_ = 0;
 };
 
-int FileCommand(const Options& o, cRijndael& cipher, CliContext& context) {
+// Names of standard output itself: a file put in their place would replace
+// whatever the shell opened (">> log" would lose the log), so they are "-".
+bool NamesStandardOutput(const std::string& name) {
+    return name == "-" || name == "/dev/stdout" || name == "/dev/fd/1" || name == "/proc/self/fd/1";
+}
+
+// What the result could not carry over from the OUT it replaced, told as notes.
+void TellRemarks(const ReplaceRemarks& remarks, const std::string& out, std::ostream& err) {
+    if (remarks.ownerNotKept)
+        err << Me << "note: " << out
+            << " belonged to another user or group; the new file is yours\n";
+    if (remarks.extrasNotKept)
+        err << Me << "note: the access list or extended attributes of " << out
+            << " could not all be given to the new file\n";
+    if (remarks.otherNames > 0)
+        err << Me << "note: " << out << " had " << remarks.otherNames
+            << (remarks.otherNames == 1 ? " other name" : " other names")
+            << " (hard links), which still show the old content\n";
+}
+
+int FileCommand(const Options& o, cRijndael& cipher, CliContext& context,
+                const FileIdentity& keyFile) {
     using Outcome = cRijndael::FileOutcome;
     const bool encrypt = o.command == "encrypt-file";
     const bool fromStdin = o.files[0] == "-";
-    const bool toStdout = o.files[1] == "-";
+    const bool toStdout = NamesStandardOutput(o.files[1]);
     const std::filesystem::path in = PathFromArgument(o.files[0]);
     const std::filesystem::path out = PathFromArgument(o.files[1]);
+    if (fromStdin && context.stdinClosed)
+        throw Failure{CliExit::FileFailure, "cannot read standard input: it is closed"};
+    if (toStdout && context.stdoutClosed)
+        throw Failure{CliExit::FileFailure, "cannot write to standard output: it is closed"};
+    // The key file in place of OUT would take the key with it, and with the key
+    // every file encrypted under it.
+    if (!toStdout && IdentityOfName(out).IsSameFileAs(keyFile))
+        throw Failure{CliExit::Refused, o.files[1] +
+                                            " is the key file: writing it would lose the key, "
+                                            "and every file encrypted under it"};
     // Without --force a suspect result is written nowhere; with it, never over
     // a file that exists: a wrong key must not cost the user a file.
     const auto suspect =
@@ -394,9 +505,18 @@ int FileCommand(const Options& o, cRijndael& cipher, CliContext& context) {
         context.err << Me << e.what() << '\n';
         return CliExit::FileFailure;
     }
-    if (outcome == Outcome::Cancelled || (context.stopOnSignal && SignalStopFlag()))
+    const bool done = outcome == Outcome::Written || outcome == Outcome::WrongKeyWritten;
+    if (outcome == Outcome::Cancelled || (context.stopOnSignal && SignalStopFlag() && !done))
         return stopped();
     progress.End();
+    if (context.stopOnSignal && SignalStopFlag()) {
+        // The stop came once the result had begun to take its place, and waited.
+        context.err << Me << "the stop came too late: "
+                    << (toStdout ? "every byte had already gone to standard output"
+                                 : o.files[1] + " was already being put in place, and is written")
+                    << '\n';
+    }
+    if (done && !toStdout) TellRemarks(cipher.LastReplaceRemarks(), o.files[1], context.err);
 
     switch (outcome) {
     case Outcome::Written:
@@ -436,8 +556,22 @@ void RefuseLoss(const std::u16string& input, LossyInput what, const Options& o) 
     if (const auto refusal = LossRefusal(input, what)) throw Failure{CliExit::Refused, *refusal};
 }
 
+// Everything said on standard output has to arrive: a full disk or a closed pipe
+// is a failure, not a silent success.
+int Delivered(CliContext& context) {
+    errno = 0;
+    context.out.flush();
+    if (context.out) return CliExit::Ok;
+    const int error = errno;
+    throw Failure{CliExit::FileFailure,
+                  "cannot write to standard output" +
+                      (error != 0 ? ": " + std::string(std::strerror(error)) : std::string())};
+}
+
 int TextCommand(const Options& o, cRijndael& cipher, CliContext& context) {
     TellEngineMessages(cipher, context.err);
+    if (context.stdoutClosed)
+        throw Failure{CliExit::FileFailure, "cannot write to standard output: it is closed"};
     constexpr int32_t GroupBytes = 16;
 
     const std::string input = ReadAll(context.in);
@@ -452,7 +586,7 @@ int TextCommand(const Options& o, cRijndael& cipher, CliContext& context) {
         context.out << TextToUtf8(BytesToHex(ciphertext, static_cast<int32_t>(ciphertext.size()),
                                              GroupBytes))
                     << '\n';
-        return CliExit::Ok;
+        return Delivered(context);
     }
 
     if (text->empty()) throw Failure{CliExit::Refused, "no data to decrypt on standard input"};
@@ -465,7 +599,7 @@ int TextCommand(const Options& o, cRijndael& cipher, CliContext& context) {
     // Where the text ends is the data box's rule, so that a stored text reads the
     // same here as in the program.
     context.out << TextToUtf8(TextBeforeFirstNul(AnsiToText(plaintext)));
-    return CliExit::Ok;
+    return Delivered(context);
 }
 
 }  // namespace
@@ -482,13 +616,14 @@ int RunZelvoraCli(const std::vector<std::string>& args, CliContext& context) {
     }
 
     try {
-        const std::u16string keyText = KeyText(o, context);
+        FileIdentity keyFile;
+        const std::u16string keyText = KeyText(o, context, keyFile);
         if (!KeyIsHexDigits(keyText, o.hexKey, o.keyBits)) RefuseLoss(keyText, LossyInput::Key, o);
         const std::vector<uint8_t> key = KeyBytesFromText(keyText, o.hexKey, o.keyBits);
         cRijndael cipher;
         cipher.SetCipherKey(key, o.keyBits);
         if (o.command == "encrypt-file" || o.command == "decrypt-file")
-            return FileCommand(o, cipher, context);
+            return FileCommand(o, cipher, context, keyFile);
         return TextCommand(o, cipher, context);
     } catch (const Failure& f) {
         context.err << Me << f.message << '\n';

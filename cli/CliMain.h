@@ -30,6 +30,10 @@ struct CliContext {
     // Whether a signal stops a file command cleanly (ArmStopOnSignal) rather
     // than ending the process: main sets it, in-process tests do not.
     bool stopOnSignal = false;
+    // Standard input or output was closed when the program started (<&-, >&-);
+    // main keeps their numbers taken, so that no file opened later lands on them.
+    bool stdinClosed = false;
+    bool stdoutClosed = false;
 };
 
 // args without the program's own name.

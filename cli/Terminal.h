@@ -11,6 +11,10 @@
 // terminal to ask on (a script without --key-file) or the input ended.
 std::optional<std::u16string> AskKeyOnTerminal(const char* prompt);
 
+// Whether a name given as a file is a terminal (/dev/tty, /dev/stdin on one,
+// CON): somebody typing, who should not see the key echoed.
+bool NameIsTerminal(const std::filesystem::path& path);
+
 // The progress line is for people, not for logs: only when stderr is a terminal.
 bool StderrIsTerminal();
 
@@ -21,3 +25,12 @@ std::filesystem::path PathFromArgument(const std::string& argument);
 // Binary standard input and output: text to encrypt and text decrypted pass
 // without line-ending translation.
 void UseBinaryStandardStreams();
+
+// Standard input and output that the program was started without (<&-, >&-):
+// true for each that was closed. Their numbers are then taken by the null
+// device, so that a file opened later does not become "standard output".
+struct ClosedStandardStreams {
+    bool in = false;
+    bool out = false;
+};
+ClosedStandardStreams ReserveClosedStandardStreams();

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -45,6 +46,28 @@ std::optional<std::u16string> AskKeyOnTerminal(const char* prompt) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     // Terminals here speak UTF-8; bytes that are not UTF-8 give no key.
     return Utf8ToText(line);
+}
+
+bool NameIsTerminal(const std::filesystem::path& path) {
+    // Non-blocking and without becoming our controlling terminal: only looked at.
+    const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool terminal = isatty(fd) == 1;
+    close(fd);
+    return terminal;
+}
+
+ClosedStandardStreams ReserveClosedStandardStreams() {
+    ClosedStandardStreams closed;
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // open gives the lowest free number: this one.
+        const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) close(null);
+        if (fd == STDIN_FILENO) closed.in = true;
+        if (fd == STDOUT_FILENO) closed.out = true;
+    }
+    return closed;
 }
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }

@@ -73,3 +73,20 @@ void UseBinaryStandardStreams() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
 }
+
+bool NameIsTerminal(const std::filesystem::path& path) {
+    const HANDLE file =
+        CreateFileW(path.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD mode = 0;
+    const bool console = GetFileType(file) == FILE_TYPE_CHAR && GetConsoleMode(file, &mode);
+    CloseHandle(file);
+    return console;
+}
+
+ClosedStandardStreams ReserveClosedStandardStreams() {
+    // A Windows process has no numbered descriptors for later files to land on;
+    // a missing standard handle fails on its own when used.
+    return {};
+}

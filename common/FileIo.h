@@ -31,12 +31,22 @@
 #include <string>
 
 #include "common/FileError.h"
+#include "common/ReplaceRemarks.h"
 
 // The reasons that are this program's own rather than the system's.
 
 // Another program shortened the file underneath us: reading on would encrypt
 // zeros that were never in the file, stopping early would drop bytes silently.
 inline constexpr char16_t FileShrankReason[] = u"the file became shorter while it was being read";
+// Another program wrote into the file while it was read (its size, modification
+// or change time moved): the result would mix old and new bytes.
+inline constexpr char16_t FileChangedReason[] = u"the file was changed while it was being read";
+// A symbolic link made by another user in a folder that everyone may write in
+// and that protects its entries (the sticky bit, as /tmp): following it would
+// let that user choose which file gets written. The kernel refuses such links
+// for its own opens; the output's links are followed here, so here too.
+inline constexpr char16_t ForeignLinkReason[] =
+    u"this is a link another user made in a shared folder (such as /tmp); it is not followed";
 // An output or input name that is a folder ("outdir/", ".").
 inline constexpr char16_t FolderReason[] = u"this name is a folder, not a file";
 // An output name that holds a device, pipe or socket: replacing it by a regular
@@ -77,6 +87,9 @@ struct FileIdentity {
 // The length of an ordinary file, looked up by name without opening it. A
 // missing file or a folder throws FileError(Read, path, ...).
 uint64_t FileLength(const std::filesystem::path& path);
+
+// The file a name leads to, its links followed; unknown when there is none.
+FileIdentity IdentityOfName(const std::filesystem::path& path) noexcept;
 
 // Picks the process's standard input or output instead of a file by name.
 struct StandardStreamTag {};
@@ -128,22 +141,9 @@ private:
     // A byte taken while finding out whether a pipe has a writer.
     int pending_ = -1;
     FileIdentity identity_;
-};
-
-// What a replacement could not carry over from the file it replaced. The new
-// file is in place all the same; the user is told, since each of these changes
-// who can read the data, or what the other names of the old file show.
-struct ReplaceRemarks {
-    // The old file belonged to another user (or group) and the new one could
-    // not be given to them: it is now the caller's.
-    bool ownerNotKept = false;
-    // An access list, extended attribute or (on Windows) stream of the old file
-    // could not be copied to the new one.
-    bool extrasNotKept = false;
-    // Other names (hard links) of the old file: they still show its old content.
-    uint32_t otherNames = 0;
-
-    bool Any() const noexcept { return ownerNotKept || extrasNotKept || otherNames > 0; }
+    // An ordinary file's size and times at opening (seconds and nanoseconds of
+    // the modification and change times on POSIX), looked at again at its end.
+    uint64_t stamp_[5] = {};
 };
 
 // Where a file operation writes its result.

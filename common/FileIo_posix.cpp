@@ -7,11 +7,15 @@
 // The temporary file is created with O_TMPFILE where the kernel and the file
 // system have it: it has no name until Commit links it in, so a process killed
 // even by SIGKILL leaves nothing. Elsewhere it is an ordinary hidden file, mode
-// 0600, whose name the signal handlers know so that they can remove it.
+// 0600, whose name the signal handlers know so that they can remove it. Only
+// SIGKILL (or a power cut) leaves such a named file behind; it stays owner-only.
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +27,7 @@
 #include <cstring>
 #include <iterator>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -177,6 +182,18 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
+// The kernel's rule for links in shared folders (fs.protected_symlinks): in a
+// folder that is sticky and writable by everyone, a link is followed only when
+// it belongs to the follower or to the folder's owner.
+void RefuseForeignLink(const std::filesystem::path& target, const std::filesystem::path& link,
+                       const struct stat& linkStat) {
+    struct stat folder {};
+    if (stat(FolderOf(link).c_str(), &folder) != 0) return;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    if (shared && linkStat.st_uid != geteuid() && linkStat.st_uid != folder.st_uid)
+        Fail(FileError::Action::Write, target, ForeignLinkReason);
+}
+
 // Follows symbolic links in the last part of target to the file they lead to,
 // which may not exist yet (a link to a file still to be made). A relative link
 // is relative to the link's own folder.
@@ -196,12 +213,104 @@ std::filesystem::path FollowLinks(const std::filesystem::path& target) {
             }
             text.resize(text.size() * 2);
         }
+        RefuseForeignLink(target, path, st);
         const std::filesystem::path next(text);
         path = next.is_absolute() ? next : path.parent_path() / next;
     }
 }
 
 bool ProcFdAvailable() { return access("/proc/self/fd", X_OK) == 0; }
+
+// Files the kernel makes up as they are read (/proc, /sys and their kind) give
+// a size that means nothing (0 or 4,096 whatever they hold): read as streams.
+bool OnKernelFileSystem(int fd) {
+    struct statfs fs {};
+    if (fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x9fa0:      // proc
+    case 0x62656572:  // sysfs
+    case 0x64626720:  // debugfs
+    case 0x74726163:  // tracefs
+    case 0x62656570:  // configfs
+    case 0x73636673:  // securityfs
+    case 0x63677270:  // cgroup2
+    case 0x27e0eb:    // cgroup
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What tells that a file was written to: its size, modification and change times.
+void Stamp(const struct stat& st, uint64_t (&stamp)[5]) {
+    stamp[0] = static_cast<uint64_t>(st.st_size);
+    stamp[1] = static_cast<uint64_t>(st.st_mtim.tv_sec);
+    stamp[2] = static_cast<uint64_t>(st.st_mtim.tv_nsec);
+    stamp[3] = static_cast<uint64_t>(st.st_ctim.tv_sec);
+    stamp[4] = static_cast<uint64_t>(st.st_ctim.tv_nsec);
+}
+
+// The stop signals, and the overdue alarm, held back while the result takes its
+// place: a stop that comes then waits, and is told to the caller afterwards,
+// when the truth (written, or not) is known. An overdue end that fell due
+// meanwhile is called off, since the work is no longer stuck.
+class StopsHeldBack {
+public:
+    StopsHeldBack() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGALRM}) sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~StopsHeldBack() {
+        if (stopRaised.load()) {
+            alarm(0);
+            sigset_t overdue;
+            sigemptyset(&overdue);
+            sigaddset(&overdue, SIGALRM);
+            const timespec now{};
+            while (sigtimedwait(&overdue, nullptr, &now) > 0) {}
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    StopsHeldBack(const StopsHeldBack&) = delete;
+    StopsHeldBack& operator=(const StopsHeldBack&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+// The extended attributes of a file by name, POSIX access lists among them
+// (system.posix_acl_access); nothing when the file system has none.
+std::vector<std::pair<std::string, std::string>> ExtendedAttributes(const char* path,
+                                                                    bool& failed) {
+    std::vector<std::pair<std::string, std::string>> found;
+    ssize_t size = listxattr(path, nullptr, 0);
+    if (size <= 0) {
+        if (size < 0 && errno != ENOTSUP && errno != ENOSYS) failed = true;
+        return found;
+    }
+    std::string names(static_cast<size_t>(size), '\0');
+    size = listxattr(path, names.data(), names.size());
+    if (size < 0) {
+        failed = true;
+        return found;
+    }
+    names.resize(static_cast<size_t>(size));
+    for (size_t at = 0; at < names.size();) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        if (name.empty()) continue;
+        const ssize_t length = getxattr(path, name.c_str(), nullptr, 0);
+        std::string value(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+        if (length < 0 || getxattr(path, name.c_str(), value.data(), value.size()) != length) {
+            failed = true;
+            continue;
+        }
+        found.emplace_back(name, std::move(value));
+    }
+    return found;
+}
 
 }  // namespace
 
@@ -210,6 +319,11 @@ uint64_t FileLength(const std::filesystem::path& path) {
     if (stat(path.c_str(), &st) != 0) Fail(FileError::Action::Read, path, errno);
     if (S_ISDIR(st.st_mode)) Fail(FileError::Action::Read, path, FolderReason);
     return static_cast<uint64_t>(st.st_size);
+}
+
+FileIdentity IdentityOfName(const std::filesystem::path& path) noexcept {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? IdentityOf(st) : FileIdentity{};
 }
 
 InputFile::InputFile(std::filesystem::path path) : path_(std::move(path)) {
@@ -243,7 +357,10 @@ void InputFile::Classify(bool openedByName) {
     // A terminal ends when the user says so (Ctrl+D); /dev/zero and the random
     // devices never do, and would fill the disk.
     if (S_ISCHR(st.st_mode) && !isatty(fd)) Fail(FileError::Action::Read, path_, DeviceReason);
-    if (S_ISREG(st.st_mode)) size_ = static_cast<uint64_t>(st.st_size);
+    if (S_ISREG(st.st_mode) && !OnKernelFileSystem(fd)) {
+        size_ = static_cast<uint64_t>(st.st_size);
+        Stamp(st, stamp_);
+    }
 
     if (!openedByName)
         return;  // standard input's flags are shared with other processes: left alone
@@ -309,6 +426,14 @@ size_t InputFile::Read(uint8_t* buffer, size_t count) {
     delivered_ += total;
     if (ended_ && size_ && delivered_ < *size_)
         Fail(FileError::Action::Read, path_, FileShrankReason);
+    if (ended_ && size_) {
+        // Written to while we read: what we have may mix old bytes and new.
+        struct stat st {};
+        uint64_t now[5] = {};
+        if (fstat(Descriptor(handle_), &st) == 0) Stamp(st, now);
+        if (std::memcmp(now, stamp_, sizeof now) != 0 || delivered_ != *size_)
+            Fail(FileError::Action::Read, path_, FileChangedReason);
+    }
     return total;
 }
 
@@ -394,27 +519,43 @@ void ReplacingFile::Write(const uint8_t* data, size_t count) {
     }
 }
 
+void ReplacingFile::Flush() {
+    if (fsync(Descriptor(handle_)) != 0) Fail(FileError::Action::Write, name_, errno);
+    flushed_ = true;
+}
+
 void ReplacingFile::Commit() {
     const int fd = Descriptor(handle_);
-    if (fsync(fd) != 0) Fail(FileError::Action::Write, name_, errno);
+    if (!flushed_) Flush();
+    const StopsHeldBack held;
 
     // A device or pipe put under the name since the start is not swept away either.
     struct stat st {};
-    if (lstat(destination_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    const bool replacing = lstat(destination_.c_str(), &st) == 0;
+    if (replacing && !S_ISREG(st.st_mode))
         Fail(FileError::Action::Write, name_,
              S_ISDIR(st.st_mode) ? FolderReason : SpecialFileReason);
+    // Read now, while the old file still has its name, and given to the new one
+    // once that has its final name.
+    bool extrasFailed = false;
+    const auto extras = existing_.known && replacing
+                            ? ExtendedAttributes(destination_.c_str(), extrasFailed)
+                            : std::vector<std::pair<std::string, std::string>>{};
 
-    // The replaced file's owner, group and mode, so that a private file stays
-    // private; a new file gets what any new file of the user gets. The owner
-    // comes first: changing it clears set-id bits. Without the right to give
-    // the owner, the group alone may still be ours to give.
+    // The replaced file's owner and group, so that the file stays whose it was.
+    // The owner comes first: changing it clears set-id bits. Without the right
+    // to give the owner, the group alone may still be ours to give. The mode
+    // stays 0600 until the file has its final name: until then a process
+    // killed would leave it under the temporary one.
     if (existing_.known) {
         if (fchown(fd, owner_, group_) != 0 && fchown(fd, static_cast<uid_t>(-1), group_) != 0) {
-            // The new file stays ours; its mode below still keeps others out as before.
+            // The new file stays ours, and the user is told.
         }
-        fchmod(fd, static_cast<mode_t>(mode_ & 0777));
-    } else {
-        fchmod(fd, NewFileMode());
+        struct stat now {};
+        if (fstat(fd, &now) == 0 && (now.st_uid != owner_ || now.st_gid != group_))
+            remarks_.ownerNotKept = true;
+        if (replacing && st.st_nlink > 1)
+            remarks_.otherNames = static_cast<uint32_t>(st.st_nlink - 1);
     }
 
     if (unnamed_) {
@@ -434,14 +575,28 @@ void ReplacingFile::Commit() {
         }
     }
 
-    handle_ = -1;
-    // Some file systems report a failed write only when the file is closed.
-    if (close(fd) != 0 && errno != EINTR) Fail(FileError::Action::Write, name_, errno);
     if (rename(temporary_.c_str(), destination_.c_str()) != 0)
         Fail(FileError::Action::Write, name_, errno);
     committed_ = true;
     Forget(slot_);
     slot_ = -1;
+    handle_ = -1;
+
+    // In place. What follows cannot take it back: failures are remarks, not errors.
+    // The mode first, then the access list, which sets the group bits to its mask.
+    fchmod(fd, existing_.known ? static_cast<mode_t>(mode_ & 0777) : NewFileMode());
+    for (const auto& [attribute, value] : extras)
+        if (fsetxattr(fd, attribute.c_str(), value.data(), value.size(), 0) != 0)
+            extrasFailed = true;
+    remarks_.extrasNotKept = extrasFailed;
+    // fsync has already said whether the bytes reached the disk.
+    close(fd);
+    // The new name itself is in the folder: without this a power cut may lose it.
+    const int folder = open(FolderOf(destination_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
 }
 
 void ReplacingFile::Discard() noexcept {

@@ -12,6 +12,7 @@ packages=(
     xvfb xauth                                  # a display for Wine where there is none
     fonts-wqy-microhei                          # the Chinese captions
     clang-format-14                             # make format, and the layout check of make test
+    strace acl                                  # tests: a signal or kill at an exact system call; access lists
     locales
 )
 # Extra packages a particular tool needs (tools/screenshot.sh asks for imagemagick).

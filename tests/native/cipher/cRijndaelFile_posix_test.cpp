@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -137,21 +138,76 @@ TEST_F(FileCipher, FullDiskWithInputAsOutputKeepsTheInput) {
     EXPECT_EQ(Names(), std::set<std::string>{"input"});
 }
 
-// A sysfs file says 4096 bytes and holds a few: the same as a file shortened by
-// another program while it is read. The short read is an error, not zeros.
-TEST_P(PosixFileFault, InputShorterThanItsSizeIsAReadError) {
-    const fs::path shrunk = "/sys/kernel/uevent_seqnum";
+// A sysfs file says 4096 bytes and holds a few: the kernel's files are read as
+// streams, to their real end, instead of failing as a file that shrank.
+TEST_F(FileCipher, KernelFileIsReadToItsRealEnd) {
+    const fs::path made = "/sys/kernel/uevent_seqnum";
     std::error_code error;
-    if (fs::file_size(shrunk, error) != 4096 || error)
-        GTEST_SKIP() << shrunk << " is not there to stand in for a shrinking file";
-
-    const FileError e = CatchFileError([&] { Run(shrunk, output); });
-    EXPECT_EQ(e.GetAction(), FileError::Action::Read);
-    EXPECT_EQ(e.Path(), shrunk);
-    EXPECT_EQ(e.Reason(), FileShrankReason);
-    EXPECT_EQ(ReadBytes(output), old);
-    EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
+    if (fs::file_size(made, error) != 4096 || error)
+        GTEST_SKIP() << made << " is not there with its made-up size";
+    ASSERT_EQ(cipher.FileEncryptOutcome(made, dir / "out"), cRijndael::FileOutcome::Written);
+    ASSERT_EQ(cipher.FileDecryptOutcome(dir / "back", dir / "out"),
+              cRijndael::FileOutcome::Written);
+    const Bytes back = ReadBytes(dir / "back");
+    EXPECT_FALSE(back.empty());
+    EXPECT_LT(back.size(), 4096u);
 }
+
+// Another program writes into the input while it is read: shortened, grown,
+// or rewritten at the same size. The result would mix old bytes and new; it is
+// refused, the old output kept and no temporary file left. Held at the end of
+// the first chunk by the engine's hook, so the write lands mid-run every time.
+struct ChangeCase {
+    const char* name;
+    std::function<void(const fs::path&)> change;
+    const char16_t* reason;
+};
+
+class InputChangedMidRun : public FileCipher, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(InputChangedMidRun, IsARefusalKeepingTheOldOutput) {
+    const Bytes plain = Noise(9'000'000, 31);
+    WriteBytes(dir / "in", plain);
+    // Times from long ago, so that a rewrite within the same clock tick as the
+    // file's making still moves them.
+    const timespec past[2] = {{1'000'000, 0}, {1'000'000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir / "in").c_str(), past, 0), 0);
+    const Bytes old = Counting(100, 3);
+    WriteBytes(dir / "out", old);
+
+    cRijndael::SetChunkHookForTests([&](uint64_t chunks) {
+        if (chunks == 1) GetParam().change(dir / "in");
+    });
+    const FileError e = CatchFileError([&] { cipher.FileEncryptOutcome(dir / "in", dir / "out"); });
+    cRijndael::SetChunkHookForTests(nullptr);
+    EXPECT_EQ(e.GetAction(), FileError::Action::Read);
+    EXPECT_EQ(e.Path(), dir / "in");
+    EXPECT_EQ(e.Reason(), GetParam().reason);
+    EXPECT_EQ(ReadBytes(dir / "out"), old);
+    EXPECT_EQ(Names(), (std::set<std::string>{"in", "out"}));
+}
+
+void Overwrite(const fs::path& file, off_t at, const Bytes& bytes) {
+    const int fd = open(file.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputChangedMidRun,
+    ::testing::Values(
+        ChangeCase{"Shortened", [](const fs::path& f) { fs::resize_file(f, 5'000'000); },
+                   FileShrankReason},
+        ChangeCase{"Grown", [](const fs::path& f) { Overwrite(f, 9'000'000, Counting(10, 1)); },
+                   FileChangedReason},
+        // Behind the reading, so only the times tell.
+        ChangeCase{"RewrittenBehind", [](const fs::path& f) { Overwrite(f, 10, Counting(10, 1)); },
+                   FileChangedReason},
+        ChangeCase{"RewrittenAhead",
+                   [](const fs::path& f) { Overwrite(f, 8'000'000, Counting(10, 1)); },
+                   FileChangedReason}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- What the output name holds ----
 

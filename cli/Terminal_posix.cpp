@@ -3,6 +3,7 @@
 #include "common/Utf8.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -49,6 +50,10 @@ std::optional<std::u16string> AskKeyOnTerminal(const char* prompt) {
 }
 
 bool NameIsTerminal(const std::filesystem::path& path) {
+    // Only a character device is opened to ask: opening a named pipe, even for a
+    // moment, would meet its writer and leave it writing into nothing.
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
     // Non-blocking and without becoming our controlling terminal: only looked at.
     const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -251,6 +252,85 @@ TEST_P(PosixFileFault, SymbolicLinkOutputIsWrittenThrough) {
         EXPECT_EQ(NamesIn(dir / "elsewhere"), std::set<std::string>{"target"});
         EXPECT_EQ(Names(), (std::set<std::string>{"input", "output", "elsewhere", "hop"}));
     }
+}
+
+// A link in a sticky folder that everyone may write in (as /tmp) is followed
+// only when it is the caller's or the folder owner's, as the kernel rules for
+// its own opens: another user's link must not choose which file is written.
+TEST_P(PosixFileFault, ForeignLinkInASharedStickyFolderIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make links that belong to others";
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's, sticky and shared", 01777, 0, 12345, false},
+        {"the caller's own", 01777, 0, 0, true},
+        {"the folder owner's", 01777, 12345, 12345, true},
+        {"another user's, not sticky", 0777, 0, 12345, true},
+        {"another user's, sticky, not writable by all", 01775, 0, 12345, true},
+    };
+    const fs::path shared = dir / "shared";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(shared);
+        fs::create_directory(shared);
+        ASSERT_EQ(chown(shared.c_str(), c.folderOwner, 0), 0);
+        ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+        WriteBytes(dir / "victim", old);
+        const fs::path link = shared / "out";
+        fs::create_symlink(dir / "victim", link);
+        ASSERT_EQ(lchown(link.c_str(), c.linkOwner, 0), 0);
+        if (c.followed) {
+            EXPECT_EQ(Run(input, link), 0);
+            EXPECT_TRUE(ReadBytes(dir / "victim") == Result());
+        } else {
+            const FileError e = CatchFileError([&] { Run(input, link); });
+            EXPECT_EQ(e.GetAction(), FileError::Action::Write);
+            EXPECT_EQ(e.Path(), link);
+            EXPECT_EQ(e.Reason(), ForeignLinkReason);
+            EXPECT_EQ(ReadBytes(dir / "victim"), old);
+        }
+        EXPECT_EQ(NamesIn(shared), std::set<std::string>{"out"});
+    }
+}
+
+// An access list and extended attributes of the replaced file come over to the
+// new one: a user the list lets read still can, and a group it shuts out stays
+// shut out (the mask is not widened into the group bits).
+TEST_P(PosixFileFault, ReplacedFileKeepsItsAccessListAndExtendedAttributes) {
+    if (std::system(("setfacl -m u:nobody:r '" + output.string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no access lists on this file system (or no setfacl)";
+    ASSERT_EQ(chmod(output.c_str(), 0600), 0);
+    const bool userAttributes = setxattr(output.c_str(), "user.zelvora-test", "kept", 4, 0) == 0;
+    const auto acl = [](const fs::path& f) {
+        const std::string command = "getfacl -cp '" + f.string() + "' > '" + f.string() + ".acl'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        const Bytes text = ReadBytes(f.string() + ".acl");
+        fs::remove(f.string() + ".acl");
+        return std::string(text.begin(), text.end());
+    };
+    struct stat was {};
+    ASSERT_EQ(stat(output.c_str(), &was), 0);
+    ASSERT_EQ(was.st_mode & 0777, 0600u);
+    const std::string before = acl(output);
+    ASSERT_NE(before.find("user:nobody:r--"), std::string::npos) << before;
+
+    EXPECT_EQ(Run(input, output), 0);
+    EXPECT_TRUE(ReadBytes(output) == Result());
+    EXPECT_EQ(acl(output), before);
+    struct stat st {};
+    ASSERT_EQ(stat(output.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the group bits are the list's mask, as before";
+    if (userAttributes) {
+        char value[16] = {};
+        EXPECT_EQ(getxattr(output.c_str(), "user.zelvora-test", value, sizeof value), 4);
+        EXPECT_STREQ(value, "kept");
+    }
+    EXPECT_FALSE(cipher.LastReplaceRemarks().Any());
 }
 
 // A pipe or a socket under the output's name is not a file to replace: refused

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -225,6 +227,264 @@ TEST_F(CliProgram, SignalMidWayStopsCleanly) {
         EXPECT_EQ(ReadFile(dir / "out"), "old output");
         EXPECT_EQ(Names(), (std::set<std::string>{"key", "out", "err"}));
     }
+}
+
+// ---- The commit under a stop or a kill, at each of its system calls ----
+
+bool HaveStrace() { return std::system("strace -o /dev/null true >/dev/null 2>&1") == 0; }
+
+// A stop signal delivered as the program enters a given system call of the
+// commit (strace's exact injection). Before the result has begun to take its
+// place (the flush to disk) the stop stops, and OUT is the old file; from the
+// link onward the stop waits until OUT is in place, and the message says it
+// was written. What is said is true either way.
+struct StopStep {
+    const char* name;
+    const char* inject;  // strace -e inject=...
+    bool written;
+};
+
+class CliCommitStop : public CliProgram, public ::testing::WithParamInterface<StopStep> {};
+
+TEST_P(CliCommitStop, SaysWhatReallyHappened) {
+    if (!HaveStrace()) GTEST_SKIP() << "strace cannot trace here";
+    const StopStep& c = GetParam();
+    const std::string plain(300'000, 'p');
+    WriteFile(dir / "doc", plain);
+    const std::string command = std::string("strace -f -o /dev/null -e trace=fsync,linkat,rename") +
+                                " -e inject=" + c.inject +
+                                " $Z encrypt-file --key-file key doc doc";
+    const int code = Shell(command);
+    if (c.written) {
+        EXPECT_EQ(code, 0) << Err();
+        EXPECT_EQ(Err(),
+                  "zelvora-cli: the stop came too late: doc was already being put in "
+                  "place, and is written\n");
+        EXPECT_TRUE(ReadFile(dir / "doc") == Encrypted(plain));
+    } else {
+        EXPECT_EQ(code, 128 + SIGTERM) << Err();
+        EXPECT_EQ(Err(), "zelvora-cli: stopped: OUT was not written\n");
+        EXPECT_EQ(ReadFile(dir / "doc"), plain);
+    }
+    EXPECT_EQ(Names(), (std::set<std::string>{"key", "doc", "err"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, CliCommitStop,
+    ::testing::Values(StopStep{"FlushToDisk", "fsync:signal=SIGTERM:when=1", false},
+                      StopStep{"Link", "linkat:signal=SIGTERM", true},
+                      StopStep{"Rename", "rename:signal=SIGTERM", true},
+                      StopStep{"FolderSync", "fsync:signal=SIGTERM:when=2", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Killed (SIGKILL, nothing to clean up) as it enters each step of putting a
+// decrypted file in place: whatever is left under a temporary name is
+// readable by its owner only, and OUT is either the old file or the whole new one.
+TEST_F(CliProgram, KilledAtEachStepOfTheCommitLeavesNothingReadableByOthers) {
+    if (!HaveStrace()) GTEST_SKIP() << "strace cannot trace here";
+    const std::string plain = "Bank PIN 4321, safe code 8765\n";
+    WriteFile(dir / "c.dvp", Encrypted(plain));
+    for (const char* step :
+         {"fsync:when=1", "fchown", "linkat", "rename", "fchmod", "fsync:when=2"}) {
+        SCOPED_TRACE(step);
+        WriteFile(dir / "out", "old");
+        ASSERT_EQ(Shell("chmod 644 out && strace -f -o /dev/null -e trace=fsync,fchown,linkat,"
+                        "rename,fchmod -e inject=" +
+                        std::string(step) +
+                        ":signal=SIGKILL $Z decrypt-file --key-file key c.dvp out; true"),
+                  0);
+        const std::string out = ReadFile(dir / "out");
+        EXPECT_TRUE(out == "old" || out == plain) << out;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(".zelvora-", 0) != 0) continue;
+            EXPECT_EQ(fs::status(entry.path()).permissions() &
+                          (fs::perms::group_all | fs::perms::others_all),
+                      fs::perms::none)
+                << name << " is left readable";
+            fs::remove(entry.path());
+        }
+    }
+}
+
+// After the rename, the folder itself goes to the disk: the new name is in it.
+TEST_F(CliProgram, TheFolderIsSyncedAfterTheRename) {
+    if (!HaveStrace()) GTEST_SKIP() << "strace cannot trace here";
+    WriteFile(dir / "doc", "some text");
+    ASSERT_EQ(Shell("strace -o trace -e trace=openat,rename,fsync $Z encrypt-file --key-file key "
+                    "doc doc.dvp"),
+              0)
+        << Err();
+    const std::string trace = ReadFile(dir / "trace");
+    const size_t rename = trace.find("rename(");
+    ASSERT_NE(rename, std::string::npos) << trace;
+    const size_t folder = trace.find("O_DIRECTORY", rename);
+    ASSERT_NE(folder, std::string::npos) << trace;
+    EXPECT_NE(trace.find("fsync(", folder), std::string::npos) << trace;
+}
+
+// ---- The program's own inputs and outputs ----
+
+// OUT that is the key file, by any name, would take the key with it.
+TEST_F(CliProgram, TheKeyFileAsOutputIsRefused) {
+    WriteFile(dir / "doc", "text");
+    ASSERT_EQ(Shell("$Z encrypt-file --key-file key doc c.dvp"), 0) << Err();
+    for (const char* out : {"key", "./key", "keylink", "keyhard"}) {
+        SCOPED_TRACE(out);
+        EXPECT_EQ(Shell("ln -sf key keylink && ln -f key keyhard && "
+                        "$Z encrypt-file --key-file key doc " +
+                        std::string(out)),
+                  3);
+        EXPECT_EQ(Err(), "zelvora-cli: " + std::string(out) +
+                             " is the key file: writing it would lose the key, and every file "
+                             "encrypted under it\n");
+        EXPECT_EQ(Shell("$Z decrypt-file --key-file key c.dvp " + std::string(out)), 3);
+        EXPECT_EQ(ReadFile(dir / "key"), "correct horse\n");
+    }
+}
+
+// Standard output that cannot take the text, or that is not there at all, is
+// a failure with its reason; standard output by name appends as "-" does.
+TEST_F(CliProgram, StandardOutputFailuresAreSaid) {
+    WriteFile(dir / "doc", "text");
+    struct Case {
+        const char* script;
+        int code;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"echo hi | $Z encrypt-text --key-file key > /dev/full", 4,
+         "zelvora-cli: cannot write to standard output: No space left on device\n"},
+        {"echo hi | $Z encrypt-text --key-file key | $Z decrypt-text --key-file key > /dev/full", 4,
+         "zelvora-cli: cannot write to standard output: No space left on device\n"},
+        {"echo hi | $Z encrypt-text --key-file key >&-", 4,
+         "zelvora-cli: cannot write to standard output: it is closed\n"},
+        {"$Z encrypt-file --key-file key doc - >&-", 4,
+         "zelvora-cli: cannot write to standard output: it is closed\n"},
+        {"$Z encrypt-file --key-file key - c.dvp <&-", 4,
+         "zelvora-cli: cannot read standard input: it is closed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(Shell(c.script), c.code);
+        EXPECT_EQ(Err(), c.err);
+    }
+    EXPECT_EQ(Names(), (std::set<std::string>{"key", "doc", "err"}));
+
+    for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        SCOPED_TRACE(name);
+        WriteFile(dir / "log", "kept\n");
+        EXPECT_EQ(Shell("$Z encrypt-file --key-file key doc " + std::string(name) + " >> log"), 0)
+            << Err();
+        EXPECT_EQ(ReadFile(dir / "log"), "kept\n" + Encrypted("text"));
+    }
+}
+
+// The key is the first line, read no further: a pipe that stays open after it
+// is not waited on, an endless one is cut off, and bytes nobody can type are
+// refused. UTF-16 with its byte-order mark is the same key as UTF-8.
+TEST_F(CliProgram, KeyFileIsReadToItsFirstLineOnly) {
+    WriteFile(dir / "doc", "text");
+    ASSERT_EQ(Shell("$Z encrypt-file --key-file key doc expected.dvp"), 0) << Err();
+    struct Case {
+        const char* name;
+        std::string key;  // a shell command writing the key file's bytes
+        int code;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"pipe held open", "printf 'correct horse\\n'; exec sleep 600", 0, ""},
+        {"UTF-16 little-endian",
+         "printf '\\377\\376c\\0o\\0r\\0r\\0e\\0c\\0t\\0 \\0h\\0o\\0r\\0s\\0e\\0\\r\\0\\n\\0'", 0,
+         ""},
+        {"UTF-16 big-endian",
+         "printf '\\376\\377\\0c\\0o\\0r\\0r\\0e\\0c\\0t\\0 \\0h\\0o\\0r\\0s\\0e\\0\\n'", 0, ""},
+        {"endless", "yes x | tr -d '\\n'", 3,
+         "zelvora-cli: the key file's first line is longer than 4,096 bytes: kp is not a key "
+         "file\n"},
+        {"NUL inside", "printf 'corr\\0ect\\n'", 3,
+         "zelvora-cli: the key file's first line holds the control character U+0000 at character "
+         "5: a key is text as it is typed (UTF-16 needs its byte-order mark)\n"},
+        {"UTF-16 without its mark", "printf 'c\\0o\\0r\\0\\n\\0'", 3,
+         "zelvora-cli: the key file's first line holds the control character U+0000 at character "
+         "2: a key is text as it is typed (UTF-16 needs its byte-order mark)\n"},
+        {"escape", "printf 'key\\033[A\\n'", 3,
+         "zelvora-cli: the key file's first line holds the control character U+001B at character "
+         "4: a key is text as it is typed (UTF-16 needs its byte-order mark)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir / "c.dvp");
+        // A named pipe, so that the writer can be ended when the program is done
+        // with it; timeout only bounds a failure (a wait for the pipe's end).
+        EXPECT_EQ(Shell("rm -f kp && mkfifo kp && { (" + c.key +
+                        ") > kp & } && timeout 60 $Z encrypt-file --key-file kp doc c.dvp; "
+                        "code=$?; kill $! 2>/dev/null; exit $code"),
+                  c.code);
+        EXPECT_EQ(Err(), c.err);
+        if (c.code == 0) EXPECT_EQ(ReadFile(dir / "c.dvp"), ReadFile(dir / "expected.dvp"));
+    }
+}
+
+// A terminal named as the key file is the user typing there: asked for with
+// the prompt, without echo, and the same key as from a file. Driven through a
+// pseudo-terminal, answering once the prompt has appeared.
+TEST_F(CliProgram, KeyFileOnATerminalIsAskedWithoutEcho) {
+    WriteFile(dir / "doc", "text");
+    ASSERT_EQ(Shell("$Z encrypt-file --key-file key doc expected.dvp"), 0) << Err();
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(99);
+        execl(ZELVORA_CLI_PATH, "zelvora-cli", "encrypt-file", "--key-file", "/dev/stdin", "doc",
+              "c.dvp", static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    std::string seen;
+    char piece[256];
+    while (seen.find("Key: ") == std::string::npos) {
+        const ssize_t got = read(terminal, piece, sizeof piece);
+        ASSERT_GT(got, 0) << seen;
+        seen.append(piece, static_cast<size_t>(got));
+    }
+    const std::string typed = "correct horse\n";
+    ASSERT_EQ(write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    for (ssize_t got; (got = read(terminal, piece, sizeof piece)) > 0;)
+        seen.append(piece, static_cast<size_t>(got));
+    close(terminal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
+    EXPECT_EQ(seen.find("correct"), std::string::npos) << seen;
+    EXPECT_EQ(ReadFile(dir / "c.dvp"), ReadFile(dir / "expected.dvp"));
+}
+
+// What a replacement cannot keep is said: other names of the old file keep
+// its old content, and another user's file becomes the caller's.
+TEST_F(CliProgram, WhatTheReplacementCouldNotKeepIsSaid) {
+    WriteFile(dir / "d2", "plaintext");
+    ASSERT_EQ(Shell("ln d2 d2.bak && $Z encrypt-file --key-file key d2 d2"), 0) << Err();
+    EXPECT_EQ(Err(),
+              "zelvora-cli: note: d2 had 1 other name (hard links), which still show the "
+              "old content\n");
+    EXPECT_EQ(ReadFile(dir / "d2.bak"), "plaintext");
+    EXPECT_EQ(ReadFile(dir / "d2"), Encrypted("plaintext"));
+
+    // A user other than the file's owner, allowed to replace it by the folder.
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    WriteFile(dir / "theirs", "their text");
+    ASSERT_EQ(Shell("chmod 777 . && chmod 644 key theirs && chown 12345:12345 theirs && "
+                    "setpriv --reuid=65534 --regid=65534 --clear-groups "
+                    "$Z encrypt-file --key-file key theirs theirs"),
+              0)
+        << Err();
+    EXPECT_EQ(Err(),
+              "zelvora-cli: note: theirs belonged to another user or group; the new file "
+              "is yours\n");
+    struct stat st {};
+    ASSERT_EQ(stat((dir / "theirs").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
 }
 
 }  // namespace

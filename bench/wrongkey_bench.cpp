@@ -25,7 +25,8 @@ namespace {
 
 fs::path Folder() {
     static const fs::path folder = [] {
-        fs::path f = fs::temp_directory_path() / ("zelvora-wrongkey-bench-" + std::to_string(getpid()));
+        fs::path f =
+            fs::temp_directory_path() / ("zelvora-wrongkey-bench-" + std::to_string(getpid()));
         fs::create_directories(f);
         return f;
     }();
@@ -62,7 +63,8 @@ void WrongKeyRefusal(benchmark::State& state) {
     cipher.SetNotifier([](const std::string&) {});
     KeyRefusingZeros(cipher);
     for (auto _ : state) {
-        if (cipher.FileDecryptOutcome(output, input) != cRijndael::FileOutcome::WrongKeyNotWritten) {
+        if (cipher.FileDecryptOutcome(output, input) !=
+            cRijndael::FileOutcome::WrongKeyNotWritten) {
             state.SkipWithError("not refused");
             break;
         }

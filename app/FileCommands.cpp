@@ -159,7 +159,7 @@ void ZelvoraCommands::EncryptFileFrom(const std::u16string& input) {
         return cipher.FileEncryptOutcome(std::filesystem::path(input),
                                          std::filesystem::path(output));
     });
-    ShowFileRun(run);
+    ShowFileRun(run, output);
     Status(window_, u"");
 }
 
@@ -196,7 +196,7 @@ void ZelvoraCommands::DecryptFileFrom(const std::u16string& input) {
         if (run.outcome == cRijndael::FileOutcome::WrongKeyWritten) run.said.clear();
     }
     // A refusal (bad length) is the engine's message; either way the status goes.
-    ShowFileRun(run);
+    ShowFileRun(run, output);
     Status(window_, u"");
 }
 
@@ -233,14 +233,39 @@ ZelvoraCommands::FileRun ZelvoraCommands::RunOnFile(
     cipher.SetStopFlag(nullptr);
     *collecting_ = nullptr;
     if (unforeseen) std::rethrow_exception(unforeseen);
+    const bool written = !run.failure && (run.outcome == cRijndael::FileOutcome::Written ||
+                                          run.outcome == cRijndael::FileOutcome::WrongKeyWritten);
+    if (written) {
+        run.remarks = cipher.LastReplaceRemarks();
+        run.cancelCameLate = link.stop.load();
+    }
     return run;
 }
 
-void ZelvoraCommands::ShowFileRun(const FileRun& run) {
+namespace {
+// What a written file could not keep of the one it replaced, one sentence each.
+std::u16string RemarksText(const ReplaceRemarks& remarks) {
+    std::u16string text;
+    if (remarks.ownerNotKept) text += u"原文件属于另一个用户或组，新文件现在属于你。";
+    if (remarks.extrasNotKept) text += u"原文件的访问控制列表、扩展属性或数据流没有全部保留下来。";
+    if (remarks.otherNames > 0)
+        text += u"原文件另有 " + Count(remarks.otherNames) +
+                u" 个名称（硬链接），这些名称下仍是原来的内容。";
+    return text;
+}
+}  // namespace
+
+void ZelvoraCommands::ShowFileRun(const FileRun& run, const std::u16string& output) {
     // A cancelled run has nothing to tell: the user stopped it, and nothing changed.
     if (window_.Closing() || run.outcome == cRijndael::FileOutcome::Cancelled) return;
     for (const std::u16string& message : run.said) window_.ShowMessage(message, MessageIcon::None);
     if (run.failure) window_.ShowMessage(FileFailureText(*run.failure), MessageIcon::Critical);
+    if (run.cancelCameLate)
+        window_.ShowMessage(u"取消得太晚：“" + output + u"”已在写入的最后一步，现已写好。",
+                            MessageIcon::Information);
+    if (run.remarks.Any())
+        window_.ShowMessage(u"已写入“" + output + u"”。" + RemarksText(run.remarks),
+                            MessageIcon::Information);
 }
 
 // ---- Files handed over by a drop or the command line ----
@@ -346,7 +371,9 @@ void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
         }
         switch (run.outcome) {
         case cRijndael::FileOutcome::Written:
-            written.push_back(job.output);
+            written.push_back(run.remarks.Any()
+                                  ? job.output + u"（" + RemarksText(run.remarks) + u"）"
+                                  : job.output);
             break;
         case cRijndael::FileOutcome::Cancelled:
             notWritten.push_back(input + u"：已取消，未写入");

@@ -90,11 +90,16 @@ private:
         cRijndael::FileOutcome outcome = cRijndael::FileOutcome::Written;
         std::optional<FileError> failure;
         std::vector<std::u16string> said;
+        // What the new file could not keep of the one it replaced.
+        ReplaceRemarks remarks;
+        // Cancel was pressed, but the result was already taking its place and
+        // is written: the user must not believe it stopped.
+        bool cancelCameLate = false;
     };
     FileRun RunOnFile(const std::u16string& path, const std::vector<uint8_t>& key, int32_t keyBits,
                       const std::function<cRijndael::FileOutcome(cRijndael&)>& call);
     // A single file's outcome, as the user sees it after the work.
-    void ShowFileRun(const FileRun& run);
+    void ShowFileRun(const FileRun& run, const std::u16string& output);
     // Several files at once, without a save dialog each.
     void RunBatch(const std::vector<std::u16string>& paths);
 

@@ -707,6 +707,47 @@ TEST_F(FileWorkTest, CancelledWorkLeavesEverythingAsItWas) {
     EXPECT_EQ(Listing(), (std::vector<std::string>{"c", "c.dvp", "in.txt", "in.txt.dvp"}));
 }
 
+// Cancel pressed once the result had begun to take its place: the engine let
+// it finish, and the window says the file is written rather than nothing.
+TEST_F(FileWorkTest, CancelThatCameTooLateIsSaid) {
+    Write(At(u"in.txt"), Pattern(100));
+    window.afterWork = [](FileWorkLink& link) { link.stop = true; };
+    EXPECT_EQ(Run(Command::Encrypt, {Name(At(u"in.txt")), Name(At(u"in.txt.dvp"))}),
+              Then(EncryptDialogs(Name(At(u"in.txt"))),
+                   {CaptionEvent(u"Zelvora - Encrypting File"),
+                    MessageEvent(u"取消得太晚：“" + Name(At(u"in.txt.dvp")) +
+                                     u"”已在写入的最后一步，现已写好。",
+                                 MessageIcon::Information),
+                    CaptionEvent(u"Zelvora")}));
+    EXPECT_EQ(Read(At(u"in.txt.dvp")), Encrypted(Pattern(100), Key({0x61, 0x62, 0x63}), 128));
+}
+
+// The replaced file had another name (a hard link): that name still shows the
+// old content, which the user is told, alone or in a batch's list.
+TEST_F(FileWorkTest, OtherNamesOfTheReplacedFileAreSaid) {
+    const std::u16string remark = u"原文件另有 1 个名称（硬链接），这些名称下仍是原来的内容。";
+    Write(At(u"a.txt"), Pattern(10));
+    Write(At(u"a.txt.dvp"), Pattern(3));
+    fs::create_hard_link(At(u"a.txt.dvp"), At(u"backup"));
+    EXPECT_EQ(Run(Command::Encrypt, {Name(At(u"a.txt")), Name(At(u"a.txt.dvp"))}),
+              Then(EncryptDialogs(Name(At(u"a.txt"))),
+                   {CaptionEvent(u"Zelvora - Encrypting File"),
+                    MessageEvent(u"已写入“" + Name(At(u"a.txt.dvp")) + u"”。" + remark,
+                                 MessageIcon::Information),
+                    CaptionEvent(u"Zelvora")}));
+    EXPECT_EQ(Read(At(u"backup")), Pattern(3));
+
+    Write(At(u"b.txt"), Pattern(20));
+    Write(At(u"b.txt.dvp"), Pattern(4));
+    fs::create_hard_link(At(u"b.txt.dvp"), At(u"backup2"));
+    const Events events = Drop({At(u"b.txt"), At(u"a.txt")}, {}, {Answer::Yes, Answer::Yes});
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), MessageEvent(u"已写入 2 个文件：\r\n" + Name(At(u"b.txt.dvp")) +
+                                              u"（" + remark + u"）\r\n" + Name(At(u"a.txt.dvp")),
+                                          MessageIcon::Information));
+    EXPECT_EQ(Read(At(u"backup2")), Pattern(4));
+}
+
 // Cancel in a batch stops the batch: the files before it are written, the one
 // it stopped and those after are listed as such, and nothing after is asked.
 TEST_F(FileWorkTest, CancelStopsTheBatch) {

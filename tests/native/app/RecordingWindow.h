@@ -166,6 +166,9 @@ public:
     };
     std::vector<WorkRun> workRuns;
     // Called before the work with its link, e.g. to cancel it (raise stop).
+    // Called once the work has returned, before the window's loop would end:
+    // a cancel pressed while the result was taking its place.
+    std::function<void(FileWorkLink&)> afterWork;
     std::function<void(FileWorkLink&)> beforeWork;
     // Closing() answers this.
     bool closing = false;
@@ -209,6 +212,7 @@ public:
         if (beforeWork) beforeWork(link);
         working = true;
         work();
+        if (afterWork) afterWork(link);
         working = false;
         workRuns.push_back({fileName, link.done.load(), link.total.load()});
     }

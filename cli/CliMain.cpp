@@ -469,7 +469,9 @@ int FileCommand(const Options& o, cRijndael& cipher, CliContext& context,
     const auto stopped = [&] {
         progress.End();
         context.err << Me << "stopped: "
-                    << (toStdout ? "the output is incomplete" : "OUT was not written") << '\n';
+                    << (toStdout ? "the output to standard output is incomplete"
+                                 : o.files[1] + " was not written")
+                    << '\n';
         return CliExit::StoppedBase + (StopSignal() != 0 ? StopSignal() : 2);
     };
 

@@ -223,7 +223,7 @@ TEST_F(CliProgram, SignalMidWayStopsCleanly) {
         ASSERT_TRUE(WIFEXITED(status))
             << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
-        EXPECT_EQ(Err(), "zelvora-cli: stopped: OUT was not written\n");
+        EXPECT_EQ(Err(), "zelvora-cli: stopped: out was not written\n");
         EXPECT_EQ(ReadFile(dir / "out"), "old output");
         EXPECT_EQ(Names(), (std::set<std::string>{"key", "out", "err"}));
     }
@@ -263,7 +263,7 @@ TEST_P(CliCommitStop, SaysWhatReallyHappened) {
         EXPECT_TRUE(ReadFile(dir / "doc") == Encrypted(plain));
     } else {
         EXPECT_EQ(code, 128 + SIGTERM) << Err();
-        EXPECT_EQ(Err(), "zelvora-cli: stopped: OUT was not written\n");
+        EXPECT_EQ(Err(), "zelvora-cli: stopped: doc was not written\n");
         EXPECT_EQ(ReadFile(dir / "doc"), plain);
     }
     EXPECT_EQ(Names(), (std::set<std::string>{"key", "doc", "err"}));

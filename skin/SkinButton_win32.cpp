@@ -162,6 +162,23 @@ LRESULT OnSetStyle(WNDPROC previous, HWND window, UINT message, WPARAM wParam, L
                    (wParam & ~static_cast<WPARAM>(BS_TYPEMASK)) | BS_OWNERDRAW, lParam);
 }
 
+// A dialog renames its buttons after making them: the save dialog's OK button is
+// made as 打开(&O) and becomes 保存(&S). Owner-drawn, the button's own procedure
+// answers WM_SETTEXT by clearing where its label was and leaving the face to its
+// parent, without a WM_PAINT; the new images are put over that at once.
+void ButtonTextChanged(HWND window, WPARAM, LPARAM) {
+    RenderButtonImages(window);
+    if (DrawnAsPushButton(window))
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+// With no redraw asked for (a form setting the fonts of controls not yet shown),
+// the new images wait for the next paint.
+void ButtonFontChanged(HWND window, WPARAM, LPARAM lParam) {
+    RenderButtonImages(window);
+    if (LOWORD(lParam) != 0 && DrawnAsPushButton(window)) InvalidateRect(window, nullptr, FALSE);
+}
+
 void ResizeButtonImages(HWND window, WPARAM, LPARAM) {
     HDC windowDc = GetWindowDC(window);
     const WindowBounds bounds = GetWindowBounds(window);

@@ -25,6 +25,9 @@ constexpr StartValue kHeaderState[] = {{kPropMouseFlag, 0}, {kPropHdIndex, -1}, 
 constexpr SkinHandler kFlatBorder = After<PaintFlatBorder>;
 
 // What check boxes and option buttons share; each kind adds its own painting.
+// A new caption is drawn by the control's own procedure at once, box and all,
+// without a WM_PAINT, so each kind puts its box back after WM_SETTEXT as after a
+// paint. (A new font is shown by a WM_PAINT, when the sender asks for one.)
 constexpr KindHandlers ToggleHandlers() {
     return {.plainState = kToggleState,
             .ncPaint = kFlatBorder,
@@ -65,6 +68,8 @@ constexpr KindHandlers HandlersOfKind(SkinKind kind) {
                 .timer = Before<ButtonFadeStep>,
                 .getDlgCode = OnGetDlgCode,
                 .setStyle = OnSetStyle,
+                .setText = After<ButtonTextChanged>,
+                .setFont = After<ButtonFontChanged>,
                 .mouseMove = After<ButtonMouseMove>,
                 .lButtonDown = After<ButtonPress>,
                 .lButtonUp = After<ButtonRelease>,
@@ -83,6 +88,7 @@ constexpr KindHandlers HandlersOfKind(SkinKind kind) {
     case SkinKind::CheckBox: {
         KindHandlers row = ToggleHandlers();
         row.paint = After<RepaintCheckBox>;
+        row.setText = After<RepaintCheckBox>;
         return row;
     }
     case SkinKind::OptionButton: {
@@ -90,6 +96,7 @@ constexpr KindHandlers HandlersOfKind(SkinKind kind) {
         row.setFocus = After<OptionFocus>;
         row.killFocus = After<OptionFocus>;
         row.paint = After<RepaintOptionButton>;
+        row.setText = After<RepaintOptionButton>;
         return row;
     }
     case SkinKind::ProgressBar:
@@ -151,6 +158,10 @@ SkinHandler KindHandlers::*EntryFor(UINT message) {
         return &KindHandlers::getDlgCode;
     case BM_SETSTYLE:
         return &KindHandlers::setStyle;
+    case WM_SETTEXT:
+        return &KindHandlers::setText;
+    case WM_SETFONT:
+        return &KindHandlers::setFont;
     case WM_MOUSEMOVE:
         return &KindHandlers::mouseMove;
     case WM_LBUTTONDOWN:

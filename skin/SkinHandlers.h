@@ -85,6 +85,13 @@ int32_t PaintButton(HWND window, HDC dc);
 LRESULT OnPaintPushButton(WNDPROC previous, HWND window, UINT message, WPARAM wParam,
                           LPARAM lParam);
 
+// WM_SETTEXT and WM_SETFONT: the caption lives in the four images, so they are
+// drawn again with the text and font the button has now. A new text is shown at
+// once, as the button's own procedure would show it; a new font with the next
+// paint, at once when the sender asks for a redraw.
+void ButtonTextChanged(HWND window, WPARAM wParam, LPARAM lParam);
+void ButtonFontChanged(HWND window, WPARAM wParam, LPARAM lParam);
+
 // WM_SIZE: images and a region of the new size.
 void ResizeButtonImages(HWND window, WPARAM wParam, LPARAM lParam);
 

@@ -111,6 +111,8 @@ struct KindHandlers {
     SkinHandler timer = nullptr;
     SkinHandler getDlgCode = nullptr;
     SkinHandler setStyle = nullptr;
+    SkinHandler setText = nullptr;
+    SkinHandler setFont = nullptr;
     SkinHandler mouseMove = nullptr;
     SkinHandler lButtonDown = nullptr;
     SkinHandler lButtonUp = nullptr;

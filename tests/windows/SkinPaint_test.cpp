@@ -1,7 +1,8 @@
 // What the skin paints, read back pixel by pixel from real windows under Wine:
 // push buttons (their four state images, the blend that shows them, focus,
-// captions, resizing), flat frames of lists, grids and sunken edges, and
-// progress bars. Every test builds a host form with its controls, hands the form
+// captions, resizing), captions and fonts given to buttons and toggles after the
+// skin took them in, flat frames of lists, grids and sunken edges, and progress
+// bars. Every test builds a host form with its controls, hands the form
 // to the skin as the program does, and destroys it again at the end.
 
 #include <windows.h>
@@ -30,6 +31,7 @@ namespace {
 
 using skin_test::Pump;
 using skin_test::ToColorRef;
+using skin_test::WindowGuard;
 
 using skin_test::kBorder;
 using skin_test::kBorderDisabled;
@@ -205,6 +207,18 @@ RECT InkBox(const Pixels& image, const Pixels& face) {
     return box;
 }
 
+// A caption or font given after the skin took the control in. The save dialog
+// makes its OK button as 打开(&O) and renames it 保存(&S); forms set their fonts
+// after making their controls.
+enum class Change { Text, FontRedrawn, FontThenPaint };
+
+struct CaptionKind {
+    const char* what;
+    const wchar_t* cls;
+    DWORD style;
+    bool images;  // a push button: its four state images are compared as well
+};
+
 // ---------------------------------------------------------------- the host form
 
 class SkinPaint : public testing::Test {
@@ -220,6 +234,9 @@ protected:
         ASSERT_TRUE(RegisterSuperclass(L"ListBox", L"DataListWndClass"));
         ASSERT_TRUE(RegisterSuperclass(L"Static", L"ApexGridX"));
         ASSERT_TRUE(RegisterLocalCopy(L"ListBox", L"ComboLBox"));
+        ASSERT_TRUE(RegisterSuperclass(L"Button", L"ThunderRT6CommandButton"));
+        ASSERT_TRUE(RegisterSuperclass(L"Button", L"ThunderRT6CheckBox"));
+        ASSERT_TRUE(RegisterSuperclass(L"Button", L"ThunderRT6OptionButton"));
         // The pointer far away from every control: a button under it would start a
         // hover fade of its own.
         SetCursorPos(1279, 1023);
@@ -300,6 +317,21 @@ protected:
     static void Repaint(HWND window) {
         InvalidateRect(window, nullptr, FALSE);
         UpdateWindow(window);
+    }
+
+    // A control on the skinned form, with its caption and font, taken in on its
+    // own once both are set and painted once.
+    HWND Attached(const CaptionKind& kind, const wchar_t* caption, HFONT font, int x, int y) {
+        HWND control = CreateWindowExW(WS_EX_NOPARENTNOTIFY, kind.cls, caption,
+                                       WS_CHILD | WS_VISIBLE | kind.style, x, y, 120, 24, host_,
+                                       nullptr, GetModuleHandleW(nullptr), nullptr);
+        if (!control) return nullptr;
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        EXPECT_EQ(mSkinner::AttachSkin(control), 1);
+        RedrawWindow(control, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+        Pump();
+        return control;
     }
 
     HWND host_ = nullptr;
@@ -660,6 +692,63 @@ TEST_F(SkinPaint, PaintEndsARunningFadeAndShowsTheImageWhole) {
     WindowRegion region(button);
     EXPECT_TRUE(SamePixels(GrabWindow(button), GrabImage(button, 1),
                            [&](int x, int y) { return region.Contains(x, y); }));
+}
+
+// ---------------------------------------------------------------- captions that change
+
+// A control renamed or given a new font looks exactly like one that had that
+// caption and font from the start: on screen, and in every state image a push
+// button keeps for later (hover, pressed, disabled).
+TEST_F(SkinPaint, RenamedOrRefontedControlLooksLikeOneMadeThatWay) {
+    const wchar_t* const kOpen = L"\x6253\x5F00(&O)";
+    const wchar_t* const kSave = L"\x4FDD\x5B58(&S)";
+    const auto other = reinterpret_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    const CaptionKind kinds[] = {
+        {"push button", L"Button", BS_PUSHBUTTON, true},
+        {"default push button", L"Button", BS_DEFPUSHBUTTON, true},
+        {"disabled push button", L"Button", BS_PUSHBUTTON | WS_DISABLED, true},
+        {"command button", L"ThunderRT6CommandButton", BS_PUSHBUTTON, true},
+        {"check box", L"ThunderRT6CheckBox", BS_AUTOCHECKBOX, false},
+        {"option button", L"ThunderRT6OptionButton", BS_AUTORADIOBUTTON, false},
+    };
+    const struct {
+        const char* what;
+        Change change;
+    } changes[] = {{"WM_SETTEXT", Change::Text},
+                   {"WM_SETFONT, redrawn", Change::FontRedrawn},
+                   {"WM_SETFONT, then a paint", Change::FontThenPaint}};
+    Skin();
+
+    for (const CaptionKind& kind : kinds) {
+        for (const auto& c : changes) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + c.what);
+            const bool text = c.change == Change::Text;
+            WindowGuard changed(Attached(kind, text ? kOpen : kSave, Font(), 20, 20));
+            WindowGuard fresh(Attached(kind, kSave, text ? Font() : other, 220, 20));
+            ASSERT_TRUE(changed.get() && fresh.get());
+            ASSERT_FALSE(SamePixels(GrabWindow(changed), GrabWindow(fresh)))
+                << "the change would not show";
+
+            switch (c.change) {
+            case Change::Text:
+                SendMessageW(changed, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kSave));
+                break;
+            case Change::FontRedrawn:
+                SendMessageW(changed, WM_SETFONT, reinterpret_cast<WPARAM>(other), TRUE);
+                break;
+            case Change::FontThenPaint:
+                SendMessageW(changed, WM_SETFONT, reinterpret_cast<WPARAM>(other), FALSE);
+                InvalidateRect(changed, nullptr, TRUE);
+                break;
+            }
+            Pump();
+
+            EXPECT_TRUE(SamePixels(GrabWindow(changed), GrabWindow(fresh))) << "on screen";
+            for (int i = 0; kind.images && i < 4; ++i)
+                EXPECT_TRUE(SamePixels(GrabImage(changed, i), GrabImage(fresh, i)))
+                    << "image " << i;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- progress bars

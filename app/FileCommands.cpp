@@ -127,6 +127,7 @@ void ZelvoraCommands::cmdFileEncrypt_Click() {
     // The data box plays no part in a file command.
     if (window_.KeyText().empty()) {
         window_.ShowMessage(NoKeyText, MessageIcon::None);
+        window_.FocusKeyBox();
         return;
     }
     const std::u16string input = window_.FileDialog(false, kEncryptInputTitle, kAllFiles, u"");
@@ -137,6 +138,7 @@ void ZelvoraCommands::cmdFileEncrypt_Click() {
 void ZelvoraCommands::cmdFileDecrypt_Click() {
     if (window_.KeyText().empty()) {
         window_.ShowMessage(NoKeyText, MessageIcon::None);
+        window_.FocusKeyBox();
         return;
     }
     const std::u16string input =
@@ -309,12 +311,6 @@ bool ZelvoraCommands::RunWaitingFiles() {
     Status(window_, u"");
     FilesArrived(paths);
     return true;
-}
-
-void ZelvoraCommands::ForgetWaitingFiles() {
-    if (waiting_.empty()) return;
-    waiting_.clear();
-    Status(window_, u"");
 }
 
 void ZelvoraCommands::ShowWaitingStatus() {

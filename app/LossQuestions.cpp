@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/AnsiText.h"
 #include "common/LostCharacters.h"
 
 namespace {
@@ -17,22 +18,52 @@ bool Agreed(MainWindowPort& window, const std::u16string& question) {
 
 }  // namespace
 
-std::u16string KeyLossQuestion(const std::u16string& firstLost) {
-    return u"密钥中有字符不能用 GBK 编码表示（例如“" + firstLost +
-           u"”），这些字符会变成“?”，密钥因此变弱。\r\n是否继续？";
+std::u16string KeyLossQuestion(const std::u16string& firstLost, const std::u16string& becomes) {
+    return u"密钥中有字符不能用 GBK 编码表示（例如“" + firstLost + u"”会变成“" + becomes +
+           u"”），密钥因此变弱。\r\n是否继续？";
 }
 
-std::u16string DataLossQuestion(size_t lostCount, const std::u16string& firstLost) {
+std::u16string DataLossQuestion(size_t lostCount, const std::u16string& firstLost,
+                                const std::u16string& becomes) {
     return u"数据中有 " + Decimal(lostCount) + u" 个字符不能用 GBK 编码保存（例如“" + firstLost +
-           u"”），加密后会变成“?”，无法还原。\r\n是否继续加密？";
+           u"”加密后会变成“" + becomes + u"”），无法还原。\r\n是否继续加密？";
+}
+
+std::u16string LongKeyQuestion(size_t keyBytes, int32_t keyBits, const std::u16string& counted) {
+    return u"密钥有 " + Decimal(keyBytes) + u" 个字节（GBK 编码），" + Decimal(keyBits) +
+           u" 位密钥只用前 " + Decimal(keyBits / 8) + u" 个字节（“" + counted +
+           u"”），其后的字符不起作用：只在其后不同的密钥是同一个密钥。\r\n是否继续？";
 }
 
 bool ConfirmKeyText(MainWindowPort& window, const std::u16string& keyText) {
     const std::optional<LostCharacters> lost = FindLostCharacters(keyText);
-    return !lost || Agreed(window, KeyLossQuestion(lost->first));
+    return !lost || Agreed(window, KeyLossQuestion(lost->first, lost->firstBecomes));
 }
 
 bool ConfirmDataText(MainWindowPort& window, const std::u16string& dataText) {
     const std::optional<LostCharacters> lost = FindLostCharacters(dataText);
-    return !lost || Agreed(window, DataLossQuestion(lost->count, lost->first));
+    return !lost || Agreed(window, DataLossQuestion(lost->count, lost->first, lost->firstBecomes));
+}
+
+bool ConfirmKeyLength(MainWindowPort& window, const std::u16string& keyText, int32_t keyBits) {
+    const size_t used = static_cast<size_t>(keyBits / 8);
+    const size_t bytes = TextToAnsi(keyText).size();
+    if (bytes <= used) return true;
+    // The characters whose bytes all count; one cut in two by the limit does
+    // not belong to them.
+    std::u16string counted;
+    size_t taken = 0;
+    for (size_t i = 0; i < keyText.size();) {
+        const size_t length = i + 1 < keyText.size() && keyText[i] >= 0xD800 &&
+                                      keyText[i] <= 0xDBFF && keyText[i + 1] >= 0xDC00 &&
+                                      keyText[i + 1] <= 0xDFFF
+                                  ? 2
+                                  : 1;
+        const std::u16string character = keyText.substr(i, length);
+        taken += TextToAnsi(character).size();
+        if (taken > used) break;
+        counted += character;
+        i += length;
+    }
+    return Agreed(window, LongKeyQuestion(bytes, keyBits, counted));
 }

@@ -55,6 +55,9 @@ public:
     // Puts the keyboard focus into the key box: files that arrived before the
     // key wait there for it.
     virtual void FocusKeyBox() = 0;
+    // Puts the keyboard focus into the data box: after "there is no data", the
+    // next key belongs there.
+    virtual void FocusDataBox() = 0;
 
     // Asks the user for a file name with the system's open (save false) or save
     // dialog. filter holds display text and pattern pairs separated by "|";

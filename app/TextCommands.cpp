@@ -30,12 +30,15 @@ std::optional<ZelvoraCommands::TextRun> ZelvoraCommands::StartTextRun(
     // touching the status.
     TextRun run;
     run.data = window_.DataText();
+    // After each message the keyboard goes to the empty box it asks for.
     if (run.data.empty()) {
         window_.ShowMessage(noDataMessage, MessageIcon::None);
+        window_.FocusDataBox();
         return std::nullopt;
     }
     if (window_.KeyText().empty()) {
         window_.ShowMessage(NoKeyText, MessageIcon::None);
+        window_.FocusKeyBox();
         return std::nullopt;
     }
     run.keyBits = window_.KeyBits();

@@ -19,9 +19,16 @@ std::vector<uint8_t> ZelvoraCommands::GetKeyBytes() const {
 
 std::optional<std::vector<uint8_t>> ZelvoraCommands::AgreedKeyBytes() const {
     const std::u16string keyText = window_.KeyText();
-    if (!KeyIsHexDigits(keyText, window_.HexMode(), window_.KeyBits()) &&
-        !ConfirmKeyText(window_, keyText))
-        return std::nullopt;
+    const int32_t keyBits = window_.KeyBits();
+    if (!KeyIsHexDigits(keyText, window_.HexMode(), keyBits)) {
+        if (!ConfirmKeyText(window_, keyText)) return std::nullopt;
+        // Asked once per key and size: the answer holds until either changes.
+        const std::pair<std::u16string, int32_t> key{keyText, keyBits};
+        if (agreedLongKey_ != key) {
+            if (!ConfirmKeyLength(window_, keyText, keyBits)) return std::nullopt;
+            agreedLongKey_ = key;
+        }
+    }
     return GetKeyBytes();
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/MainWindowPort.h"
@@ -52,9 +53,6 @@ public:
     // Enter in the key box: runs the files that wait for a key. False when none
     // wait.
     bool RunWaitingFiles();
-    // The file command buttons forget what waited: the user has chosen another
-    // way in.
-    void ForgetWaitingFiles();
     const std::vector<std::u16string>& WaitingFiles() const { return waiting_; }
     // The caption that says which file (or how many) waits for the key; shown
     // again by the window after a text command has cleared the status.
@@ -112,6 +110,8 @@ private:
     MainWindowPort& window_;
     std::unique_ptr<cRijndael> cipher_;
     std::vector<std::u16string> waiting_;
+    // The key text and size last agreed to (or asked nothing of) as to its length.
+    mutable std::optional<std::pair<std::u16string, int32_t>> agreedLongKey_;
     // Shared with the engine's notifier, which must not point into this object:
     // the object may be moved after its cipher exists.
     std::shared_ptr<std::vector<std::u16string>*> collecting_ =

@@ -316,6 +316,12 @@ void Zelvora::FocusKeyBox() {
     SetFocus(key);
 }
 
+void Zelvora::FocusDataBox() {
+    HWND data = Control(ControlId::Text1);
+    savedFocus_ = data;
+    SetFocus(data);
+}
+
 std::u16string Zelvora::FileDialog(bool save, const std::u16string& title,
                                    const std::u16string& filter,
                                    const std::u16string& initialName) {
@@ -520,13 +526,15 @@ void Zelvora::OnCommand(int id, int code) {
         commands_.cmdDecrypt_Click();
         commands_.ShowWaitingStatus();
         break;
+    // Files that wait for the key keep waiting through every other command, and
+    // the status says so again once it is over.
     case ControlId::cmdFileEncrypt:
-        commands_.ForgetWaitingFiles();
         commands_.cmdFileEncrypt_Click();
+        commands_.ShowWaitingStatus();
         break;
     case ControlId::cmdFileDecrypt:
-        commands_.ForgetWaitingFiles();
         commands_.cmdFileDecrypt_Click();
+        commands_.ShowWaitingStatus();
         break;
     case ControlId::chkTerminal:
         chkTerminal_Click();

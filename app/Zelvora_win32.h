@@ -77,6 +77,7 @@ public:
     void ShowMessage(const std::u16string& text, MessageIcon icon) override;
     Answer AskYesNo(const std::u16string& text, MessageIcon icon, Answer defaultAnswer) override;
     void FocusKeyBox() override;
+    void FocusDataBox() override;
     std::u16string FileDialog(bool save, const std::u16string& title, const std::u16string& filter,
                               const std::u16string& initialName) override;
     // The work on its own thread; this thread runs the window's messages until

@@ -50,5 +50,6 @@ std::optional<LostCharacters> FindLostCharacters(const std::u16string& text) {
         i += length;
     }
     if (lost.count == 0) return std::nullopt;
+    lost.firstBecomes = AnsiToText(TextToAnsi(lost.first));
     return lost;
 }

@@ -13,8 +13,9 @@ struct LostCharacters {
     // a surrogate pair (an emoji, say) counts once, as the user sees it, though
     // it becomes two '?'. A lone surrogate counts as one.
     size_t count = 0;
-    std::u16string first;      // the first of them; two code units for a pair
-    size_t firstPosition = 0;  // where it stands, in characters counted from 1
+    std::u16string first;         // the first of them; two code units for a pair
+    std::u16string firstBecomes;  // what the code page makes of it ("??" for a pair, "￥" for "¥")
+    size_t firstPosition = 0;     // where it stands, in characters counted from 1
 };
 
 // Nothing when every character of text comes back as itself.

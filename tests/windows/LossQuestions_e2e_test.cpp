@@ -21,10 +21,10 @@ using zelvora_test::Text;
 
 const std::wstring kMixed = L"かな 한국어 😀 ñ";
 const std::wstring kDataQuestion =
-    L"数据中有 5 个字符不能用 GBK 编码保存（例如“한”），加密后会变成“?”，无法还原。\r\n"
+    L"数据中有 5 个字符不能用 GBK 编码保存（例如“한”加密后会变成“?”），无法还原。\r\n"
     L"是否继续加密？";
 const std::wstring kKeyQuestion =
-    L"密钥中有字符不能用 GBK 编码表示（例如“¥”），这些字符会变成“?”，密钥因此变弱。\r\n"
+    L"密钥中有字符不能用 GBK 编码表示（例如“¥”会变成“￥”），密钥因此变弱。\r\n"
     L"是否继续？";
 
 class LossQuestionsWindow : public zelvora_test::ZelvoraWindowTest {

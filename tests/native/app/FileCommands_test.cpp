@@ -368,7 +368,7 @@ TEST_F(FileCommandsTest, EmptyKeyStopsBeforeAnyDialog) {
     window.dataText = u"data in the box does not help";
     for (const Command command : {Command::Encrypt, Command::Decrypt}) {
         EXPECT_EQ(Run(command, {Name(At(u"in.txt")), Name(At(u"out"))}),
-                  (Events{MessageEvent(u"请输入密码")}));
+                  (Events{MessageEvent(u"请输入密码"), FocusKeyBoxEvent()}));
     }
     EXPECT_EQ(Listing(), (std::vector<std::string>{"in.txt"}));
 }
@@ -530,7 +530,9 @@ TEST_F(DroppedFilesTest, FilesWaitForTheKeyThenEnterRunsThem) {
     EXPECT_FALSE(commands.RunWaitingFiles()) << "nothing waits any more";
 }
 
-TEST_F(DroppedFilesTest, ANewDropReplacesWhatWaitsAndTheButtonsForgetIt) {
+// A file button pressed meanwhile is another command: what waits keeps waiting
+// for Enter in the key box (the window shows the status again afterwards).
+TEST_F(DroppedFilesTest, ANewDropReplacesWhatWaitsAndAFileButtonLeavesIt) {
     window.keyText = u"";
     Drop({At(u"one.txt")});
     EXPECT_EQ(Drop({At(u"two.txt"), At(u"three.txt")}),
@@ -540,10 +542,12 @@ TEST_F(DroppedFilesTest, ANewDropReplacesWhatWaitsAndTheButtonsForgetIt) {
     EXPECT_EQ(commands.WaitingFiles(),
               (std::vector<std::u16string>{Name(At(u"two.txt")), Name(At(u"three.txt"))}));
 
+    window.keyText = u"abc";
     window.events.clear();
-    commands.ForgetWaitingFiles();
-    EXPECT_EQ(window.events, (Events{CaptionEvent(u"Zelvora")}));
-    EXPECT_TRUE(commands.WaitingFiles().empty());
+    commands.cmdFileEncrypt_Click();  // the open dialog cancelled
+    EXPECT_EQ(window.events, (Events{OpenDialogEvent(u"File to Encrypt", u"*.*|*.*")}));
+    EXPECT_EQ(commands.WaitingFiles(),
+              (std::vector<std::u16string>{Name(At(u"two.txt")), Name(At(u"three.txt"))}));
 }
 
 TEST_F(DroppedFilesTest, AFolderAloneIsRefusedKeyOrNot) {

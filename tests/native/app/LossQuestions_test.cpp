@@ -23,16 +23,16 @@ using Bytes = std::vector<uint8_t>;
 // The questions as the user reads them, written out here rather than taken
 // from the code under test.
 const std::u16string kKeyQuestionHan =
-    u"密钥中有字符不能用 GBK 编码表示（例如“한”），这些字符会变成“?”，密钥因此变弱。\r\n"
+    u"密钥中有字符不能用 GBK 编码表示（例如“한”会变成“?”），密钥因此变弱。\r\n"
     u"是否继续？";
 const std::u16string kKeyQuestionYen =
-    u"密钥中有字符不能用 GBK 编码表示（例如“¥”），这些字符会变成“?”，密钥因此变弱。\r\n"
+    u"密钥中有字符不能用 GBK 编码表示（例如“¥”会变成“￥”），密钥因此变弱。\r\n"
     u"是否继续？";
 const std::u16string kDataQuestionFiveHan =
-    u"数据中有 5 个字符不能用 GBK 编码保存（例如“한”），加密后会变成“?”，无法还原。\r\n"
+    u"数据中有 5 个字符不能用 GBK 编码保存（例如“한”加密后会变成“?”），无法还原。\r\n"
     u"是否继续加密？";
 const std::u16string kDataQuestionTwelveEmoji =
-    u"数据中有 12 个字符不能用 GBK 编码保存（例如“😀”），加密后会变成“?”，无法还原。\r\n"
+    u"数据中有 12 个字符不能用 GBK 编码保存（例如“😀”加密后会变成“??”），无法还原。\r\n"
     u"是否继续加密？";
 
 WindowEvent Asked(const std::u16string& question) {
@@ -144,11 +144,71 @@ INSTANTIATE_TEST_SUITE_P(
                {Asked(kDataQuestionTwelveEmoji)}}),
     [](const testing::TestParamInfo<NoCase>& info) { return std::string(info.param.name); });
 
+// The question says what the conversion really makes of the first lost
+// character, for each kind of character the code page cannot hold. Run natively
+// (the measured table) and under Wine (the system's conversion), both must agree.
+TEST_F(TextQuestionsTest, TheQuestionSaysWhatEachKindOfCharacterBecomes) {
+    struct Kind {
+        const char* name;
+        std::u16string character;
+        std::u16string becomes;
+    };
+    const Kind kinds[] = {
+        {"a pair of surrogates (an emoji)", u"😀", u"??"},
+        {"a lone high surrogate", std::u16string(1, char16_t(0xD800)), u"?"},
+        {"a lone low surrogate", std::u16string(1, char16_t(0xDC00)), u"?"},
+        {"a private-use character outside GBK's", std::u16string(1, char16_t(0xF8FF)), u"?"},
+        {"a letter GBK lacks", u"한", u"?"},
+        {"a best-fit look-alike", u"¥", u"￥"},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(
+            RunOn(Command::Encrypt, u"ab" + k.character, u"abc", {Answer::No}),
+            Events{Asked(u"数据中有 1 个字符不能用 GBK 编码保存（例如“" + k.character +
+                         u"”加密后会变成“" + k.becomes + u"”），无法还原。\r\n是否继续加密？")});
+        EXPECT_EQ(RunOn(Command::Encrypt, u"abc", u"k" + k.character, {Answer::No}),
+                  Events{Asked(u"密钥中有字符不能用 GBK 编码表示（例如“" + k.character +
+                               u"”会变成“" + k.becomes + u"”），密钥因此变弱。\r\n是否继续？")});
+    }
+}
+
+// A key whose GBK bytes run past the key size: only the first keyBits / 8 bytes
+// count, so keys that differ only after them are one key. Asked once per key
+// and size; 否 ends the command; a size that holds the whole key asks nothing.
+TEST_F(TextQuestionsTest, AKeyLongerThanTheKeySizeIsAskedAboutOnce) {
+    const std::u16string key = u"一二三四五六七八九十百千";  // 24 bytes in GBK
+    const std::u16string question =
+        u"密钥有 24 个字节（GBK 编码），128 位密钥只用前 16 个字节（“一二三四五六七八”），"
+        u"其后的字符不起作用：只在其后不同的密钥是同一个密钥。\r\n是否继续？";
+    EXPECT_EQ(RunOn(Command::Encrypt, u"abc", key, {Answer::No}), Events{Asked(question)});
+    const Events agreed = RunOn(Command::Encrypt, u"abc", key, {Answer::Yes});
+    ASSERT_GT(agreed.size(), 1u);
+    EXPECT_EQ(agreed.front(), Asked(question));
+    EXPECT_EQ(window.dataText.size(), 32u) << "encrypted";
+    EXPECT_EQ(RunOn(Command::Encrypt, u"abc", key), Events(agreed.begin() + 1, agreed.end()))
+        << "agreed once, not asked again";
+    // The same key in 256 bits holds every byte: nothing to ask.
+    window.keyBits = 256;
+    PlainRun(Command::Encrypt, u"abc", key);
+    // Back at 128 bits with another key that is too long: asked again. A
+    // character cut in two by the limit does not count among those shown.
+    window.keyBits = 128;
+    const std::u16string odd = u"a一二三四五六七八九";  // 19 bytes; 八 straddles byte 16
+    EXPECT_EQ(RunOn(Command::Encrypt, u"abc", odd, {Answer::No}),
+              Events{Asked(
+                  u"密钥有 19 个字节（GBK 编码），128 位密钥只用前 16 个字节（“a一二三四五六七”），"
+                  u"其后的字符不起作用：只在其后不同的密钥是同一个密钥。\r\n是否继续？")});
+}
+
 // The empty boxes are told about before anything is asked.
 TEST_F(TextQuestionsTest, EmptyBoxesComeFirst) {
-    EXPECT_EQ(RunOn(Command::Encrypt, u"", u"한"), Events{MessageEvent(u"请输入要加密数据")});
-    EXPECT_EQ(RunOn(Command::Encrypt, kMixed, u""), Events{MessageEvent(u"请输入密码")});
-    EXPECT_EQ(RunOn(Command::Decrypt, u"", u"한"), Events{MessageEvent(u"请输入要解密数据")});
+    EXPECT_EQ(RunOn(Command::Encrypt, u"", u"한"),
+              (Events{MessageEvent(u"请输入要加密数据"), FocusDataBoxEvent()}));
+    EXPECT_EQ(RunOn(Command::Encrypt, kMixed, u""),
+              (Events{MessageEvent(u"请输入密码"), FocusKeyBoxEvent()}));
+    EXPECT_EQ(RunOn(Command::Decrypt, u"", u"한"),
+              (Events{MessageEvent(u"请输入要解密数据"), FocusDataBoxEvent()}));
 }
 
 // 是 goes on with what the code page makes of the text: the unmappable
@@ -156,7 +216,7 @@ TEST_F(TextQuestionsTest, EmptyBoxesComeFirst) {
 TEST_F(TextQuestionsTest, YesEncryptsWhatTheCodePageMakesOfTheData) {
     const Events plain = PlainRun(Command::Encrypt, u"か?? ?? ?", u"abc");
     EXPECT_EQ(RunOn(Command::Encrypt, u"か한국 😀 ñ", u"abc", {Answer::Yes}),
-              Then({Asked(u"数据中有 4 个字符不能用 GBK 编码保存（例如“한”），加密后会变成“?”，"
+              Then({Asked(u"数据中有 4 个字符不能用 GBK 编码保存（例如“한”加密后会变成“?”），"
                           u"无法还原。\r\n是否继续加密？")},
                    plain))
         << "the emoji is two '?'";

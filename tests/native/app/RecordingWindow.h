@@ -16,7 +16,7 @@
 
 #include "app/MainWindowPort.h"
 
-enum class EventKind { Caption, Message, Question, DataText, Dialog, FocusKeyBox };
+enum class EventKind { Caption, Message, Question, DataText, Dialog, FocusKeyBox, FocusDataBox };
 
 struct WindowEvent {
     EventKind kind;
@@ -48,6 +48,7 @@ inline WindowEvent DataTextEvent(std::u16string text) {
     return {.kind = EventKind::DataText, .text = std::move(text)};
 }
 inline WindowEvent FocusKeyBoxEvent() { return {.kind = EventKind::FocusKeyBox, .text = u""}; }
+inline WindowEvent FocusDataBoxEvent() { return {.kind = EventKind::FocusDataBox, .text = u""}; }
 inline WindowEvent OpenDialogEvent(std::u16string title, std::u16string filter,
                                    std::u16string initialName = u"") {
     return {.kind = EventKind::Dialog,
@@ -117,6 +118,8 @@ inline std::ostream& operator<<(std::ostream& os, const WindowEvent& e) {
         return os << "caption \"" << ToDisplay(e.text) << "\"";
     case EventKind::FocusKeyBox:
         return os << "focus to the key box";
+    case EventKind::FocusDataBox:
+        return os << "focus to the data box";
     case EventKind::Message:
         return os << "message \"" << ToDisplay(e.text) << "\"" << e.icon;
     case EventKind::Question:
@@ -207,6 +210,7 @@ public:
         return answer;
     }
     void FocusKeyBox() override { events.push_back(FocusKeyBoxEvent()); }
+    void FocusDataBox() override { events.push_back(FocusDataBoxEvent()); }
     void RunFileWork(const std::u16string& fileName, const std::function<void()>& work,
                      FileWorkLink& link) override {
         if (beforeWork) beforeWork(link);

@@ -83,6 +83,8 @@ struct RunCase {
     bool hexMode;
     int32_t keyBits;
     std::u16string shown;
+    // The question about a key longer than the key size, answered 是.
+    std::u16string asked = {};
 };
 
 class CommandResultTest : public TextCommandsTest, public testing::WithParamInterface<RunCase> {};
@@ -91,9 +93,22 @@ TEST_P(CommandResultTest, ShowsTheResult) {
     const RunCase& c = GetParam();
     window.hexMode = c.hexMode;
     window.keyBits = c.keyBits;
-    const Events expected =
+    Events expected =
         c.command == Command::Encrypt ? SuccessfulEncrypt(c.shown) : SuccessfulDecrypt(c.shown);
+    if (!c.asked.empty()) {
+        window.questionAnswers.push_back(Answer::Yes);
+        expected.insert(expected.begin(),
+                        QuestionEvent(c.asked, MessageIcon::Exclamation, Answer::No));
+    }
     EXPECT_EQ(RunOn(c.command, c.data, c.key), expected);
+}
+
+// Hex digits that give no whole key are the key's text, and their first 16 count.
+std::u16string LongHexKeyQuestion(int digits) {
+    const std::string n = std::to_string(digits);
+    return u"密钥有 " + std::u16string(n.begin(), n.end()) +
+           u" 个字节（GBK 编码），128 位密钥只用前 16 个字节（“0001020304050607”），"
+           u"其后的字符不起作用：只在其后不同的密钥是同一个密钥。\r\n是否继续？";
 }
 
 const std::u16string kFipsPlain = u"00112233445566778899aabbccddeeff";
@@ -113,7 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
                 u"CD6AA0BA47C1FFF1C33854C7E24ACE7E"},
         // Only the first 16 key bytes count at 128 bits.
         RunCase{"KeyBeyond16BytesIgnored", Command::Encrypt, kText16,
-                u"abc" + std::u16string(13, u'\0') + u"tail", false, 128, kCipher16},
+                u"abc" + std::u16string(13, u'\0') + u"tail", false, 128, kCipher16,
+                u"密钥有 20 个字节（GBK 编码），128 位密钥只用前 16 个字节（“abc" +
+                    std::u16string(13, u'\0') +
+                    u"”），其后的字符不起作用：只在其后不同的密钥是同一个密钥。\r\n是否继续？"},
         // Hex mode reads the data as hex; FIPS-197 C.1 to C.3 then hold exactly,
         // which shows the key bits reach the engine.
         RunCase{"HexModeFips128", Command::Encrypt, kFipsPlain, kFipsKey128, true, 128,
@@ -130,9 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
                 true, 128, u"69C4E0D86A7B0430D8CDB78070B4C55A"},
         // 31 or 34 digits are taken as text: both start "0001020304050607".
         RunCase{"HexModeKey31DigitsTakenAsText", Command::Encrypt, kFipsPlain,
-                kFipsKey128.substr(0, 31), true, 128, u"ED77B5C98DBB2BDE01BE20887EB63C3C"},
+                kFipsKey128.substr(0, 31), true, 128, u"ED77B5C98DBB2BDE01BE20887EB63C3C",
+                LongHexKeyQuestion(31)},
         RunCase{"HexModeKey34DigitsTakenAsText", Command::Encrypt, kFipsPlain, kFipsKey128 + u"10",
-                true, 128, u"ED77B5C98DBB2BDE01BE20887EB63C3C"}),
+                true, 128, u"ED77B5C98DBB2BDE01BE20887EB63C3C", LongHexKeyQuestion(34)}),
     [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -220,29 +239,37 @@ INSTANTIATE_TEST_SUITE_P(
                  u"",
                  u"abc",
                  false,
-                 {MessageEvent(u"请输入要加密数据")}},
+                 {MessageEvent(u"请输入要加密数据"), FocusDataBoxEvent()}},
         StopCase{"DecryptNoData",
                  Command::Decrypt,
                  u"",
                  u"abc",
                  false,
-                 {MessageEvent(u"请输入要解密数据")}},
-        StopCase{
-            "EncryptNoKey", Command::Encrypt, u"text", u"", false, {MessageEvent(u"请输入密码")}},
-        StopCase{
-            "DecryptNoKey", Command::Decrypt, kCipher16, u"", false, {MessageEvent(u"请输入密码")}},
+                 {MessageEvent(u"请输入要解密数据"), FocusDataBoxEvent()}},
+        StopCase{"EncryptNoKey",
+                 Command::Encrypt,
+                 u"text",
+                 u"",
+                 false,
+                 {MessageEvent(u"请输入密码"), FocusKeyBoxEvent()}},
+        StopCase{"DecryptNoKey",
+                 Command::Decrypt,
+                 kCipher16,
+                 u"",
+                 false,
+                 {MessageEvent(u"请输入密码"), FocusKeyBoxEvent()}},
         StopCase{"EncryptNeitherDataFirst",
                  Command::Encrypt,
                  u"",
                  u"",
                  false,
-                 {MessageEvent(u"请输入要加密数据")}},
+                 {MessageEvent(u"请输入要加密数据"), FocusDataBoxEvent()}},
         StopCase{"DecryptNeitherDataFirst",
                  Command::Decrypt,
                  u"",
                  u"",
                  true,
-                 {MessageEvent(u"请输入要解密数据")}},
+                 {MessageEvent(u"请输入要解密数据"), FocusDataBoxEvent()}},
         // No byte from the hex reading.
         StopCase{"DecryptNoDigit", Command::Decrypt, u"xyz 中文", u"abc", false, kNotHexEvents},
         StopCase{"DecryptOneCharacter", Command::Decrypt, u"A", u"abc", false, kNotHexEvents},

@@ -68,7 +68,7 @@ TEST_F(LossQuestionsWindow, YesToBothEncryptsWhatTheCodePageMakes) {
         ASSERT_EQ(driver.SeenWindows().size(), 2u);
         ExpectQuestion(driver.SeenWindows()[0], kKeyQuestion);
         ExpectQuestion(driver.SeenWindows()[1],
-                       L"数据中有 2 个字符不能用 GBK 编码保存（例如“한”），加密后会变成“?”，"
+                       L"数据中有 2 个字符不能用 GBK 编码保存（例如“한”加密后会变成“?”），"
                        L"无法还原。\r\n是否继续加密？");
     }
     const std::wstring asked = Text(Control(ControlId::Text1));

@@ -51,6 +51,7 @@ bench: deps
 	build/native/bench/wrongkey_bench
 	tools/bench-compare.sh build/native 512 5
 	tools/bench-windows.sh build/native build/windows 3
+	cmake --build --preset windows --target window_timing && tools/bench-window.sh build/windows 5
 
 # common/CodePage936Data.cpp, the code page 936 table of the builds without
 # Windows, made again from what Windows (Wine) converts.

@@ -15,18 +15,22 @@
 //   edit ctl   the same result put, as SetDataText puts it, into a bare EDIT
 //              with the data box's styles, font and size that held the same
 //              text before, and painted;
-//   ours       total - edit ctl, taken round by round;
+//   ours       total - edit ctl;
 //   in box     the time the data box itself spent in EM_REPLACESEL during the
 //              click (a subclass of ours around it), and ours' = total - in box,
 //              a second view of our part that does not depend on the bare box
 //              behaving like the real one;
 //   text work  the command's work without any window: the lost-character
 //              check, code page conversion, key, cipher, hexadecimal form;
+//   repaint    one status as SetCaption shows it, the caption set and the whole
+//              window painted at once, with the result in the box: a command
+//              shows four, and they are most of our part;
 //   no wrap    the bare EDIT again with ES_AUTOHSCROLL, which turns word wrap
 //              off: the edit control's cost without wrapping, for contrast.
 //
 // Every case runs once per round, encrypt then the decrypt of its result on the
-// same boxes (as a user would go), and the median of the rounds is printed.
+// same boxes (as a user would go); the median of the rounds is printed, and the
+// best.
 // A message box from the command would stop the clock forever: a watcher thread
 // ends the program with the message's text instead.
 
@@ -264,6 +268,7 @@ struct Sample {
     double inBox = 0;
     double work = 0;
     double unwrapped = 0;
+    double repaint = 0;
 };
 
 struct Case {
@@ -319,6 +324,13 @@ public:
             Fail(run.name + ": the data box shows " + std::to_string(shown.size()) +
                  " characters, not the " + std::to_string(expected.size()) + " expected");
 
+        // The caption stays as the command left it, so nothing else changes.
+        start = Clock::now();
+        SetWindowTextW(window_.Handle(), L"Zelvora");
+        RedrawWindow(window_.Handle(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME | RDW_ALLCHILDREN);
+        sample.repaint = MsSince(start);
+
         sample.bare = PutLikeTheProgram(bare_.wrapped, shown);
         sample.unwrapped = PutLikeTheProgram(bare_.unwrapped, shown);
         if (WindowText(bare_.wrapped) != shown || WindowText(bare_.unwrapped) != shown)
@@ -345,12 +357,22 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-template <typename Pick>
-double MedianOf(const Case& run, Pick pick) {
-    std::vector<double> values;
-    for (const Sample& sample : run.samples) values.push_back(pick(sample));
-    return Median(values);
-}
+// The figures of a sample, in the order of the table.
+struct Column {
+    const char* name;
+    int decimals;
+    double (*pick)(const Sample&);
+};
+const Column kColumns[] = {
+    {"total", 1, [](const Sample& s) { return s.total; }},
+    {"edit ctl", 1, [](const Sample& s) { return s.bare; }},
+    {"ours", 1, [](const Sample& s) { return s.total - s.bare; }},
+    {"in box", 1, [](const Sample& s) { return s.inBox; }},
+    {"ours'", 1, [](const Sample& s) { return s.total - s.inBox; }},
+    {"text work", 2, [](const Sample& s) { return s.work; }},
+    {"repaint", 1, [](const Sample& s) { return s.repaint; }},
+    {"no wrap", 1, [](const Sample& s) { return s.unwrapped; }},
+};
 
 }  // namespace
 
@@ -390,33 +412,50 @@ int main(int argc, char** argv) {
             bench.Run(cases[2 * i + 1], hex, round > 0);
             if (round == 0) continue;
             for (size_t c : {2 * i, 2 * i + 1}) {
-                const Sample& s = cases[c].samples.back();
-                std::printf(
-                    "round %d %-22s total %8.1f  edit ctl %8.1f  in box %8.1f  text work %6.2f"
-                    "  no wrap %7.1f ms\n",
-                    round, cases[c].name.c_str(), s.total, s.bare, s.inBox, s.work, s.unwrapped);
+                std::printf("round %d %-20s", round, cases[c].name.c_str());
+                for (const Column& column : kColumns)
+                    std::printf(" %s %.*f", column.name, column.decimals,
+                                column.pick(cases[c].samples.back()));
+                std::printf("\n");
             }
             std::fflush(stdout);
         }
     }
 
-    std::printf("\nThe main window under Wine, median of %d rounds, milliseconds\n", rounds);
-    std::printf("%-22s %13s %8s %8s %8s %8s %8s %9s %8s\n", "case", "chars in>out", "total",
-                "edit ctl", "ours", "in box", "ours'", "text work", "no wrap");
-    for (const Case& run : cases) {
-        const std::string chars = std::to_string(run.inChars) + ">" + std::to_string(run.outChars);
-        std::printf("%-22s %13s %8.1f %8.1f %8.1f %8.1f %8.1f %9.2f %8.1f\n", run.name.c_str(),
-                    chars.c_str(), MedianOf(run, [](const Sample& s) { return s.total; }),
-                    MedianOf(run, [](const Sample& s) { return s.bare; }),
-                    MedianOf(run, [](const Sample& s) { return s.total - s.bare; }),
-                    MedianOf(run, [](const Sample& s) { return s.inBox; }),
-                    MedianOf(run, [](const Sample& s) { return s.total - s.inBox; }),
-                    MedianOf(run, [](const Sample& s) { return s.work; }),
-                    MedianOf(run, [](const Sample& s) { return s.unwrapped; }));
+    // The median, and the best, which on a shared machine is the least disturbed
+    // by other work (the disturbance only ever adds): each measured figure's
+    // fastest round, the differences taken between those.
+    for (const bool best : {false, true}) {
+        std::printf("\nThe main window under Wine, %s of %d rounds, milliseconds\n",
+                    best ? "best" : "median", rounds);
+        std::printf("%-20s %12s", "case", "chars in>out");
+        for (const Column& column : kColumns) std::printf(" %9s", column.name);
+        std::printf("\n");
+        for (const Case& run : cases) {
+            const std::string chars =
+                std::to_string(run.inChars) + ">" + std::to_string(run.outChars);
+            std::printf("%-20s %12s", run.name.c_str(), chars.c_str());
+            Sample fastest = run.samples.front();
+            for (const Sample& s : run.samples) {
+                fastest.total = std::min(fastest.total, s.total);
+                fastest.bare = std::min(fastest.bare, s.bare);
+                fastest.inBox = std::min(fastest.inBox, s.inBox);
+                fastest.work = std::min(fastest.work, s.work);
+                fastest.unwrapped = std::min(fastest.unwrapped, s.unwrapped);
+                fastest.repaint = std::min(fastest.repaint, s.repaint);
+            }
+            for (const Column& column : kColumns) {
+                std::vector<double> values;
+                for (const Sample& sample : run.samples) values.push_back(column.pick(sample));
+                const double figure = best ? column.pick(fastest) : Median(values);
+                std::printf(" %9.*f", column.decimals, figure);
+            }
+            std::printf("\n");
+        }
     }
     std::printf(
-        "ours = total - edit ctl, ours' = total - in box (both per round); text work is part of "
-        "both\n");
+        "ours = total - edit ctl, ours' = total - in box: the median per round, the best\n"
+        "between the best figures\n");
     std::fflush(stdout);
     return 0;
 }

@@ -39,20 +39,53 @@ constexpr int kProgressCancelId = IDCANCEL;
 
 const char16_t kStopQuestion[] = u"文件还在处理中。\r\n要停止处理并关闭 Zelvora 吗？";
 
-// The progress window's cancel button and close box both ask the work to stop;
-// the window itself goes only when the work has ended.
+// Posted by the worker when the work has returned: wakes the loop that waits
+// for it, and takes down a question the end of the work has answered.
+constexpr UINT kWorkEndedMessage = WM_APP + 2;
+// What the stop question returns when the work ended while it was open.
+constexpr int kQuestionOutlived = 0x5A0E;
+
+// The progress window's cancel button, Esc and its close box all ask the work to
+// stop; the window itself goes only when the work has ended. Activated (by the
+// mouse, or Alt+Tab), it puts the keyboard on 取消, as a progress dialog does.
+// The stop is asked for: 取消 is greyed, so the person sees it was heard while
+// the work finishes its chunk.
+void AskStop(FileWorkLink& link, HWND progress) {
+    link.stop = true;
+    if (progress) EnableWindow(GetDlgItem(progress, kProgressCancelId), FALSE);
+}
+
 LRESULT CALLBACK ProgressWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* link = reinterpret_cast<FileWorkLink*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     switch (msg) {
     case WM_COMMAND:
         if (LOWORD(wParam) == kProgressCancelId && HIWORD(wParam) == BN_CLICKED && link)
-            link->stop = true;
+            AskStop(*link, hwnd);
         return 0;
     case WM_CLOSE:
-        if (link) link->stop = true;
+        if (link) AskStop(*link, hwnd);
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE) SetFocus(GetDlgItem(hwnd, kProgressCancelId));
+        return 0;
+    case WM_SETFOCUS:
+        SetFocus(GetDlgItem(hwnd, kProgressCancelId));
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// A window of ours or one of its children.
+bool Within(HWND window, HWND hwnd) { return window && (hwnd == window || IsChild(window, hwnd)); }
+
+// Our open message box, found among the thread's windows by its owner.
+BOOL CALLBACK EndOwnedQuestion(HWND hwnd, LPARAM owner) {
+    wchar_t name[16] = {};
+    GetClassNameW(hwnd, name, 16);
+    if (wcscmp(name, L"#32770") != 0 || GetWindow(hwnd, GW_OWNER) != reinterpret_cast<HWND>(owner))
+        return TRUE;
+    EndDialog(hwnd, kQuestionOutlived);
+    return FALSE;
 }
 
 }  // namespace
@@ -344,11 +377,12 @@ void Zelvora::RunFileWork(const std::u16string& fileName, const std::function<vo
     // The worker has the cipher to itself until it ends; it tells the end by a
     // message, which wakes this loop.
     std::atomic<bool> finished{false};
+    workFinished_ = &finished;
     HWND wake = hwnd_;
     std::thread worker([&work, &finished, wake] {
         work();
         finished.store(true);
-        PostMessageW(wake, WM_NULL, 0, 0);
+        PostMessageW(wake, kWorkEndedMessage, 0, 0);
     });
     SetTimer(hwnd_, kWorkTimer, kWorkTimerMs, nullptr);
     bool quit = false;
@@ -364,11 +398,21 @@ void Zelvora::RunFileWork(const std::u16string& fileName, const std::function<vo
             continue;
         }
         if (got < 0) continue;
+        // Esc cancels the work, from the main window or the progress window, as
+        // in any progress dialog of the system.
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE &&
+            (Within(hwnd_, msg.hwnd) || Within(progressWindow_, msg.hwnd))) {
+            AskStop(link, progressWindow_);
+            continue;
+        }
+        // The progress window's keyboard: Tab, Enter and Space on 取消.
+        if (Within(progressWindow_, msg.hwnd) && IsDialogMessageW(progressWindow_, &msg)) continue;
         if (TranslateDialogMessage(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
     worker.join();
+    workFinished_ = nullptr;
 
     KillTimer(hwnd_, kWorkTimer);
     if (progressWindow_) {
@@ -451,7 +495,16 @@ void Zelvora::OnClose() {
     }
     // Asked once: the answer stands until the work has ended.
     if (closing_) return;
-    if (AskYesNo(kStopQuestion, MessageIcon::Exclamation, Answer::No) != Answer::Yes) return;
+    // The question is only about stopping the work. Should the work end while it
+    // is open, or before it could be asked, it goes, and the window does what it
+    // was asked to do: close (what a batch has not begun, it does not begin).
+    if (!workFinished_ || !workFinished_->load()) {
+        closeQuestionOpen_ = true;
+        const int answer = MessageBoxW(hwnd_, Wide(kStopQuestion), Wide(AppTitle),
+                                       MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+        closeQuestionOpen_ = false;
+        if (answer != IDYES && answer != kQuestionOutlived) return;
+    }
     closing_ = true;
     if (work_) work_->stop = true;
     // The window goes once the command around the work has returned (CloseIfAsked).
@@ -648,6 +701,11 @@ LRESULT Zelvora::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_CLOSE:
         OnClose();
+        return 0;
+    case kWorkEndedMessage:
+        if (closeQuestionOpen_)
+            EnumThreadWindows(GetCurrentThreadId(), EndOwnedQuestion,
+                              reinterpret_cast<LPARAM>(hwnd_));
         return 0;
     case WM_CTLCOLORSTATIC:
         return OnCtlColor(msg, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));

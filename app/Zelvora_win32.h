@@ -1,4 +1,6 @@
 #pragma once
+
+#include <atomic>
 // Zelvora, the program's one window: the controls of the layout table as real
 // Win32 controls, the four commands behind its buttons, and the start-up order
 // (create hidden, load, initialize, show). It is the MainWindowPort the commands
@@ -137,6 +139,10 @@ private:
     int progressPosition_ = 0;
     // The user closed the window during file work and agreed to stop it.
     bool closing_ = false;
+    // The question whether to stop and close is open (a message box of ours).
+    bool closeQuestionOpen_ = false;
+    // Raised by the worker once the work has returned; null while none runs.
+    const std::atomic<bool>* workFinished_ = nullptr;
     std::vector<std::u16string> startFiles_;
     ZelvoraCommands commands_{*this};
 };

@@ -358,4 +358,133 @@ TEST_F(FileWorkTest, ClosingMidWayAsksThenStopsCleanly) {
     EXPECT_EQ(FindWindowW(L"ZelvoraProgress", nullptr), nullptr);
 }
 
+// ---- The keyboard during the work ----
+
+void SendKey(WORD vk, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof input);
+}
+
+void PressKey(WORD vk) {
+    SendKey(vk, false);
+    SendKey(vk, true);
+}
+
+// A left click at a point of the screen, as the mouse gives it.
+void ClickAt(POINT at) {
+    SetCursorPos(at.x, at.y);
+    INPUT input[2] = {};
+    for (INPUT& in : input) in.type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, input, sizeof input[0]);
+}
+
+// The window with the keyboard focus on the given GUI thread.
+HWND FocusOf(DWORD thread) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+// Esc stops the work, pressed in the main window (where the keyboard stays
+// while the progress window opens without the activation) or in the progress
+// window once it has been clicked, when its 取消 has the keyboard; Space on
+// that 取消 does the same. The batch ends as a cancel does.
+struct KeyCancel {
+    const char* name;
+    bool activateProgress;  // clicked on its caption first
+    WORD key;
+};
+
+class FileWorkKeyTest : public FileWorkTest, public ::testing::WithParamInterface<KeyCancel> {};
+
+TEST_P(FileWorkKeyTest, CancelsTheWork) {
+    const KeyCancel& c = GetParam();
+    Type(ControlId::txtPassword, L"abc");
+    const HWND main = window->Handle();
+    SetForegroundWindow(main);
+    SetFocus(Control(ControlId::Text1));
+    const DWORD guiThread = GetCurrentThreadId();
+    ChunkHold hold({1});
+    Driver driver({{Act::Ok}});  // the closing list
+    HWND focusedInProgress = nullptr;
+    HWND cancel = nullptr;
+    std::thread looker([&] {
+        if (!hold.WaitHeld(1)) return;
+        Look look;
+        FindProgress(main, look);
+        cancel = look.cancel;
+        if (c.activateProgress && look.progress) {
+            RECT frame{};
+            GetWindowRect(look.progress, &frame);
+            ClickAt(
+                {(frame.left + frame.right) / 2, frame.top + GetSystemMetrics(SM_CYCAPTION) / 2});
+            const DWORD start = GetTickCount();
+            while (FocusOf(guiThread) != look.cancel && GetTickCount() - start < kWait) Sleep(10);
+            focusedInProgress = FocusOf(guiThread);
+        }
+        PressKey(c.key);
+        // The engine goes on once the key has been heard (取消 greys): it then
+        // finds the stop before its next chunk.
+        const DWORD start = GetTickCount();
+        while (look.cancel && IsWindowEnabled(look.cancel) && GetTickCount() - start < kWait)
+            Sleep(10);
+        hold.Release(1);
+    });
+    Drop(main, {folder / L"大文件.txt", folder / L"small.txt"});
+    const bool ended = RunLoopUntil(window, [&] { return !driver.SeenWindows().empty(); });
+    looker.join();
+    ASSERT_TRUE(ended);
+    ASSERT_NE(cancel, nullptr);
+    if (c.activateProgress) EXPECT_EQ(focusedInProgress, cancel) << "取消 has the keyboard";
+    EXPECT_EQ(driver.SeenWindows()[0].shown,
+              L"未写入或有问题的 2 个文件：\r\n" + (folder / L"大文件.txt").wstring() +
+                  L"：已取消，未写入\r\n" + (folder / L"small.txt").wstring() +
+                  L"：未处理（已取消）");
+    EXPECT_EQ(Listing(), (std::set<std::wstring>{L"大文件.txt", L"small.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FileWorkKeyTest,
+                         ::testing::Values(KeyCancel{"EscInTheMainWindow", false, VK_ESCAPE},
+                                           KeyCancel{"EscInTheProgressWindow", true, VK_ESCAPE},
+                                           KeyCancel{"SpaceOnCancel", true, VK_SPACE}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The work ends while the question whether to stop and close is still open:
+// the question goes by itself and the window closes, as it was asked to. The
+// file that was being worked on is written whole; the next one of the batch is
+// not begun.
+TEST_F(FileWorkTest, TheCloseQuestionGoesWhenTheWorkEnds) {
+    std::unique_ptr<Zelvora> own = Open(kBeforePanelDate);
+    ASSERT_NE(own, nullptr);
+    SetWindowTextW(own->Control(ControlId::txtPassword), L"abc");
+    const HWND main = own->Handle();
+    ChunkHold hold({1});
+    Driver driver({{Act::Watch}});  // seen, never answered
+    std::thread looker([&] {
+        if (!hold.WaitHeld(1)) return;
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        const DWORD start = GetTickCount();
+        while (driver.SeenWindows().empty() && GetTickCount() - start < kWait) Sleep(10);
+        hold.Release(1);
+    });
+    Drop(main, {folder / L"大文件.txt", folder / L"small.txt"});
+    const bool closed = RunLoopUntil(own.get(), [&] { return !IsWindow(main); });
+    looker.join();
+    ASSERT_TRUE(closed) << "the window went without an answer";
+
+    ASSERT_EQ(driver.SeenWindows().size(), 1u);
+    EXPECT_EQ(driver.SeenWindows()[0].shown, L"文件还在处理中。\r\n要停止处理并关闭 Zelvora 吗？");
+    EXPECT_EQ(FindWindowW(L"#32770", nullptr), nullptr) << "the question is gone";
+    EXPECT_EQ(FindWindowW(L"ZelvoraProgress", nullptr), nullptr);
+    EXPECT_EQ(Listing(), (std::set<std::wstring>{L"大文件.txt", L"大文件.txt.dvp", L"small.txt"}));
+    EXPECT_TRUE(ReadBytes(folder / L"大文件.txt.dvp") == EncryptedWith("abc", Pattern(kBigSize)))
+        << "written whole";
+}
+
 }  // namespace

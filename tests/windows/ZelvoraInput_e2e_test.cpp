@@ -157,42 +157,53 @@ TEST_F(ZelvoraInputTest, EnterClicksTheFocusedPushButton) {
     const struct {
         ControlId button;
         const wchar_t* message;  // what the click says with both boxes empty
+        ControlId emptyBox;      // the box it asks for, where the keyboard goes
     } cases[] = {
-        {ControlId::cmdEncrypt, L"请输入要加密数据"},
-        {ControlId::cmdDecrypt, L"请输入要解密数据"},
-        {ControlId::cmdFileEncrypt, L"请输入密码"},
-        {ControlId::cmdFileDecrypt, L"请输入密码"},
+        {ControlId::cmdEncrypt, L"请输入要加密数据", ControlId::Text1},
+        {ControlId::cmdDecrypt, L"请输入要解密数据", ControlId::Text1},
+        {ControlId::cmdFileEncrypt, L"请输入密码", ControlId::txtPassword},
+        {ControlId::cmdFileDecrypt, L"请输入密码", ControlId::txtPassword},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(FindControl(c.button).name);
         HWND button = Control(c.button);
         SetFocus(button);
         const LONG style = GetWindowLongW(button, GWL_STYLE);
-        Driver driver({{Act::Ok}});
+        Driver driver({{Act::PressEnter}});
         PressKey(VK_RETURN);
         ASSERT_TRUE(SeenBoxes(driver, 1));
         EXPECT_EQ(driver.SeenWindows()[0].shown, c.message);
         RunLoopFor(window, 50);
         EXPECT_EQ(driver.SeenWindows().size(), 1u) << "one press, one click";
         EXPECT_EQ(GetWindowLongW(button, GWL_STYLE), style) << "the button keeps its skinned look";
-        EXPECT_EQ(GetFocus(), button) << "and the keyboard after the message";
+        // The next keys go into the empty box the message asked for.
+        EXPECT_EQ(GetFocus(), Control(c.emptyBox)) << "the keyboard after the message";
+        TypeText(L"x");
+        RunLoopUntil(window, [&] { return Text(Control(c.emptyBox)) == L"x"; });
+        EXPECT_EQ(Text(Control(c.emptyBox)), L"x");
+        Type(c.emptyBox, L"");
     }
 }
 
 // ---- The keyboard after a message box or a file dialog ----
 
 TEST_F(ZelvoraInputTest, TheFocusComesBackAfterAMessageBox) {
-    // Tab to "加密" and the space bar with nothing to encrypt: the message
-    // comes, OK closes it.
+    // Tab to "加密" and the space bar in hex mode with a text that is no
+    // hexadecimal: the message comes, OK closes it. It asks for no box, so the
+    // keyboard is where it was.
+    Type(ControlId::Text1, L"not hex");
     Type(ControlId::txtPassword, L"key");
+    SendMessageW(Control(ControlId::Check1), BM_SETCHECK, BST_CHECKED, 0);
     {
         Driver driver({{Act::Ok}});
         PressKey(VK_TAB);
         PressKey(VK_SPACE);
         ASSERT_TRUE(SeenBoxes(driver, 1));
-        EXPECT_EQ(driver.SeenWindows()[0].shown, L"请输入要加密数据");
+        EXPECT_EQ(driver.SeenWindows()[0].shown, L"Text not Hex data");
         RunLoopUntil(window, [&] { return GetActiveWindow() == window->Handle(); });
     }
+    SendMessageW(Control(ControlId::Check1), BM_SETCHECK, BST_UNCHECKED, 0);
+    Type(ControlId::Text1, L"");
     EXPECT_EQ(GetFocus(), Control(ControlId::cmdEncrypt));
     // The keyboard works at once: Tab, Tab and the key box takes typing (Tab
     // selects the box's text as it enters, as in a dialog, so it is replaced).

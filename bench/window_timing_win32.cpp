@@ -24,9 +24,13 @@
 //              check, code page conversion, key, cipher, hexadecimal form;
 //   repaint    one status as SetCaption shows it, the caption set and the whole
 //              window painted at once, with the result in the box: a command
-//              shows four, and they are most of our part;
+//              shows four;
 //   no wrap    the bare EDIT again with ES_AUTOHSCROLL, which turns word wrap
-//              off: the edit control's cost without wrapping, for contrast.
+//              off: the edit control's cost without wrapping, for contrast;
+//   cpu ...    total, edit ctl and ours again in processor time of this thread:
+//              on a machine shared with other work the clock's seconds of
+//              wrapping vary by more than our whole part, the processor time
+//              much less (the X server's and wineserver's share is not in it).
 //
 // Every case runs once per round, encrypt then the decrypt of its result on the
 // same boxes (as a user would go); the median of the rounds is printed, and the
@@ -60,6 +64,19 @@ using Clock = std::chrono::steady_clock;
 
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The processor time this thread has used, in ms (Wine counts it in clock ticks
+// of 10 ms): what other programs on the machine take from us does not count.
+double ThreadCpuMs() {
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    auto ms = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) |
+                                   t.dwLowDateTime) /
+               1e4;
+    };
+    return ms(kernel) + ms(user);
 }
 
 // ASCII, shorter than the 128-bit key and not hexadecimal digits: the key rule's text path
@@ -269,6 +286,8 @@ struct Sample {
     double work = 0;
     double unwrapped = 0;
     double repaint = 0;
+    double cpuTotal = 0;
+    double cpuBare = 0;
 };
 
 struct Case {
@@ -300,26 +319,41 @@ public:
 
     // One click of the button and the same result in the bare boxes. The boxes
     // are left holding the result, where the next command of the round starts.
-    std::u16string Run(Case& run, const std::u16string& input, bool record) {
+    // The bare boxes go first in every other round (bareFirst), so that neither
+    // side always follows the other's allocations and caches.
+    std::u16string Run(Case& run, const std::u16string& input, bool record, bool bareFirst) {
         const ControlId button = run.encrypt ? ControlId::cmdEncrypt : ControlId::cmdDecrypt;
         Sample sample;
-        Pump();
 
+        Clock::time_point start = Clock::now();
+        const std::u16string expected =
+            run.encrypt ? EncryptWork(cipher_, input) : DecryptWork(cipher_, input);
+        sample.work = MsSince(start);
+
+        auto bare = [&] {
+            const double cpu = ThreadCpuMs();
+            sample.bare = PutLikeTheProgram(bare_.wrapped, expected);
+            sample.cpuBare = ThreadCpuMs() - cpu;
+            sample.unwrapped = PutLikeTheProgram(bare_.unwrapped, expected);
+            if (WindowText(bare_.wrapped) != expected || WindowText(bare_.unwrapped) != expected)
+                Fail(run.name + ": a bare box did not take the text whole");
+            Pump();
+        };
+        if (bareFirst) bare();
+
+        Pump();
         inBox_ = 0;
         clicking.store(true);
-        Clock::time_point start = Clock::now();
+        const double cpu = ThreadCpuMs();
+        start = Clock::now();
         SendMessageW(window_.Control(button), BM_CLICK, 0, 0);
         PaintNow(window_.Handle());
         sample.total = MsSince(start);
+        sample.cpuTotal = ThreadCpuMs() - cpu;
         clicking.store(false);
         sample.inBox = inBox_;
         // Read before any message is pumped: the command ran inside the click.
         const std::u16string shown = WindowText(dataBox_);
-
-        start = Clock::now();
-        const std::u16string expected =
-            run.encrypt ? EncryptWork(cipher_, input) : DecryptWork(cipher_, input);
-        sample.work = MsSince(start);
         if (shown != expected)
             Fail(run.name + ": the data box shows " + std::to_string(shown.size()) +
                  " characters, not the " + std::to_string(expected.size()) + " expected");
@@ -331,11 +365,7 @@ public:
                      RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME | RDW_ALLCHILDREN);
         sample.repaint = MsSince(start);
 
-        sample.bare = PutLikeTheProgram(bare_.wrapped, shown);
-        sample.unwrapped = PutLikeTheProgram(bare_.unwrapped, shown);
-        if (WindowText(bare_.wrapped) != shown || WindowText(bare_.unwrapped) != shown)
-            Fail(run.name + ": a bare box did not take the text whole");
-        Pump();
+        if (!bareFirst) bare();
 
         run.inChars = input.size();
         run.outChars = shown.size();
@@ -372,6 +402,9 @@ const Column kColumns[] = {
     {"text work", 2, [](const Sample& s) { return s.work; }},
     {"repaint", 1, [](const Sample& s) { return s.repaint; }},
     {"no wrap", 1, [](const Sample& s) { return s.unwrapped; }},
+    {"cpu total", 0, [](const Sample& s) { return s.cpuTotal; }},
+    {"cpu edit", 0, [](const Sample& s) { return s.cpuBare; }},
+    {"cpu ours", 0, [](const Sample& s) { return s.cpuTotal - s.cpuBare; }},
 };
 
 }  // namespace
@@ -390,6 +423,16 @@ int main(int argc, char** argv) {
     WatchForMessages(GetCurrentThreadId());
 
     BareBoxes bare = MakeBareBoxes(window->Handle(), window->Control(ControlId::Text1));
+    // Side by side, not over each other, so that each paints in full; the log
+    // says where they were.
+    RECT mainRect, hostRect, boxRect;
+    GetWindowRect(window->Handle(), &mainRect);
+    GetWindowRect(bare.host, &hostRect);
+    GetWindowRect(window->Control(ControlId::Text1), &boxRect);
+    std::printf(
+        "main window %ld,%ld-%ld,%ld, data box %ldx%ld, bare boxes' window %ld,%ld-%ld,%ld\n",
+        mainRect.left, mainRect.top, mainRect.right, mainRect.bottom, boxRect.right - boxRect.left,
+        boxRect.bottom - boxRect.top, hostRect.left, hostRect.top, hostRect.right, hostRect.bottom);
     Bench bench(*window, bare);
 
     const std::vector<size_t> sizes = {1000, 10000};
@@ -408,8 +451,9 @@ int main(int argc, char** argv) {
             if (round == 0 && i > 0) break;
             const std::u16string plain = ChineseText(sizes[i]);
             bench.Start(plain);
-            const std::u16string hex = bench.Run(cases[2 * i], plain, round > 0);
-            bench.Run(cases[2 * i + 1], hex, round > 0);
+            const bool bareFirst = round % 2 == 0;
+            const std::u16string hex = bench.Run(cases[2 * i], plain, round > 0, bareFirst);
+            bench.Run(cases[2 * i + 1], hex, round > 0, bareFirst);
             if (round == 0) continue;
             for (size_t c : {2 * i, 2 * i + 1}) {
                 std::printf("round %d %-20s", round, cases[c].name.c_str());
@@ -443,6 +487,8 @@ int main(int argc, char** argv) {
                 fastest.work = std::min(fastest.work, s.work);
                 fastest.unwrapped = std::min(fastest.unwrapped, s.unwrapped);
                 fastest.repaint = std::min(fastest.repaint, s.repaint);
+                fastest.cpuTotal = std::min(fastest.cpuTotal, s.cpuTotal);
+                fastest.cpuBare = std::min(fastest.cpuBare, s.cpuBare);
             }
             for (const Column& column : kColumns) {
                 std::vector<double> values;

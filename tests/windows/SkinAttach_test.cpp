@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <commdlg.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "skin/SkinColors.h"
+#include "skin/SkinHandlers.h"
 #include "skin/SkinInternal.h"
 #include "skin/SkinKind.h"
 #include "skin/SkinProps.h"
@@ -1053,6 +1055,98 @@ TEST_F(SkinEngine, AMessageBoxOfTheFormIsSkinnedWhileUpAndLetGoWhenClosed) {
     EXPECT_TRUE(g_box.okSkinned);
     EXPECT_GE(g_box.count, 3) << "the form, the box and at least its button";
     EXPECT_EQ(mSkinner::SkinnedWindowCount(), 1) << "the box did not let go";
+}
+
+std::string Utf8(const std::wstring& text) {
+    std::string out(text.size() * 4, '\0');
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                      out.data(), static_cast<int>(out.size()), nullptr, nullptr);
+    out.resize(static_cast<size_t>(n > 0 ? n : 0));
+    return out;
+}
+
+// What the skinned save dialog's OK button showed once the dialog had settled.
+struct SaveButtonSeen {
+    bool settled = false;
+    std::wstring caption;
+    int differing = -1;  // pixels of the button that differ from its caption drawn anew
+};
+SaveButtonSeen g_save;
+int g_saveTicks = 0;
+constexpr int kSaveTickBound = 400;  // only a dialog that never settles gets this far
+
+// Runs inside the save dialog's own loop. The dialog makes its OK button with one
+// caption and renames it (打开 becomes 保存) after the skin has taken it in; once
+// the button says 保存, no fade runs and no paint is pending, what it shows must be
+// what its state image says when drawn from its caption now.
+void CALLBACK InspectAndCloseSaveDialog(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
+    if (!dialog) return;  // not up yet
+    HWND ok = GetDlgItem(dialog, IDOK);
+    wchar_t caption[64] = {};
+    if (ok) GetWindowTextW(ok, caption, 64);
+    g_save.caption = caption;
+    g_save.settled = ok && Skinned(ok) && g_save.caption == L"\x4FDD\x5B58(&S)" &&
+                     mSkinner::GetSkinProp(ok, mSkinner::kPropTimerId) == 0 &&
+                     mSkinner::GetSkinProp(ok, mSkinner::kPropOldState) == mSkinner::kStateNormal &&
+                     !GetUpdateRect(ok, nullptr, FALSE);
+    if (!g_save.settled && ++g_saveTicks < kSaveTickBound) return;
+    KillTimer(nullptr, id);
+    if (g_save.settled) {
+        const skin_test::Pixels shown = skin_test::GrabWindow(ok);
+        mSkinner::RenderButtonImages(ok);
+        HDC image = mSkinner::GetSkinHandle<HDC>(ok, mSkinner::ImageSurfaceProp(0).c_str());
+        const skin_test::Pixels wanted = skin_test::Grab(image, 0, 0, shown.w, shown.h);
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        const bool hasRegion = GetWindowRgn(ok, region) != ERROR;
+        g_save.differing = 0;
+        for (int y = 0; y < shown.h; ++y)
+            for (int x = 0; x < shown.w; ++x)
+                if ((!hasRegion || PtInRegion(region, x, y)) && shown.At(x, y) != wanted.At(x, y))
+                    ++g_save.differing;
+        DeleteObject(region);
+    }
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+}
+
+// The system's save dialog, opened while the skinned form is active, as the
+// program opens it: its OK button, renamed by the dialog, shows its new caption.
+TEST_F(SkinEngine, TheSaveDialogsOkButtonShowsTheCaptionItWasRenamedTo) {
+    // Away from every button, so that none fades to its hover look.
+    SetCursorPos(1279, 1023);
+    WindowGuard form(NewForm());
+    SetForegroundWindow(form);
+    skin_test::Pump();
+    ASSERT_EQ(mSkinner::SkinWindow(form), 1);
+    // Loaded here rather than linked: no other test of this program needs it.
+    HMODULE comdlg = LoadLibraryW(L"comdlg32.dll");
+    ASSERT_NE(comdlg, nullptr);
+    const auto getSaveFileName = reinterpret_cast<decltype(&GetSaveFileNameW)>(
+        reinterpret_cast<void*>(GetProcAddress(comdlg, "GetSaveFileNameW")));
+    ASSERT_NE(getSaveFileName, nullptr);
+
+    wchar_t file[MAX_PATH] = L"Zelvora.dvp";
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    // As the program asks: no owner (the skin takes the dialog in as it takes the
+    // activation from the form), the program's flags.
+    ofn.hwndOwner = nullptr;
+    ofn.lpstrFilter = L"Zelvora (*.dvp)\0*.dvp\0";
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_CREATEPROMPT;
+    g_save = {};
+    g_saveTicks = 0;
+    SetTimer(nullptr, 0, 20, InspectAndCloseSaveDialog);
+    EXPECT_FALSE(getSaveFileName(&ofn)) << "the dialog was cancelled";
+    FreeLibrary(comdlg);
+
+    ASSERT_TRUE(g_save.settled) << "the OK button reads \"" << Utf8(g_save.caption)
+                                << "\", or is not skinned, or fades or waits for a paint";
+    EXPECT_EQ(g_save.differing, 0) << "pixels of the OK button show another caption";
+    EXPECT_EQ(mSkinner::SkinnedWindowCount(), 1) << "the dialog did not let go";
 }
 
 // ---------------------------------------------------------------- forwarding

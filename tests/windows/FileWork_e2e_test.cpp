@@ -441,7 +441,9 @@ TEST_P(FileWorkKeyTest, CancelsTheWork) {
     looker.join();
     ASSERT_TRUE(ended);
     ASSERT_NE(cancel, nullptr);
-    if (c.activateProgress) EXPECT_EQ(focusedInProgress, cancel) << "取消 has the keyboard";
+    if (c.activateProgress) {
+        EXPECT_EQ(focusedInProgress, cancel) << "取消 has the keyboard";
+    }
     EXPECT_EQ(driver.SeenWindows()[0].shown,
               L"未写入或有问题的 2 个文件：\r\n" + (folder / L"大文件.txt").wstring() +
                   L"：已取消，未写入\r\n" + (folder / L"small.txt").wstring() +

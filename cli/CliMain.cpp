@@ -15,6 +15,8 @@
 #include "common/TextForms.h"
 #include "common/Utf8.h"
 
+#include "ZelvoraVersion.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -57,6 +59,7 @@ constexpr const char* Usage =
     "                          hold whole (its missing characters become '?' or\n"
     "                          look-alikes)\n"
     "  --help                  this text\n"
+    "  --version               the program's version\n"
     "\n"
     "Without --key-file the key is asked for on the terminal, without echo. The key\n"
     "is never taken from the command line, where other users and the shell history\n"
@@ -207,6 +210,7 @@ struct Options {
     bool force = false;
     std::optional<std::string> keyFile;
     bool help = false;
+    bool version = false;
 };
 
 // An error for the usage exit, or nothing when the command line is sound.
@@ -232,6 +236,8 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Options& 
             };
             if (a == "--help" || a == "-h") {
                 o.help = true;
+            } else if (a == "--version" && !value) {
+                o.version = true;
             } else if (a == "--hex-key" && !value) {
                 o.hexKey = true;
             } else if (a == "--lossy" && !value) {
@@ -259,7 +265,7 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Options& 
         else
             o.files.push_back(a);
     }
-    if (o.help) return std::nullopt;
+    if (o.help || o.version) return std::nullopt;
     if (o.command.empty()) return "no command given";
     const bool fileCommand = o.command == "encrypt-file" || o.command == "decrypt-file";
     const bool textCommand = o.command == "encrypt-text" || o.command == "decrypt-text";
@@ -614,6 +620,10 @@ int RunZelvoraCli(const std::vector<std::string>& args, CliContext& context) {
     }
     if (o.help) {
         context.out << Usage;
+        return CliExit::Ok;
+    }
+    if (o.version) {
+        context.out << "zelvora-cli " ZELVORA_VERSION "\n";
         return CliExit::Ok;
     }
 

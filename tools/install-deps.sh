@@ -13,6 +13,7 @@ packages=(
     fonts-wqy-microhei                          # the Chinese captions
     clang-format-14                             # make format, and the layout check of make test
     strace acl                                  # tests: a signal or kill at an exact system call; access lists
+    wixl msitools zip unzip                     # make installer: the .msi and the portable .zip
     locales
 )
 # Extra packages a particular tool needs (tools/screenshot.sh asks for imagemagick).

@@ -17,7 +17,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // the program's icon) are handled as if dropped on the window.
     Zelvora::StartOptions options;
     options.files = FilesFromCommandLine(GetCommandLineW());
+    // Several files opened together in Explorer start the program once each,
+    // at the same moment: one start at a time looks for the window, so that
+    // all of them end up in the first one, as one batch.
+    HANDLE startLock = CreateMutexW(nullptr, FALSE, L"Local\\Zelvora.Start");
+    if (startLock) WaitForSingleObject(startLock, 10000);
+    if (!options.files.empty() && HandFilesToRunningWindow(options.files)) {
+        if (startLock) ReleaseMutex(startLock);
+        return 0;
+    }
     std::unique_ptr<Zelvora> window = Zelvora::Start(instance, options);
+    if (startLock) ReleaseMutex(startLock);
     if (!window) {
         MessageBoxW(nullptr, L"The main window could not be created.", L"Zelvora",
                     MB_OK | MB_ICONERROR);

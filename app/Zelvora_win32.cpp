@@ -44,15 +44,24 @@ const char16_t kStopQuestion[] = u"文件还在处理中。\r\n要停止处理�
 constexpr UINT kWorkEndedMessage = WM_APP + 2;
 // What the stop question returns when the work ended while it was open.
 constexpr int kQuestionOutlived = 0x5A0E;
+// Posted by the progress window when 取消 (or Esc, or its close box) asked the
+// work to stop, for the main window to ask about the files that wait.
+constexpr UINT kCancelAskedMessage = WM_APP + 3;
+// WM_COPYDATA from a second start of the program: its files, separated by NULs.
+constexpr ULONG_PTR kHandedFilesData = 0x5A4C5646;  // "ZLVF"
+// Marks the program's main window among the top-level windows of its class.
+constexpr wchar_t kMainWindowProp[] = L"Zelvora.MainWindow";
 
 // The progress window's cancel button, Esc and its close box all ask the work to
 // stop; the window itself goes only when the work has ended. Activated (by the
 // mouse, or Alt+Tab), it puts the keyboard on 取消, as a progress dialog does.
 // The stop is asked for: 取消 is greyed, so the person sees it was heard while
-// the work finishes its chunk.
+// the work finishes its chunk; the main window then asks about files that wait.
 void AskStop(FileWorkLink& link, HWND progress) {
-    link.stop = true;
-    if (progress) EnableWindow(GetDlgItem(progress, kProgressCancelId), FALSE);
+    if (link.stop.exchange(true)) return;
+    if (!progress) return;
+    EnableWindow(GetDlgItem(progress, kProgressCancelId), FALSE);
+    PostMessageW(GetWindow(progress, GW_OWNER), kCancelAskedMessage, 0, 0);
 }
 
 LRESULT CALLBACK ProgressWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -73,6 +82,11 @@ LRESULT CALLBACK ProgressWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+std::u16string Decimal(size_t n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
 }
 
 // A window of ours or one of its children.
@@ -123,6 +137,8 @@ std::unique_ptr<Zelvora> Zelvora::Start(HINSTANCE instance, const StartOptions& 
     SetFocus(window->Control(ControlId::Text1));
     // Files from Explorer are dropped on the window.
     DragAcceptFiles(hwnd, TRUE);
+    // A second start of the program finds the window by this, to hand it files.
+    SetPropW(hwnd, kMainWindowProp, reinterpret_cast<HANDLE>(1));
     if (!options.files.empty()) {
         window->startFiles_ = options.files;
         PostMessageW(hwnd, kStartFilesMessage, 0, 0);
@@ -420,6 +436,7 @@ void Zelvora::RunFileWork(const std::u16string& fileName, const std::function<vo
         DestroyWindow(progressWindow_);
         progressWindow_ = nullptr;
         progressBar_ = nullptr;
+        progressName_ = nullptr;
     }
     work_ = nullptr;
     EnableCommandButtons(true);
@@ -466,10 +483,10 @@ void Zelvora::ShowProgressWindow() {
     if (!progressWindow_) return;
     SetWindowLongPtrW(progressWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(work_));
 
-    HWND name = CreateWindowExW(0, L"STATIC", Wide(workName_),
-                                WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS,
-                                scale(12), scale(12), scale(336), scale(20), progressWindow_,
-                                nullptr, instance_, nullptr);
+    HWND name = progressName_ = CreateWindowExW(
+        0, L"STATIC", Wide(ProgressText()),
+        WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, scale(12), scale(12),
+        scale(336), scale(20), progressWindow_, nullptr, instance_, nullptr);
     progressBar_ =
         CreateWindowExW(0, kProgressBarClass, L"", WS_CHILD | WS_VISIBLE, scale(12), scale(38),
                         scale(336), scale(18), progressWindow_, nullptr, instance_, nullptr);
@@ -499,8 +516,12 @@ void Zelvora::OnClose() {
     // is open, or before it could be asked, it goes, and the window does what it
     // was asked to do: close (what a batch has not begun, it does not begin).
     if (!workFinished_ || !workFinished_->load()) {
+        std::u16string question = kStopQuestion;
+        if (!arrivals_.empty())
+            question +=
+                u"\r\n（另有 " + Decimal(arrivals_.size()) + u" 个文件在等待，它们不会被处理。）";
         closeQuestionOpen_ = true;
-        const int answer = MessageBoxW(hwnd_, Wide(kStopQuestion), Wide(AppTitle),
+        const int answer = MessageBoxW(hwnd_, Wide(question), Wide(AppTitle),
                                        MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
         closeQuestionOpen_ = false;
         if (answer != IDYES && answer != kQuestionOutlived) return;
@@ -614,11 +635,60 @@ void Zelvora::OnEnter(HWND focus) {
 }
 
 void Zelvora::FilesArrived(const std::vector<std::u16string>& files) {
-    // A drop while a command runs (its file dialogs leave the window live) would
-    // start a second command inside the first: it is let go.
-    if (commandRunning_ || files.empty()) return;
+    if (files.empty()) return;
+    // Files that come while a command runs (a drop during the work or its
+    // dialogs, a second start of the program) wait their turn, in order: run
+    // now, they would start a second command inside the first.
+    if (commandRunning_ || work_) {
+        arrivals_.insert(arrivals_.end(), files.begin(), files.end());
+        if (progressName_) SetWindowTextW(progressName_, Wide(ProgressText()));
+        return;
+    }
     Running running(commandRunning_);
     commands_.FilesArrived(files);
+}
+
+void Zelvora::RunArrivals() {
+    // Their turn comes once the command is over, from the window's own loop.
+    if (arrivals_.empty() || commandRunning_ || work_ || closing_ || !hwnd_) return;
+    startFiles_.insert(startFiles_.end(), arrivals_.begin(), arrivals_.end());
+    arrivals_.clear();
+    PostMessageW(hwnd_, kStartFilesMessage, 0, 0);
+}
+
+std::u16string Zelvora::ProgressText() const {
+    if (arrivals_.empty()) return workName_;
+    return workName_ + u"（另有 " + Decimal(arrivals_.size()) + u" 个文件在等待）";
+}
+
+void Zelvora::OnCancelAsked() {
+    if (arrivals_.empty() || closing_) return;
+    const std::u16string question =
+        u"已取消当前文件。\r\n另有 " + Decimal(arrivals_.size()) + u" 个文件在等待，也放弃它们吗？";
+    if (AskYesNo(question, MessageIcon::Exclamation, Answer::No) == Answer::Yes) arrivals_.clear();
+}
+
+void Zelvora::OnHandedFiles(const COPYDATASTRUCT& data) {
+    // NUL-separated full paths from a second start of the program.
+    const auto* text = static_cast<const char16_t*>(data.lpData);
+    const size_t count = data.cbData / sizeof(char16_t);
+    std::vector<std::u16string> files;
+    for (size_t at = 0; at < count;) {
+        size_t end = at;
+        while (end < count && text[end] != u'\0') ++end;
+        if (end > at) files.emplace_back(text + at, text + end);
+        at = end + 1;
+    }
+    if (files.empty()) return;
+    if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+    SetForegroundWindow(hwnd_);
+    if (commandRunning_ || work_) {
+        FilesArrived(files);
+        return;
+    }
+    // Handled from the loop, not inside the other program's SendMessage.
+    startFiles_.insert(startFiles_.end(), files.begin(), files.end());
+    PostMessageW(hwnd_, kStartFilesMessage, 0, 0);
 }
 
 void Zelvora::OnDropFiles(HDROP drop) {
@@ -692,7 +762,17 @@ LRESULT Zelvora::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         OnCommand(LOWORD(wParam), HIWORD(wParam));
         CloseIfAsked();
+        RunArrivals();
         return 0;
+    case kCancelAskedMessage:
+        OnCancelAsked();
+        return 0;
+    case WM_COPYDATA: {
+        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (!data || data->dwData != kHandedFilesData) break;
+        OnHandedFiles(*data);
+        return TRUE;
+    }
     case WM_TIMER:
         if (wParam == kWorkTimer) {
             OnWorkTimer();
@@ -721,12 +801,14 @@ LRESULT Zelvora::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
         CloseIfAsked();
+        RunArrivals();
         return 0;
     case kStartFilesMessage: {
         const std::vector<std::u16string> files = std::move(startFiles_);
         startFiles_.clear();
         FilesArrived(files);
         CloseIfAsked();
+        RunArrivals();
         return 0;
     }
     case WM_DESTROY:
@@ -741,6 +823,35 @@ LRESULT Zelvora::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     }
     return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+namespace {
+BOOL CALLBACK FindMainWindow(HWND hwnd, LPARAM found) {
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    if (wcscmp(name, kFormClass) != 0 || !GetPropW(hwnd, kMainWindowProp)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = hwnd;
+    return FALSE;
+}
+}  // namespace
+
+bool HandFilesToRunningWindow(const std::vector<std::u16string>& files) {
+    HWND running = nullptr;
+    EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&running));
+    if (!running || files.empty()) return false;
+    std::u16string joined;
+    for (const std::u16string& file : files) joined += file + u'\0';
+    COPYDATASTRUCT data{kHandedFilesData, static_cast<DWORD>(joined.size() * sizeof(char16_t)),
+                        joined.data()};
+    DWORD process = 0;
+    GetWindowThreadProcessId(running, &process);
+    // We were started by the user's action: the window we hand over to may come
+    // to the front.
+    AllowSetForegroundWindow(process);
+    DWORD_PTR answer = 0;
+    return SendMessageTimeoutW(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                               SMTO_ABORTIFHUNG, 10000, &answer) != 0 &&
+           answer == TRUE;
 }
 
 int RunMessageLoop(Zelvora& window) {

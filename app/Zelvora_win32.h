@@ -112,6 +112,13 @@ private:
     void OnClose();
     // After a command: the window goes if the user closed it during file work.
     void CloseIfAsked();
+    // Files that wait for the running command: run once it is over, shown in the
+    // progress window, asked about on cancel.
+    void RunArrivals();
+    std::u16string ProgressText() const;
+    void OnCancelAsked();
+    // Files handed over by a second start of the program (WM_COPYDATA).
+    void OnHandedFiles(const COPYDATASTRUCT& data);
     LRESULT OnCtlColor(UINT msg, HDC dc, HWND control);
 
     static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -143,6 +150,9 @@ private:
     bool closeQuestionOpen_ = false;
     // Raised by the worker once the work has returned; null while none runs.
     const std::atomic<bool>* workFinished_ = nullptr;
+    // Files that came while a command ran, in order, for when it is over.
+    std::vector<std::u16string> arrivals_;
+    HWND progressName_ = nullptr;
     std::vector<std::u16string> startFiles_;
     ZelvoraCommands commands_{*this};
 };
@@ -153,3 +163,8 @@ int RunMessageLoop(Zelvora& window);
 // The file names of a command line (the program's own name first, as Windows
 // passes it), each made a full path against the current folder.
 std::vector<std::u16string> FilesFromCommandLine(const wchar_t* commandLine);
+
+// When the program is already open, hands it files and gives true: a second
+// start (several files opened in Explorer, each its own start) joins the first
+// window instead of opening another.
+bool HandFilesToRunningWindow(const std::vector<std::u16string>& files);

@@ -188,7 +188,8 @@ protected:
 };
 
 // Held at chunks 1, 2 and the last: the window answers, the progress window is
-// up and grows, a drop meanwhile is let go, and the bar ends full.
+// up and grows, and the bar ends full. (A drop meanwhile waits its turn: see
+// FileWorkArrivalTest.)
 TEST_F(FileWorkTest, WindowAnswersWhileTheWorkRunsAndTheBarEndsFull) {
     Type(ControlId::txtPassword, L"abc");
     const fs::path big = folder / L"大文件.txt";
@@ -211,8 +212,6 @@ TEST_F(FileWorkTest, WindowAnswersWhileTheWorkRunsAndTheBarEndsFull) {
                                !IsWindowEnabled(Control(ControlId::cmdFileDecrypt));
         FindProgress(main, look);
         if (!look.progress) return hold.Release(1);
-        // A drop while the work runs is let go: no second command inside the first.
-        Drop(main, {folder / L"small.txt"});
         WatchBarUntil(Bar(look.progress), 9999, look);
         look.answered = Answers(main) && look.answered;
         hold.Release(1);
@@ -488,5 +487,76 @@ TEST_F(FileWorkTest, TheCloseQuestionGoesWhenTheWorkEnds) {
     EXPECT_TRUE(ReadBytes(folder / L"大文件.txt.dvp") == EncryptedWith("abc", Pattern(kBigSize)))
         << "written whole";
 }
+
+// ---- Files that come while the work runs ----
+
+// The progress window's line with the file's name, as the person reads it.
+std::wstring ProgressLine(HWND progress) {
+    HWND name = FindWindowExW(progress, nullptr, L"STATIC", nullptr);
+    return name ? Text(name) : L"";
+}
+
+// A file dropped while a batch is worked on waits its turn, the progress window
+// says so, and it runs once the batch is over (one file: the save dialog). On
+// cancel, the person is asked whether the waiting file goes too: 是 drops it.
+struct ArrivalCase {
+    const char* name;
+    bool cancel;
+};
+
+class FileWorkArrivalTest : public FileWorkTest,
+                            public ::testing::WithParamInterface<ArrivalCase> {};
+
+TEST_P(FileWorkArrivalTest, WaitsItsTurn) {
+    const ArrivalCase& c = GetParam();
+    Type(ControlId::txtPassword, L"abc");
+    WriteBytes(folder / L"后来.txt", Pattern(10));
+    const HWND main = window->Handle();
+    ChunkHold hold({1});
+    Driver driver = c.cancel ? Driver({{Act::Yes}, {Act::Ok}})      // drop the waiting? list
+                             : Driver({{Act::Ok}, {Act::Accept}});  // list, then the save dialog
+    std::wstring shown;
+    std::thread looker([&] {
+        if (!hold.WaitHeld(1)) return;
+        Look look;
+        FindProgress(main, look);
+        Drop(main, {folder / L"后来.txt"});
+        const DWORD start = GetTickCount();
+        while (look.progress && ProgressLine(look.progress).find(L"等待") == std::wstring::npos &&
+               GetTickCount() - start < kWait)
+            Sleep(10);
+        if (look.progress) shown = ProgressLine(look.progress);
+        if (c.cancel && look.cancel) {
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutW(look.cancel, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored);
+        }
+        hold.Release(1);
+    });
+    Drop(main, {folder / L"大文件.txt", folder / L"small.txt"});
+    const bool ended = RunLoopUntil(window, [&] { return driver.SeenWindows().size() >= 2; });
+    looker.join();
+    ASSERT_TRUE(ended);
+    RunLoopUntil(
+        window, [] { return false; }, 200);
+
+    EXPECT_EQ(shown, L"大文件.txt（另有 1 个文件在等待）");
+    if (c.cancel) {
+        EXPECT_EQ(driver.SeenWindows()[0].shown,
+                  L"已取消当前文件。\r\n另有 1 个文件在等待，也放弃它们吗？");
+        EXPECT_EQ(Listing(), (std::set<std::wstring>{L"大文件.txt", L"small.txt", L"后来.txt"}));
+    } else {
+        EXPECT_EQ(driver.SeenWindows()[1].title, L"Save Encrypted Data As ...");
+        EXPECT_EQ(Listing(),
+                  (std::set<std::wstring>{L"大文件.txt", L"大文件.txt.dvp", L"small.txt",
+                                          L"small.txt.dvp", L"后来.txt", L"后来.txt.dvp"}));
+        EXPECT_EQ(ReadBytes(folder / L"后来.txt.dvp"), EncryptedWith("abc", Pattern(10)));
+    }
+    EXPECT_TRUE(driver.Problems().empty()) << driver.Problems().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileWorkArrivalTest,
+                         ::testing::Values(ArrivalCase{"RunsAfterTheBatch", false},
+                                           ArrivalCase{"DroppedOnCancelIfAsked", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

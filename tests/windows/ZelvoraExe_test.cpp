@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,62 @@ TEST(ZelvoraExe, StartsWithAFolderOnItsCommandLineAndRefusesIt) {
     if (exitCode == STILL_ACTIVE) TerminateProcess(process.hProcess, 1);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+// A second start with files, as Explorer makes one per file opened: the files
+// go to the window already open, and the second program ends at once. With no
+// key typed yet, the window shows them waiting for it.
+TEST(ZelvoraExe, ASecondStartHandsItsFilesToTheOpenWindow) {
+    const fs::path folder =
+        fs::temp_directory_path() / (L"zelvora 再次启动 " + std::to_wstring(GetTickCount()));
+    fs::create_directories(folder);
+    const fs::path a = folder / L"一.dvp";
+    const fs::path b = folder / L"二.dvp";
+    for (const fs::path& f : {a, b}) std::ofstream(f, std::ios::binary) << std::string(32, 'x');
+    const auto start = [](const std::wstring& arguments, PROCESS_INFORMATION& process) {
+        std::wstring commandLine = L"\"" + ProgramPath().wstring() + L"\"" + arguments;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        return CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              nullptr, &startup, &process) != 0;
+    };
+    PROCESS_INFORMATION first{};
+    ASSERT_TRUE(start(L"", first));
+    HWND main = WaitForWindow(first.dwProcessId, L"ThunderRT6FormDC");
+    ASSERT_NE(main, nullptr);
+
+    PROCESS_INFORMATION second{};
+    ASSERT_TRUE(start(L" \"" + a.wstring() + L"\" \"" + b.wstring() + L"\"", second));
+    EXPECT_EQ(WaitForSingleObject(second.hProcess, 20000), WAIT_OBJECT_0);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(second.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0u) << "the second start ends once it has handed over";
+
+    // No key yet: "请输入密码", then the two files wait in the first window.
+    HWND box = WaitForWindow(first.dwProcessId, L"#32770");
+    ASSERT_NE(box, nullptr) << "the first window took the files";
+    EXPECT_EQ(StaticTextOf(box), L"请输入密码");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    std::wstring caption;
+    const DWORD began = GetTickCount();
+    while (GetTickCount() - began < 20000) {
+        wchar_t text[256] = {};
+        GetWindowTextW(main, text, 256);
+        caption = text;
+        if (caption.find(L"等待密钥") != std::wstring::npos) break;
+        Sleep(20);
+    }
+    EXPECT_EQ(caption, L"Zelvora - 等待密钥：2 个文件（输入密钥后按 Enter）");
+
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(first.hProcess, 20000), WAIT_OBJECT_0);
+    for (PROCESS_INFORMATION* p : {&first, &second}) {
+        if (WaitForSingleObject(p->hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(p->hProcess, 1);
+        CloseHandle(p->hThread);
+        CloseHandle(p->hProcess);
+    }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }

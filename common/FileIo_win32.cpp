@@ -4,17 +4,37 @@
 // holds can be opened, whatever the ANSI code page. The reason shown to the user
 // is the system's own text for GetLastError, in the system's language.
 //
-// The temporary file is opened without sharing and marked for deletion at once
+// The temporary file is created with an access list that lets in its owner
+// alone, opened without sharing and marked for deletion at once
 // (FileDispositionInfo): while it is being written nobody else can open it, and
 // if the process dies, even by TerminateProcess, the system deletes it when it
 // closes the process's handles. Commit clears the mark just before the rename.
 // FILE_FLAG_DELETE_ON_CLOSE would do the first half, but neither Windows nor
 // Wine lets it be taken back, and the finished file would vanish with the handle.
+//
+// On Windows an existing file is replaced by ReplaceFileW, which gives the new
+// file the old one's access list, attributes and streams (under Wine by one
+// rename: see Commit). Whatever did not come over is put right afterwards where
+// that can be done, and said in the remarks where not.
+//
+// Wine shows a Windows program the unix mode as an access list, and back: the
+// owner's bits become an entry for the user, the others' an entry for Everyone,
+// and the group has no entry at all. An access list written under Wine turns
+// into a mode whose group bits are the owner's, execute included, so a private
+// file would become group-writable and executable. Under Wine, therefore, files
+// keep the access list their creation gave them: the temporary file's becomes
+// 0660 less the umask (0640 for 022), which keeps others out.
 
 #include <windows.h>
 
+#include <aclapi.h>
+#include <winioctl.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <set>
 #include <vector>
 
 #include "common/WideText_win32.h"
@@ -119,6 +139,20 @@ std::wstring SystemPath(const std::filesystem::path& path) {
     return L"\\??\\" + text;
 }
 
+// Renames an open file, so that nobody can open it between its last write and
+// its new name; a file already under that name is replaced only when asked.
+bool RenameThroughHandle(HANDLE file, const std::filesystem::path& to, bool replace) {
+    const std::wstring name = SystemPath(to);
+    std::vector<uint8_t> record(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(record.data());
+    rename->ReplaceIfExists = replace ? TRUE : FALSE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::copy(name.begin(), name.end(), rename->FileName);
+    return SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                      static_cast<DWORD>(record.size())) != 0;
+}
+
 bool DeleteWhenClosed(HANDLE file, bool deleted) {
     FILE_DISPOSITION_INFO disposition{};
     disposition.DeleteFile = deleted ? TRUE : FALSE;
@@ -126,6 +160,545 @@ bool DeleteWhenClosed(HANDLE file, bool deleted) {
 }
 
 std::atomic<bool> deleteMarkAllowed{true};
+
+// Our own reasons, for what only Windows and Wine do.
+// Wine hides a unix symbolic link whose file is missing from every call that
+// would show it or where it leads; only creating a file of that name says that
+// something is there. Writing over it would replace the link by a file.
+constexpr char16_t HiddenNameReason[] =
+    u"something the system does not show holds this name (under Wine: a symbolic link to a "
+    u"file that does not exist); it is left as it is";
+// No file had the name when the work began, so the result was not meant to
+// replace one (a result under a suspect key never replaces a file).
+constexpr char16_t AppearedReason[] =
+    u"a file of this name appeared while the result was being made; it is left as it is";
+
+bool OnWine() {
+    static const bool wine =
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
+std::wstring Absolute(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    return (error ? path : full).wstring();
+}
+
+// The access list of a temporary file: the current user alone, and nothing
+// taken over from the folder (a protected list), so that the plaintext of a
+// decryption is nobody else's to read while it is written. No execute right:
+// Wine would make that the unix x bits.
+class OwnerOnly {
+public:
+    OwnerOnly() {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+            error_ = GetLastError();
+            return;
+        }
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        user_.resize(std::max<DWORD>(size, sizeof(TOKEN_USER)));
+        const bool known = GetTokenInformation(token, TokenUser, user_.data(),
+                                               static_cast<DWORD>(user_.size()), &size) != 0;
+        error_ = GetLastError();
+        CloseHandle(token);
+        if (!known) return;
+        const PSID user = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+        acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(user));
+        ACL* acl = reinterpret_cast<ACL*>(acl_.data());
+        if (!InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) ||
+            !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS & ~FILE_EXECUTE, user) ||
+            !InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+            !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) ||
+            !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
+            error_ = GetLastError();
+            return;
+        }
+        attributes_ = {sizeof(attributes_), &descriptor_, FALSE};
+        ready_ = true;
+    }
+    OwnerOnly(const OwnerOnly&) = delete;
+    OwnerOnly& operator=(const OwnerOnly&) = delete;
+
+    // Null when the user could not be found out; Error() says why.
+    SECURITY_ATTRIBUTES* Attributes() { return ready_ ? &attributes_ : nullptr; }
+    ACL* List() { return ready_ ? reinterpret_cast<ACL*>(acl_.data()) : nullptr; }
+    DWORD Error() const { return error_; }
+
+private:
+    std::vector<uint8_t> user_;
+    std::vector<uint8_t> acl_;
+    SECURITY_DESCRIPTOR descriptor_{};
+    SECURITY_ATTRIBUTES attributes_{};
+    bool ready_ = false;
+    DWORD error_ = ERROR_SUCCESS;
+};
+
+// ---- Symbolic links whose file does not exist yet ----
+
+// ntifs.h's REPARSE_DATA_BUFFER for a symbolic link, which the user-mode headers lack.
+struct SymbolicLinkData {
+    DWORD tag;
+    WORD dataLength;
+    WORD reserved;
+    WORD substituteOffset;
+    WORD substituteLength;
+    WORD printOffset;
+    WORD printLength;
+    ULONG flags;
+    WCHAR names[1];
+};
+constexpr ULONG RelativeLink = 1;  // SYMLINK_FLAG_RELATIVE
+
+// Where a symbolic link leads, read from the link itself; empty when the name
+// is no symbolic link the system shows (NTFS's; Wine shows none).
+std::filesystem::path LinkTarget(const std::filesystem::path& link) {
+    const HANDLE file =
+        CreateFileW(link.wstring().c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::vector<uint8_t> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+    DWORD got = 0;
+    const bool read = DeviceIoControl(file, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
+                                      static_cast<DWORD>(buffer.size()), &got, nullptr) != 0;
+    CloseHandle(file);
+    constexpr size_t header = offsetof(SymbolicLinkData, names);
+    if (!read || got < header) return {};
+    SymbolicLinkData data;
+    std::memcpy(&data, buffer.data(), header);
+    if (data.tag != IO_REPARSE_TAG_SYMLINK) return {};
+    const auto name = [&](WORD offset, WORD length) {
+        if (header + offset + length > got) return std::wstring();
+        std::wstring text(length / sizeof(wchar_t), L'\0');
+        std::memcpy(text.data(), buffer.data() + header + offset, text.size() * sizeof(wchar_t));
+        return text;
+    };
+    std::wstring target = name(data.printOffset, data.printLength);
+    if (target.empty()) {
+        // The system's form: "\??\C:\..." or "\??\UNC\server\...".
+        target = name(data.substituteOffset, data.substituteLength);
+        if (target.rfind(L"\\??\\UNC\\", 0) == 0)
+            target = L"\\\\" + target.substr(8);
+        else if (target.rfind(L"\\??\\", 0) == 0)
+            target = L"\\\\?\\" + target.substr(4);
+    }
+    if (target.empty()) return {};
+    if (data.flags & RelativeLink) return link.parent_path() / target;
+    return target;
+}
+
+// A name that opens no file: when it is a symbolic link (or a chain of them)
+// to a file still to be made, the file it leads to, as on POSIX.
+std::filesystem::path FollowLinksToNothing(const std::filesystem::path& name) {
+    std::filesystem::path path = name;
+    for (int hops = 0; hops < 40; ++hops) {
+        const DWORD attributes = GetFileAttributesW(path.wstring().c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return path;
+        std::filesystem::path next = LinkTarget(path);
+        if (next.empty()) return path;
+        path = std::move(next);
+    }
+    Fail(FileError::Action::Write, name, ERROR_CANT_RESOLVE_FILENAME);
+}
+
+// Under Wine, whether a name that shows no file hides something all the same.
+// Found out by creating the file, marked for deletion and shared with nobody:
+// it is gone again with the handle, or with the process.
+bool HidesSomething(const std::filesystem::path& path) {
+    if (!OnWine()) return false;
+    const HANDLE probe = CreateFileW(path.wstring().c_str(), DELETE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        return false;
+    }
+    const DWORD error = GetLastError();
+    return (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) &&
+           GetFileAttributesW(path.wstring().c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+// ---- What a replacement keeps ----
+
+// Attributes that are the user's choice and stay with the name; archive is the
+// system's note that the content changed, and the new content has.
+constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                 FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+// Those that refuse a rename or replacement over the file.
+constexpr DWORD StubbornAttributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+constexpr DWORD SettableAttributes =
+    KeptAttributes | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE;
+
+// SetFileAttributesW takes "none" only as FILE_ATTRIBUTE_NORMAL.
+DWORD Settable(DWORD attributes) {
+    attributes &= SettableAttributes;
+    return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+// A file's owner and access list as a self-relative security descriptor;
+// empty when they may not be read.
+std::vector<uint8_t> SecurityOf(HANDLE file) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(file, SE_FILE_OBJECT,
+                        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                        nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return {};
+    const auto* bytes = static_cast<const uint8_t*>(descriptor);
+    std::vector<uint8_t> copy(bytes, bytes + GetSecurityDescriptorLength(descriptor));
+    LocalFree(descriptor);
+    return copy;
+}
+
+std::vector<uint8_t> SecurityOf(const std::wstring& path) {
+    const HANDLE file = CreateFileW(path.c_str(), READ_CONTROL,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::vector<uint8_t> security = SecurityOf(file);
+    CloseHandle(file);
+    return security;
+}
+
+PSID OwnerIn(std::vector<uint8_t>& security) {
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    GetSecurityDescriptorOwner(security.data(), &owner, &defaulted);
+    return owner;
+}
+
+// The access list of a descriptor; null for none (everyone may do anything).
+PACL AccessIn(std::vector<uint8_t>& security, bool* guarded = nullptr) {
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL acl = nullptr;
+    GetSecurityDescriptorDacl(security.data(), &present, &acl, &defaulted);
+    if (guarded) {
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        GetSecurityDescriptorControl(security.data(), &control, &revision);
+        *guarded = (control & SE_DACL_PROTECTED) != 0;
+    }
+    return present ? acl : nullptr;
+}
+
+bool SameOwner(std::vector<uint8_t>& a, std::vector<uint8_t>& b) {
+    const PSID x = OwnerIn(a);
+    const PSID y = OwnerIn(b);
+    return x == nullptr || y == nullptr ? x == y : EqualSid(x, y) != 0;
+}
+
+// Entry by entry, as the system applies them; the room left at a list's end is no difference.
+bool SameAccess(std::vector<uint8_t>& a, std::vector<uint8_t>& b) {
+    const PACL x = AccessIn(a);
+    const PACL y = AccessIn(b);
+    if (x == nullptr || y == nullptr) return x == y;
+    if (x->AceCount != y->AceCount) return false;
+    for (DWORD i = 0; i < x->AceCount; ++i) {
+        void* p = nullptr;
+        void* q = nullptr;
+        if (!GetAce(x, i, &p) || !GetAce(y, i, &q)) return false;
+        const WORD size = static_cast<ACE_HEADER*>(p)->AceSize;
+        if (size != static_cast<ACE_HEADER*>(q)->AceSize || std::memcmp(p, q, size) != 0)
+            return false;
+    }
+    return true;
+}
+
+// A file's named (alternate) streams, ":name:$DATA"; none where the system keeps none.
+std::set<std::wstring> NamedStreams(const std::wstring& path) {
+    std::set<std::wstring> names;
+    WIN32_FIND_STREAM_DATA stream{};
+    const HANDLE found = FindFirstStreamW(path.c_str(), FindStreamInfoStandard, &stream, 0);
+    if (found == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (std::wcscmp(stream.cStreamName, L"::$DATA") != 0) names.insert(stream.cStreamName);
+    } while (FindNextStreamW(found, &stream));
+    FindClose(found);
+    return names;
+}
+
+// The file Commit is about to replace, looked at while it still has its name.
+struct OldFile {
+    bool exists = false;
+    DWORD type = FILE_TYPE_UNKNOWN;
+    DWORD attributes = 0;
+    DWORD links = 1;
+    std::vector<uint8_t> security;
+    std::set<std::wstring> streams;
+};
+
+OldFile LookAt(const std::wstring& path, const std::filesystem::path& shown) {
+    OldFile old;
+    constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE file = CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, share, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    // Without the right to read its access list, the rest can still be kept.
+    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
+        file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return old;
+        Fail(FileError::Action::Write, shown, error);
+    }
+    old.exists = true;
+    old.type = GetFileType(file);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (old.type == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info)) {
+        old.attributes = info.dwFileAttributes;
+        old.links = info.nNumberOfLinks;
+    }
+    old.security = SecurityOf(file);
+    CloseHandle(file);
+    if (old.type == FILE_TYPE_DISK && !(old.attributes & FILE_ATTRIBUTE_DIRECTORY))
+        old.streams = NamedStreams(path);
+    return old;
+}
+
+// After ReplaceFileW: what of the old file the new one still lacks is given to
+// it where that can be done, and said where not. The new file is in place by
+// now, so nothing here is a failure.
+ReplaceRemarks KeepWhatTheSystemDidNot(OldFile& old, const std::wstring& target) {
+    ReplaceRemarks remarks;
+    remarks.otherNames = old.links > 1 ? old.links - 1 : 0;
+
+    if (!old.security.empty()) {
+        std::vector<uint8_t> now = SecurityOf(target);
+        if (now.empty()) {
+            remarks.ownerNotKept = remarks.extrasNotKept = true;
+        } else {
+            if (!SameOwner(old.security, now)) {
+                // Giving a file to another user takes a privilege few processes hold.
+                remarks.ownerNotKept =
+                    OnWine() ||
+                    SetNamedSecurityInfoW(const_cast<wchar_t*>(target.c_str()), SE_FILE_OBJECT,
+                                          OWNER_SECURITY_INFORMATION, OwnerIn(old.security),
+                                          nullptr, nullptr, nullptr) != ERROR_SUCCESS;
+            }
+            if (!SameAccess(old.security, now)) {
+                // Never by hand under Wine (see the top of this file): the new
+                // file keeps the temporary file's owner-only list, and says so.
+                bool guarded = false;
+                const PACL access = AccessIn(old.security, &guarded);
+                const SECURITY_INFORMATION which =
+                    DACL_SECURITY_INFORMATION | (guarded ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                         : UNPROTECTED_DACL_SECURITY_INFORMATION);
+                bool kept =
+                    !OnWine() && SetNamedSecurityInfoW(const_cast<wchar_t*>(target.c_str()),
+                                                       SE_FILE_OBJECT, which, nullptr, nullptr,
+                                                       access, nullptr) == ERROR_SUCCESS;
+                if (kept) {
+                    now = SecurityOf(target);
+                    kept = !now.empty() && SameAccess(old.security, now);
+                }
+                remarks.extrasNotKept = !kept;
+            }
+        }
+    }
+
+    // Streams the old file had and the new one lacks: ReplaceFileW copies them;
+    // a file system without streams (and Wine) has none to lose.
+    if (!old.streams.empty()) {
+        const std::set<std::wstring> now = NamedStreams(target);
+        for (const std::wstring& stream : old.streams)
+            if (now.count(stream) == 0) remarks.extrasNotKept = true;
+    }
+
+    // Read-only was taken off for the replacement (and Wine's ReplaceFileW keeps
+    // none of them): the new file gets the old one's. Last, since a read-only
+    // file still takes an access list but is the user's sign that it is done.
+    const DWORD now = GetFileAttributesW(target.c_str());
+    const DWORD wanted = old.attributes & KeptAttributes;
+    if (now == INVALID_FILE_ATTRIBUTES ||
+        ((now & KeptAttributes) != wanted &&
+         !SetFileAttributesW(target.c_str(), Settable((now & ~KeptAttributes) | wanted))))
+        remarks.extrasNotKept = true;
+    return remarks;
+}
+
+// A new file gets what any new file in its folder gets: the access list it
+// inherits, in place of the temporary file's owner-only one. Not under Wine
+// (see the top of this file). Should the folder pass nothing on, an empty list
+// would shut out even the owner: the owner-only one stays.
+void TakeTheFoldersAccess(const std::wstring& path, OwnerOnly& ownerOnly) {
+    if (OnWine()) return;
+    ACL none{};
+    if (!InitializeAcl(&none, sizeof(none), ACL_REVISION)) return;
+    auto* name = const_cast<wchar_t*>(path.c_str());
+    if (SetNamedSecurityInfoW(name, SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, &none, nullptr) != ERROR_SUCCESS)
+        return;
+    std::vector<uint8_t> now = SecurityOf(path);
+    const PACL access = now.empty() ? nullptr : AccessIn(now);
+    if (access != nullptr && access->AceCount == 0 && ownerOnly.List() != nullptr)
+        SetNamedSecurityInfoW(name, SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, ownerOnly.List(), nullptr);
+}
+
+// ---- Stopping on Ctrl+C ----
+
+std::atomic<bool> stopArmed{false};
+std::atomic<bool> stopRaised{false};
+// A Commit has put its result in place since the stop was armed.
+std::atomic<bool> resultPlaced{false};
+// Held by Commit from its first step until it returns, and by the end of a stop
+// that came too late: the process never ends with a result half in place.
+SRWLOCK commitGate = SRWLOCK_INIT;
+
+// Set, and left set, by the stop: what a wait on a pipe or console waits for besides.
+HANDLE StopEvent() {
+    static const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    return event;
+}
+
+class CommitGate {
+public:
+    CommitGate() { AcquireSRWLockExclusive(&commitGate); }
+    ~CommitGate() { ReleaseSRWLockExclusive(&commitGate); }
+    CommitGate(const CommitGate&) = delete;
+    CommitGate& operator=(const CommitGate&) = delete;
+};
+
+// The end of a stop that nothing honoured: exit 128 + SIGINT, as the shell
+// reports a POSIX process that Ctrl+C ended. Not while a Commit is under way,
+// and not at all once one has put its result in place: the main thread then says
+// that the file was written. The system deletes the temporary file, marked for
+// deletion, with the process.
+void EndUnlessPlaced() {
+    AcquireSRWLockExclusive(&commitGate);
+    if (resultPlaced.load()) {
+        ReleaseSRWLockExclusive(&commitGate);
+        return;
+    }
+    TerminateProcess(GetCurrentProcess(), 128 + 2);
+    for (;;) Sleep(INFINITE);  // the gate stays held until the process is gone
+}
+
+// Runs on a thread of its own that the system starts for each key press.
+BOOL WINAPI StopOnConsoleKey(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    if (!stopArmed.load()) return FALSE;  // the system's way: the process ends at once
+    if (stopRaised.exchange(true)) {
+        EndUnlessPlaced();  // a second key: no more waiting
+        return TRUE;
+    }
+    SetEvent(StopEvent());
+    // The file operation normally stops within one chunk, and a wait on a pipe or
+    // console at once; the main thread then disarms and ends the process itself.
+    Sleep(2000);
+    if (stopArmed.load()) EndUnlessPlaced();
+    return TRUE;
+}
+
+// ReadFile on a pipe or console, and WriteFile on a pipe, wait for the other
+// side for as long as it likes, and a stop cannot cut them short: Wine has no
+// CancelSynchronousIo for them, nor PeekNamedPipe on a unix pipe. So while a
+// stop is armed such a transfer is made by a helper thread, into a buffer of its
+// own, while the caller waits for it or for the stop. A transfer given up stays
+// with the helper until the process ends.
+class StreamHelper {
+public:
+    // Never destroyed: its thread may still be inside a ReadFile when the process ends.
+    static StreamHelper* Get() {
+        static StreamHelper* const helper = [] {
+            auto* made = new StreamHelper;
+            if (made->Start()) return made;
+            return static_cast<StreamHelper*>(nullptr);
+        }();
+        return helper;
+    }
+
+    // As ReadFile or WriteFile, for at most a buffer's worth; throws
+    // FileError(action, name, StoppedReason) when the stop comes first.
+    bool Transfer(bool write, HANDLE file, uint8_t* data, DWORD count, DWORD* done,
+                  FileError::Action action, const std::filesystem::path& name) {
+        AcquireSRWLockExclusive(&lock_);
+        struct Unlock {
+            SRWLOCK* lock;
+            ~Unlock() { ReleaseSRWLockExclusive(lock); }
+        } unlock{&lock_};
+        // busy_: a transfer given up before still waits; only a stop gives one up.
+        if (busy_ || stopRaised.load()) throw FileError(action, name, StoppedReason);
+        count_ = std::min<DWORD>(count, sizeof(buffer_));
+        if (write) std::memcpy(buffer_, data, count_);
+        write_ = write;
+        file_ = file;
+        busy_ = true;
+        SetEvent(go_);
+        const HANDLE waits[] = {done_, StopEvent()};
+        if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0)
+            throw FileError(action, name, StoppedReason);
+        busy_ = false;
+        if (!write && ok_) std::memcpy(data, buffer_, got_);
+        *done = got_;
+        SetLastError(error_);
+        return ok_;
+    }
+
+private:
+    bool Start() {
+        go_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        done_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (go_ == nullptr || done_ == nullptr || StopEvent() == nullptr) return false;
+        const HANDLE thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+        if (thread == nullptr) return false;
+        CloseHandle(thread);
+        return true;
+    }
+
+    static DWORD WINAPI Run(void* self) {
+        auto* helper = static_cast<StreamHelper*>(self);
+        for (;;) {
+            WaitForSingleObject(helper->go_, INFINITE);
+            helper->got_ = 0;
+            helper->ok_ = helper->write_ ? WriteFile(helper->file_, helper->buffer_, helper->count_,
+                                                     &helper->got_, nullptr) != 0
+                                         : ReadFile(helper->file_, helper->buffer_, helper->count_,
+                                                    &helper->got_, nullptr) != 0;
+            helper->error_ = helper->ok_ ? ERROR_SUCCESS : GetLastError();
+            SetEvent(helper->done_);
+        }
+    }
+
+    SRWLOCK lock_ = SRWLOCK_INIT;
+    HANDLE go_ = nullptr;
+    HANDLE done_ = nullptr;
+    bool busy_ = false;
+    bool write_ = false;
+    HANDLE file_ = nullptr;
+    DWORD count_ = 0;
+    DWORD got_ = 0;
+    bool ok_ = false;
+    DWORD error_ = ERROR_SUCCESS;
+    uint8_t buffer_[1 << 16];
+};
+
+// One ReadFile or WriteFile on a pipe or console that may wait: given up on a
+// stop while one is armed. On Windows a pipe that already holds bytes needs
+// no helper.
+bool StreamTransfer(bool write, HANDLE file, uint8_t* data, DWORD count, DWORD* done,
+                    FileError::Action action, const std::filesystem::path& name) {
+    if (stopArmed.load()) {
+        if (stopRaised.load()) throw FileError(action, name, StoppedReason);
+        DWORD waiting = 0;
+        const bool ready =
+            !write && PeekNamedPipe(file, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0;
+        if (!ready) {
+            if (StreamHelper* helper = StreamHelper::Get())
+                return helper->Transfer(write, file, data, count, done, action, name);
+        } else {
+            count = std::min(count, waiting);
+        }
+    }
+    return write ? WriteFile(file, data, count, done, nullptr) != 0
+                 : ReadFile(file, data, count, done, nullptr) != 0;
+}
 
 }  // namespace
 
@@ -189,7 +762,12 @@ size_t InputFile::Read(uint8_t* buffer, size_t count) {
     while (total < count && !ended_) {
         DWORD got = 0;
         const DWORD asked = static_cast<DWORD>(std::min(count - total, kMaxPiece));
-        if (!ReadFile(Handle(handle_), buffer + total, asked, &got, nullptr)) {
+        // Only a stream can keep a read waiting; a file's reads always return.
+        const bool read = size_
+                              ? ReadFile(Handle(handle_), buffer + total, asked, &got, nullptr) != 0
+                              : StreamTransfer(false, Handle(handle_), buffer + total, asked, &got,
+                                               FileError::Action::Read, path_);
+        if (!read) {
             const DWORD error = GetLastError();
             // A pipe whose writer has gone has ended, as a file does.
             if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF)
@@ -241,11 +819,12 @@ ReplacingFile::ReplacingFile(std::filesystem::path target) : OutputFile(std::mov
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         Fail(FileError::Action::Write, name_, FolderReason);
-    // Opened without any access, only to see what the name holds: a device
-    // (NUL, COM1), a pipe, or a file, and which file after links.
-    const HANDLE existing =
-        CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    // Opened only to see what the name holds: a device (NUL, COM1), a pipe, or a
+    // file, and which file after links. Its attributes, which anyone who may
+    // list the folder may read, are what GetFileInformationByHandle needs.
+    const HANDLE existing = CreateFileW(
+        wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (existing != INVALID_HANDLE_VALUE) {
         const DWORD type = GetFileType(existing);
         existing_ = IdentityOf(existing);
@@ -255,12 +834,19 @@ ReplacingFile::ReplacingFile(std::filesystem::path target) : OutputFile(std::mov
         if (type != FILE_TYPE_DISK) Fail(FileError::Action::Write, name_, SpecialFileReason);
         // A symbolic link is written through: the file it leads to is replaced.
         if (!final.empty()) destination_ = final;
+    } else {
+        // No file yet: a symbolic link to one still to be made leads to where it is made.
+        destination_ = FollowLinksToNothing(name_);
+        if (HidesSomething(destination_)) Fail(FileError::Action::Write, name_, HiddenNameReason);
     }
 
+    OwnerOnly ownerOnly;
+    if (ownerOnly.Attributes() == nullptr) Fail(FileError::Action::Write, name_, ownerOnly.Error());
     for (int attempt = 0;; ++attempt) {
         temporary_ = TemporaryName(destination_);
-        const HANDLE file = CreateFileW(temporary_.wstring().c_str(), GENERIC_WRITE | DELETE, 0,
-                                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE file =
+            CreateFileW(temporary_.wstring().c_str(), GENERIC_WRITE | DELETE, 0,
+                        ownerOnly.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             handle_ = Stored(file);
             // Where the file system cannot, Discard still removes it on any failure.
@@ -289,55 +875,114 @@ void ReplacingFile::Flush() {
 }
 
 void ReplacingFile::Commit() {
+    if (!flushed_) Flush();
+    const CommitGate gate;
     const HANDLE file = Handle(handle_);
-    if (!flushed_ && !FlushFileBuffers(file)) Fail(FileError::Action::Write, name_, GetLastError());
+    const std::wstring target = Absolute(destination_);
 
-    const std::wstring target = destination_.wstring();
-    // An old file that is read-only, hidden or system refuses to be replaced by
-    // the rename: those attributes are cleared first, and given back to it if the
-    // rename does not happen. The new file takes its place with plain attributes.
-    constexpr DWORD kStubborn =
-        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    const DWORD old = GetFileAttributesW(target.c_str());
-    const bool cleared = old != INVALID_FILE_ATTRIBUTES && (old & kStubborn) != 0 &&
-                         !(old & FILE_ATTRIBUTE_DIRECTORY);
-    if (cleared && !SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL))
-        Fail(FileError::Action::Write, name_, GetLastError());
+    // What the name holds now. A folder, device or pipe put there since the start
+    // is not swept away, nor a file that was not there: the caller chose to
+    // write where no file was (a suspect result never replaces one).
+    OldFile old = LookAt(target, name_);
+    if (old.exists) {
+        if (old.attributes & FILE_ATTRIBUTE_DIRECTORY)
+            Fail(FileError::Action::Write, name_, FolderReason);
+        if (old.type != FILE_TYPE_DISK) Fail(FileError::Action::Write, name_, SpecialFileReason);
+        if (!existing_.known) Fail(FileError::Action::Write, name_, AppearedReason);
+    }
 
     // From here until the rename, a process killed would leave the file behind:
     // the shortest stretch there can be.
-    if (unnamed_ && !DeleteWhenClosed(file, false)) {
-        const DWORD error = GetLastError();
-        if (cleared) SetFileAttributesW(target.c_str(), old);
-        Fail(FileError::Action::Write, name_, error);
-    }
+    if (unnamed_ && !DeleteWhenClosed(file, false))
+        Fail(FileError::Action::Write, name_, GetLastError());
     unnamed_ = false;
 
-    // Renamed through the handle, so nobody can open the file in between; where
-    // the system will not, by name once closed.
-    const std::wstring to = SystemPath(destination_);
-    std::vector<uint8_t> record(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));
-    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(record.data());
-    rename->ReplaceIfExists = TRUE;
-    rename->RootDirectory = nullptr;
-    rename->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
-    std::copy(to.begin(), to.end(), rename->FileName);
-    const bool renamed = SetFileInformationByHandle(file, FileRenameInfo, rename,
-                                                    static_cast<DWORD>(record.size())) != 0;
-    handle_ = -1;
-    if (!CloseHandle(file) && !renamed) {
-        const DWORD error = GetLastError();
-        if (cleared) SetFileAttributesW(target.c_str(), old);
-        Fail(FileError::Action::Write, name_, error);
+    if (old.exists) {
+        // Windows' ReplaceFileW gives the new file the old one's access list,
+        // attributes and streams. Wine's keeps none of them, and is no single
+        // step: it moves the old file aside to a name of its own first, so that
+        // for a moment the name holds no file at all, and leaves that name
+        // behind when it fails. Under Wine the new file is renamed over the old
+        // one in one step instead, as rename(2) does.
+        const bool bySystem = !OnWine();
+        bool open = true;
+        const auto close = [&] {
+            if (!open) return true;
+            open = false;
+            handle_ = -1;
+            return CloseHandle(file) != 0;
+        };
+        // ReplaceFileW opens the new file itself.
+        if (bySystem && !close()) Fail(FileError::Action::Write, name_, GetLastError());
+        // Full names: Wine's ReplaceFileW fails on a relative one.
+        const std::wstring replacement = Absolute(temporary_);
+        const auto replace = [&] {
+            if (bySystem)
+                return ReplaceFileW(target.c_str(), replacement.c_str(), nullptr,
+                                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+            if (open && RenameThroughHandle(file, destination_, true)) return true;
+            // Where the system will not rename through a handle, by name once closed.
+            close();
+            return MoveFileExW(replacement.c_str(), target.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        };
+        bool replaced = replace();
+        DWORD error = replaced ? ERROR_SUCCESS : GetLastError();
+        // A read-only file refuses to be replaced on Windows (a hidden or system
+        // one may too): those attributes come off for it, and go back on the old
+        // file if it still fails. Only then, so that a process killed meanwhile
+        // leaves the old file as it was, attributes included.
+        bool cleared = false;
+        if (!replaced && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
+            (old.attributes & StubbornAttributes)) {
+            cleared = SetFileAttributesW(target.c_str(),
+                                         Settable(old.attributes & ~StubbornAttributes)) != 0;
+            if (cleared) {
+                replaced = replace();
+                error = replaced ? ERROR_SUCCESS : GetLastError();
+            }
+        }
+        // The system has removed the old file without putting the new one in its
+        // place: by name, then, or the result would be lost with the old file.
+        if (!replaced && error == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
+            replaced = MoveFileExW(replacement.c_str(), target.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        close();
+        if (!replaced) {
+            if (cleared) SetFileAttributesW(target.c_str(), Settable(old.attributes));
+            Fail(FileError::Action::Write, name_, error);
+        }
+        committed_ = true;
+        resultPlaced.store(true);
+        remarks_ = KeepWhatTheSystemDidNot(old, target);
+        return;
     }
-    if (!renamed && !MoveFileExW(temporary_.wstring().c_str(), target.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = GetLastError();
-        // The old file stays as it was, attributes included.
-        if (cleared) SetFileAttributesW(target.c_str(), old);
+
+    // A new file: renamed through the handle, never over a file that has appeared meanwhile.
+    bool renamed = RenameThroughHandle(file, destination_, false);
+    DWORD error = renamed ? ERROR_SUCCESS : GetLastError();
+    handle_ = -1;
+    if (!CloseHandle(file) && !renamed) Fail(FileError::Action::Write, name_, GetLastError());
+    const auto inTheWay = [](DWORD e) {
+        return e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS;
+    };
+    // Where the system will not rename through a handle, by name once closed.
+    if (!renamed && !inTheWay(error)) {
+        renamed =
+            MoveFileExW(temporary_.wstring().c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+        if (!renamed) error = GetLastError();
+    }
+    if (!renamed) {
+        if (inTheWay(error))
+            Fail(FileError::Action::Write, name_,
+                 GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES ? HiddenNameReason
+                                                                               : AppearedReason);
         Fail(FileError::Action::Write, name_, error);
     }
     committed_ = true;
+    resultPlaced.store(true);
+    OwnerOnly ownerOnly;
+    TakeTheFoldersAccess(target, ownerOnly);
 }
 
 void ReplacingFile::Discard() noexcept {
@@ -358,7 +1003,22 @@ StandardOutput::StandardOutput(std::filesystem::path shownName) : OutputFile(std
 }
 
 void StandardOutput::Write(const uint8_t* data, size_t count) {
-    WriteAll(Handle(handle_), name_, data, count);
+    const HANDLE out = Handle(handle_);
+    // A pipe whose reader does not read keeps a write waiting; a file or console does not.
+    if (!stopArmed.load() || GetFileType(out) != FILE_TYPE_PIPE) {
+        WriteAll(out, name_, data, count);
+        return;
+    }
+    while (count > 0) {
+        DWORD put = 0;
+        if (!StreamTransfer(true, out, const_cast<uint8_t*>(data),
+                            static_cast<DWORD>(std::min(count, kMaxPiece)), &put,
+                            FileError::Action::Write, name_))
+            Fail(FileError::Action::Write, name_, GetLastError());
+        if (put == 0) Fail(FileError::Action::Write, name_, ERROR_DISK_FULL);
+        data += put;
+        count -= put;
+    }
 }
 
 void StandardOutput::Commit() {
@@ -370,28 +1030,14 @@ void InstallFileSignalHandling() {
     // the process dies, however it dies, and Windows has no SIGXFSZ.
 }
 
-namespace {
-std::atomic<bool> stopArmed{false};
-std::atomic<bool> stopRaised{false};
-
-// Runs on a thread of its own that the system starts for the key press.
-BOOL WINAPI StopOnConsoleKey(DWORD event) {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-    if (!stopArmed.load() || stopRaised.exchange(true))
-        return FALSE;  // the system's way: the process ends, its temporary files with it
-    // The file operation normally stops within one chunk and the process ends
-    // with it; one stuck in a read of a pipe or console ends the system's way.
-    Sleep(2000);
-    return FALSE;
-}
-}  // namespace
-
 void ArmStopOnSignal(bool armed) {
     static bool installed = false;
     if (armed && !installed) {
+        StopEvent();  // made now, not first in the handler's thread
         SetConsoleCtrlHandler(StopOnConsoleKey, TRUE);
         installed = true;
     }
+    if (armed) resultPlaced.store(false);
     stopArmed.store(armed);
 }
 
@@ -404,4 +1050,16 @@ int StopSignal() {
 void AllowUnnamedTemporaryFiles(bool allowed) {
     // Here: whether the temporary file is marked for deletion when its handle closes.
     deleteMarkAllowed.store(allowed);
+}
+
+FileIdentity IdentityOfName(const std::filesystem::path& path) noexcept {
+    // Only the attributes: the file's identity is read even of a file we may not
+    // read, and GetFileInformationByHandle needs no more.
+    const HANDLE file = CreateFileW(path.wstring().c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    const FileIdentity identity = IdentityOf(file);
+    CloseHandle(file);
+    return identity;
 }

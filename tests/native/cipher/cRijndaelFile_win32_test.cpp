@@ -1,13 +1,20 @@
-// What only Windows has: an old output that is read-only, hidden and system,
-// which the replace must clear, and give back when the replace fails; devices
-// and pipes by their Windows names, standard input from a pipe or a file, and a
-// process ended by TerminateProcess halfway through a file.
+// What only Windows has: the temporary file's owner-only access list; an old
+// output's attributes, access list and other names across the replacement, and
+// a read-only one whose replacement fails; a file appearing under the output's
+// name meanwhile; devices and pipes by their Windows names, standard input from
+// a pipe or a file; Ctrl+Break while a file operation waits on a pipe or is
+// stuck, and a process ended by TerminateProcess halfway through a file.
 
 #include "FileTestSupport.h"
 
 #include <windows.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -33,14 +40,26 @@ protected:
     const fs::path output = dir / "output";
 };
 
-TEST_F(StubbornOutput, IsReplacedByAnOrdinaryFile) {
-    ASSERT_EQ(Attributes(), Stubborn);
-    EXPECT_EQ(cipher.FileEncrypt(input, output), 0);
-    Bytes expected;
-    cipher.ArrayEncrypt(Counting(100, 3), expected, 1);
-    EXPECT_EQ(ReadBytes(output), expected);
-    EXPECT_EQ(Attributes(), 0u);
-    EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
+// The new file carries the old one's attributes: read-only, hidden and system
+// are the user's choice for that name, and read-only also refuses the
+// replacement until it is taken off.
+TEST_F(StubbornOutput, KeepsItsAttributes) {
+    for (const DWORD attributes :
+         {DWORD{0}, DWORD{FILE_ATTRIBUTE_READONLY}, DWORD{FILE_ATTRIBUTE_HIDDEN},
+          DWORD{FILE_ATTRIBUTE_SYSTEM}, Stubborn}) {
+        SCOPED_TRACE(attributes);
+        SetFileAttributesW(output.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+        WriteBytes(output, old);
+        SetFileAttributesW(output.wstring().c_str(),
+                           attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL);
+        ASSERT_EQ(Attributes(), attributes);
+        EXPECT_EQ(cipher.FileEncrypt(input, output), 0);
+        Bytes expected;
+        cipher.ArrayEncrypt(Counting(100, 3), expected, 1);
+        EXPECT_EQ(ReadBytes(output), expected);
+        EXPECT_EQ(Attributes(), attributes);
+        EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
+    }
 }
 
 // Another program holds the old file open without letting it be deleted: the
@@ -250,3 +269,215 @@ TEST_F(FileCipher, TerminatedMidFileLeavesTheOldOutputAndNoTemporaryFile) {
 }
 
 }  // namespace
+
+// ---- Access lists, other names and names taken meanwhile ----
+
+namespace {
+
+struct HookGuard {
+    ~HookGuard() { cRijndael::SetChunkHookForTests(nullptr); }
+};
+
+std::vector<uint8_t> CurrentUser() {
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<uint8_t> user(size);
+    GetTokenInformation(token, TokenUser, user.data(), size, &size);
+    CloseHandle(token);
+    const PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+    const auto* bytes = static_cast<const uint8_t*>(sid);
+    return std::vector<uint8_t>(bytes, bytes + GetLengthSid(sid));
+}
+
+// A file's access list as (allowed?, who, rights) entries, read by name.
+struct Entry {
+    bool allowed;
+    std::vector<uint8_t> who;
+    ACCESS_MASK rights;
+    bool operator==(const Entry&) const = default;
+};
+
+std::vector<Entry> AccessList(const fs::path& file) {
+    PACL acl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD error =
+        GetNamedSecurityInfoW(file.wstring().c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, &acl, nullptr, &descriptor);
+    EXPECT_EQ(error, DWORD{ERROR_SUCCESS}) << file;
+    std::vector<Entry> entries;
+    for (DWORD i = 0; acl != nullptr && i < acl->AceCount; ++i) {
+        void* ace = nullptr;
+        GetAce(acl, i, &ace);
+        const auto* header = static_cast<ACE_HEADER*>(ace);
+        // Allowed and denied entries are laid out alike: header, mask, SID.
+        const auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+        const auto* sid = reinterpret_cast<const uint8_t*>(&allowed->SidStart);
+        entries.push_back({header->AceType == ACCESS_ALLOWED_ACE_TYPE,
+                           std::vector<uint8_t>(sid, sid + GetLengthSid(const_cast<uint8_t*>(sid))),
+                           allowed->Mask});
+    }
+    if (descriptor != nullptr) LocalFree(descriptor);
+    return entries;
+}
+
+std::vector<uint8_t> WellKnown(WELL_KNOWN_SID_TYPE type) {
+    std::vector<uint8_t> sid(SECURITY_MAX_SID_SIZE);
+    DWORD size = static_cast<DWORD>(sid.size());
+    CreateWellKnownSid(type, nullptr, sid.data(), &size);
+    sid.resize(size);
+    return sid;
+}
+
+bool GrantsEveryone(const std::vector<Entry>& entries) {
+    const auto everyone = WellKnown(WinWorldSid);
+    for (const Entry& entry : entries)
+        if (entry.allowed && entry.who == everyone && entry.rights != 0) return true;
+    return false;
+}
+
+void SetAccessList(const fs::path& file, const std::string& sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1,
+                                                                     &descriptor, nullptr));
+    ASSERT_TRUE(SetFileSecurityW(file.wstring().c_str(), DACL_SECURITY_INFORMATION, descriptor));
+    LocalFree(descriptor);
+}
+
+std::string UserSddl() {
+    std::vector<uint8_t> user = CurrentUser();
+    char* text = nullptr;
+    ConvertSidToStringSidA(user.data(), &text);
+    std::string sddl = text;
+    LocalFree(text);
+    return sddl;
+}
+
+class WindowsReplace : public FileCipher {};
+
+// Held after the first chunk, the temporary file holds plaintext (when
+// decrypting) that nobody but the user may read: its access list lets in the
+// user and, under Wine, which shows every file so, the system itself; never
+// Everyone or the users' groups, which the folder passes on to new files.
+TEST_F(WindowsReplace, TheTemporaryFileIsTheUsersAlone) {
+    const Bytes plain = Noise(4'000'100, 4);
+    Bytes encrypted;
+    cipher.ArrayEncrypt(plain, encrypted, 1);
+    const auto user = CurrentUser();
+    const auto system = WellKnown(WinLocalSystemSid);
+    for (const bool encrypt : {true, false}) {
+        SCOPED_TRACE(encrypt ? "encrypting" : "decrypting");
+        WriteBytes(dir / "in", encrypt ? plain : encrypted);
+        std::vector<Entry> seen;
+        HookGuard guard;
+        cRijndael::SetChunkHookForTests([&](uint64_t chunks) {
+            if (chunks != 1) return;
+            for (const std::string& name : Names())
+                if (name.rfind(".zelvora-", 0) == 0) seen = AccessList(dir / name);
+        });
+        EXPECT_EQ(encrypt ? cipher.FileEncrypt(dir / "in", dir / "out")
+                          : cipher.FileDecrypt(dir / "out", dir / "in"),
+                  0);
+        ASSERT_FALSE(seen.empty()) << "no temporary file, or no access list, at the first chunk";
+        for (const Entry& entry : seen) {
+            EXPECT_TRUE(entry.who == user || entry.who == system)
+                << "an entry for someone else, rights " << std::hex << entry.rights;
+        }
+        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const Entry& e) {
+            return e.allowed && e.who == user && (e.rights & FILE_WRITE_DATA);
+        }));
+        EXPECT_EQ(Names(), (std::set<std::string>{"in", "out"}));
+    }
+}
+
+// The old file's access list is the new one's, or the remarks say it is not;
+// either way the new file lets in nobody the old one kept out. (Wine cannot
+// write a list without making the file group-writable, so it says so for any
+// list broader than the owner's.)
+TEST_F(WindowsReplace, TheAccessListIsKeptOrSaidNotToBe) {
+    const std::string user = UserSddl();
+    for (const std::string& sddl : {"D:P(A;;FA;;;SY)(A;;FA;;;" + user + ")",
+                                    "D:P(A;;FA;;;SY)(A;;FA;;;" + user + ")(A;;FR;;;WD)"}) {
+        SCOPED_TRACE(sddl);
+        WriteBytes(dir / "out", Counting(50, 1));
+        SetAccessList(dir / "out", sddl);
+        const std::vector<Entry> before = AccessList(dir / "out");
+        ReplaceRemarks remarks;
+        {
+            ReplacingFile out(dir / "out");
+            const Bytes data = Counting(300, 2);
+            out.Write(data.data(), data.size());
+            out.Commit();
+            remarks = out.Remarks();
+        }
+        EXPECT_EQ(ReadBytes(dir / "out"), Counting(300, 2));
+        const std::vector<Entry> after = AccessList(dir / "out");
+        EXPECT_EQ(remarks.extrasNotKept, after != before);
+        EXPECT_FALSE(remarks.ownerNotKept);
+        EXPECT_EQ(remarks.otherNames, 0u);
+        EXPECT_TRUE(!GrantsEveryone(after) || GrantsEveryone(before));
+        EXPECT_EQ(Names(), std::set<std::string>{"out"});
+    }
+}
+
+// Another name of the old file goes on showing the old bytes, and the
+// remarks count it.
+TEST_F(WindowsReplace, OtherNamesOfTheOldFileAreCounted) {
+    WriteBytes(dir / "out", Counting(50, 1));
+    ASSERT_TRUE(CreateHardLinkW((dir / "other").wstring().c_str(), (dir / "out").wstring().c_str(),
+                                nullptr));
+    ReplacingFile out(dir / "out");
+    const Bytes data = Counting(300, 2);
+    out.Write(data.data(), data.size());
+    out.Commit();
+    EXPECT_EQ(out.Remarks().otherNames, 1u);
+    EXPECT_EQ(ReadBytes(dir / "out"), data);
+    EXPECT_EQ(ReadBytes(dir / "other"), Counting(50, 1));
+}
+
+// A file that another program puts under the output's name while the work
+// runs was not there to be replaced: it stays, and the result goes.
+TEST_F(WindowsReplace, AFileThatAppearsMeanwhileIsLeftAlone) {
+    WriteBytes(dir / "in", Noise(4'000'100, 6));
+    const Bytes theirs = Counting(77, 3);
+    HookGuard guard;
+    cRijndael::SetChunkHookForTests([&](uint64_t chunks) {
+        if (chunks == 1) WriteBytes(dir / "out", theirs);
+    });
+    const FileError e = CatchFileError([&] { cipher.FileEncrypt(dir / "in", dir / "out"); });
+    EXPECT_EQ(e.GetAction(), FileError::Action::Write);
+    EXPECT_EQ(e.Path(), dir / "out");
+    EXPECT_NE(e.Reason().find(u"appeared"), std::u16string::npos);
+    EXPECT_EQ(ReadBytes(dir / "out"), theirs);
+    EXPECT_EQ(Names(), (std::set<std::string>{"in", "out"}));
+}
+
+}  // namespace
+
+// ---- A stop that nothing honours ----
+
+// Run only by tests/windows/cli_stop_test.sh, which sends SIGINT (Wine's Ctrl+C;
+// without a console, as under ctest, no Windows call can send one): held at the
+// first chunk, where nothing looks at the stop, after writing the file named by
+// ZELVORA_CHILD_READY to say so. The process must end two seconds after the stop
+// with exit 130, the old output untouched and no temporary file left.
+TEST(StoppedChild, DISABLED_StuckAtTheFirstChunk) {
+    wchar_t output[MAX_PATH] = {};
+    wchar_t ready[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableW(L"ZELVORA_CHILD_OUTPUT", output, MAX_PATH), 0u);
+    ASSERT_GT(GetEnvironmentVariableW(L"ZELVORA_CHILD_READY", ready, MAX_PATH), 0u);
+    cRijndael cipher;
+    cipher.SetCipherKey(Counting(32, 90), 128);
+    const fs::path input = fs::path(output).parent_path() / "input";
+    WriteBytes(input, Noise(8'000'000, 3));
+    ArmStopOnSignal(true);
+    cipher.SetStopFlag(&SignalStopFlag());
+    HookGuard guard;
+    cRijndael::SetChunkHookForTests([&](uint64_t) {
+        WriteBytes(ready, Counting(1, 1));
+        for (;;) Sleep(INFINITE);
+    });
+    cipher.FileEncrypt(input, output);
+    FAIL() << "the stuck run went on";
+}

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# zelvora-cli.exe under Wine, seen from Linux: the unix mode of the temporary
+# file while it holds a result, Ctrl+C (SIGINT, which Wine turns into
+# CTRL_C_EVENT) while the program waits on a pipe it reads or writes, a run
+# stuck where no stop reaches (the cipher tests' child, held at a chunk), the
+# mode a private output keeps, and a symbolic link to a missing file as OUT.
+#
+#   cli_file_safety_test.sh WINDOWS_CLI CIPHER_TESTS WINE WORK_DIR
+#
+# Run by ctest in the Windows build, with the Wine environment of
+# tools/test-windows.sh. The work folder is kept when something fails.
+set -uo pipefail
+cli=$(realpath "$1") cipher_tests=$(realpath "$2") wine=$3 work=$4
+
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work" || exit 1
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# Waits for a file to appear (the program has reached a known step); false after a minute.
+appears() {  # appears GLOB
+    for _ in $(seq 600); do
+        compgen -G "$1" >/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits for the temporary files of a process that died to go: Wine's server
+# deletes them when it closes the dead process's handles, a moment later.
+no_temporary_files() {  # no_temporary_files FOLDER
+    for _ in $(seq 100); do
+        compgen -G "$1/.zelvora-*.tmp" >/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+printf 'secret\n' >key
+head -c 100000 /dev/urandom >plain.bin
+"$wine" "$cli" encrypt-file --key-file key plain.bin plain.dvp 2>/dev/null ||
+    fail "encrypting plain.bin"
+
+# ---- The temporary file is the user's alone; Ctrl+C while reading a pipe ----
+# The temporary file is made before standard input is read, and the stop is
+# armed before it: once it shows, SIGINT must stop the program at once (the
+# message says so; a stop that came too late ends it without one).
+for command in encrypt-file decrypt-file; do
+    rm -rf "$command" && mkdir "$command"
+    printf 'old' >"$command/out"
+    mkfifo "$command/in"
+    exec 3<>"$command/in"  # a writer that never writes
+    setsid "$wine" "$cli" "$command" --key-file key - "$command/out" <"$command/in" \
+        2>"$command/err" &
+    pid=$!
+    if appears "$command/.zelvora-*.tmp"; then
+        mode=$(stat -c %a "$command"/.zelvora-*.tmp)
+        [ $((8#$mode & 8#007)) = 0 ] || fail "$command: the temporary file has mode $mode: others may read it"
+    else
+        fail "$command: no temporary file appeared"
+    fi
+    kill -INT "$pid"
+    wait "$pid"
+    code=$?
+    exec 3>&-
+    [ "$code" = 130 ] || fail "$command: Ctrl+C while reading a pipe: exit $code, not 130"
+    grep -q "stopped: .*out was not written" "$command/err" ||
+        fail "$command: Ctrl+C while reading a pipe: no stop message: $(cat "$command/err")"
+    [ "$(cat "$command/out")" = old ] || fail "$command: the old OUT changed"
+    no_temporary_files "$command" || fail "$command: a temporary file stayed"
+done
+
+# ---- Ctrl+C while writing to a pipe nobody reads ----
+# Once the first chunk has been taken from the input, the stop is armed; the
+# output pipe is full long before 8 MB are through.
+rm -rf write && mkdir write
+head -c 8000000 /dev/urandom >write/big
+mkfifo write/in write/out
+exec 4<>write/out  # a reader that never reads
+setsid "$wine" "$cli" encrypt-file --key-file key - - <write/in >write/out 2>write/err &
+pid=$!
+head -c 4000000 write/big >write/in
+kill -INT "$pid"
+wait "$pid"
+code=$?
+exec 4>&-
+[ "$code" = 130 ] || fail "Ctrl+C while writing to a pipe: exit $code, not 130"
+grep -q "stopped: .*incomplete" write/err ||
+    fail "Ctrl+C while writing to a pipe: no stop message: $(cat write/err)"
+
+# ---- A run stuck where no stop reaches ends 2 s later, with 130 ----
+rm -rf stuck && mkdir stuck
+printf 'old' >stuck/output
+ZELVORA_CHILD_OUTPUT=$("$wine" winepath -w "$work/stuck/output" 2>/dev/null)
+ZELVORA_CHILD_READY=$("$wine" winepath -w "$work/stuck/ready" 2>/dev/null)
+export ZELVORA_CHILD_OUTPUT ZELVORA_CHILD_READY
+setsid "$wine" "$cipher_tests" --gtest_also_run_disabled_tests \
+    --gtest_filter=StoppedChild.DISABLED_StuckAtTheFirstChunk >stuck/log 2>&1 &
+pid=$!
+unset ZELVORA_CHILD_OUTPUT ZELVORA_CHILD_READY
+if appears stuck/ready; then
+    kill -INT "$pid"
+    wait "$pid"
+    code=$?
+    [ "$code" = 130 ] || fail "a stuck run: exit $code after Ctrl+C, not 130"
+else
+    kill -KILL "$pid"
+    fail "the stuck child never reached its first chunk: $(cat stuck/log)"
+fi
+[ "$(cat stuck/output)" = old ] || fail "a stuck run: the old output changed"
+no_temporary_files stuck || fail "a stuck run: a temporary file stayed"
+
+# ---- A private output stays private ----
+printf 'old' >private.bin
+chmod 600 private.bin
+"$wine" "$cli" decrypt-file --key-file key plain.dvp private.bin 2>/dev/null ||
+    fail "decrypting over a private file"
+cmp -s plain.bin private.bin || fail "the private file does not hold the decrypted bytes"
+mode=$(stat -c %a private.bin)
+[ $((8#$mode & 8#007)) = 0 ] || fail "a private output became mode $mode"
+
+# ---- A symbolic link to a missing file ----
+# Wine shows such a link to no Windows call, so it cannot be followed: it is
+# refused rather than replaced by a file.
+ln -s missing link.dvp
+"$wine" "$cli" encrypt-file --key-file key plain.bin link.dvp 2>link.err
+code=$?
+[ "$code" = 4 ] || fail "a link to a missing file as OUT: exit $code, not 4"
+[ -L link.dvp ] && [ "$(readlink link.dvp)" = missing ] || fail "the link was replaced"
+[ -e missing ] && fail "the link's missing file was made all the same"
+grep -q "does not show" link.err || fail "a link to a missing file: $(cat link.err)"
+compgen -G ".zelvora-*.tmp" >/dev/null && fail "a temporary file stayed beside the link"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s); the files are in $work"
+    exit 1
+fi
+echo "temporary files are the user's, Ctrl+C stops waits and stuck runs, private files stay private"
+cd / && rm -rf "$work"

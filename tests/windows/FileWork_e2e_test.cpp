@@ -421,10 +421,17 @@ TEST_P(FileWorkKeyTest, CancelsTheWork) {
         if (c.activateProgress && look.progress) {
             RECT frame{};
             GetWindowRect(look.progress, &frame);
-            ClickAt(
-                {(frame.left + frame.right) / 2, frame.top + GetSystemMetrics(SM_CYCAPTION) / 2});
-            const DWORD start = GetTickCount();
-            while (FocusOf(guiThread) != look.cancel && GetTickCount() - start < kWait) Sleep(10);
+            const POINT caption = {(frame.left + frame.right) / 2,
+                                   frame.top + GetSystemMetrics(SM_CYFRAME) +
+                                       GetSystemMetrics(SM_CYCAPTION) / 2};
+            // A click the X server lets pass unseen (the pointer just moved there)
+            // is clicked again; each try waits for the activation to land.
+            for (int attempt = 0; attempt < 5 && FocusOf(guiThread) != look.cancel; ++attempt) {
+                ClickAt(caption);
+                const DWORD start = GetTickCount();
+                while (FocusOf(guiThread) != look.cancel && GetTickCount() - start < 2000)
+                    Sleep(10);
+            }
             focusedInProgress = FocusOf(guiThread);
         }
         PressKey(c.key);

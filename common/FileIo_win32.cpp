@@ -495,7 +495,10 @@ ReplaceRemarks KeepWhatTheSystemDidNot(OldFile& old, const std::wstring& target)
                     now = SecurityOf(target);
                     kept = !now.empty() && SameAccess(old.security, now);
                 }
-                remarks.extrasNotKept = !kept;
+                // Under Wine the new file stays owner-only: never wider than the
+                // old one, and Wine has no list that would give the old mode back.
+                // Said on every replacement, that would be noise, not news.
+                remarks.extrasNotKept = !kept && !OnWine();
             }
         }
     }

@@ -69,3 +69,21 @@ test-large: deps
 
 clean:
 	rm -rf build
+
+# The per-user installer, the portable zip and their SHA256SUMS, named by the
+# version in CMakeLists.txt: build/dist/Zelvora-VERSION-x64.msi and .zip.
+.PHONY: installer
+installer: deps
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows --target installer
+
+# Installs, upgrades, downgrades and uninstalls that .msi in a throw-away Wine prefix.
+.PHONY: test-installer
+test-installer: installer
+	@tools/test-installer.sh
+
+# Two clones of HEAD, built one after the other in two temporary folders, must
+# give the same Zelvora.exe, zelvora-cli.exe, .msi and .zip, byte for byte.
+.PHONY: check-reproducible
+check-reproducible: deps
+	@tools/check-reproducible.sh

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Draws Zelvora's window icon: a gold padlock on a rounded blue tile, 32 x 32 in
-24-bit colour with a transparency mask, written as app/res/Zelvora.ico.
+"""Draws Zelvora's icons, 32 x 32 in 24-bit colour with a transparency mask: the
+window's, a gold padlock on a rounded blue tile (app/res/Zelvora.ico), and the
+.dvp files', the same padlock on a page with a folded corner and a blue band
+(app/res/ZelvoraDocument.ico), so that an encrypted file is told from the program.
 
 Run it again after changing the drawing; the build only uses the .ico it writes.
 Supersampled 4 x 4 per pixel so the edges come out smooth without a library."""
@@ -60,7 +62,30 @@ def colour(x, y):
     return base
 
 
-def render():
+def page(x, y):
+    # A sheet narrower than the tile, its top right corner folded down.
+    return 4.5 <= x <= 27.5 and 0.5 <= y <= 31.5 and (x - 19.5) - (y - 0.5) <= 0
+
+
+def document_colour(x, y):
+    """Colour of one sample of the document icon, or None outside the page."""
+    if not page(x, y):
+        return None
+    if (x - 19.5) - (y - 0.5) > -1.2 and x >= 19.5 and y <= 8.5:
+        return (176, 190, 210)  # the fold, and the line along it
+    # The padlock, three quarters of the window icon's size, low on the page.
+    lx, ly = 16 + (x - 16) / 0.75, 21 + (y - 21.5) / 0.75
+    if 0 <= ly <= 32 and body(lx, ly):
+        return colour(lx, ly)
+    if 0 <= ly <= 32 and shackle(lx, ly) and ly > 6.5:
+        return (120, 132, 150)  # steel: the tile's light shackle would vanish on white
+    if 2.5 <= y <= 6.5 and x <= 17.5:
+        return (46, 112, 200)  # the band, the program's blue
+    edge = x < 5.7 or x > 26.3 or y < 1.7 or y > 30.3
+    return (120, 130, 145) if edge else (252, 252, 252)
+
+
+def render(colour=colour):
     pixels, opaque = [], []
     for py in range(SIZE):
         row, mask = [], []
@@ -107,9 +132,11 @@ def ico(pixels, opaque):
 
 
 def main():
-    out = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "app/res/Zelvora.ico"
-    out.write_bytes(ico(*render()))
-    print(f"wrote {out}")
+    folder = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "app/res"
+    for name, drawing in (("Zelvora.ico", colour), ("ZelvoraDocument.ico", document_colour)):
+        out = folder / name
+        out.write_bytes(ico(*render(drawing)))
+        print(f"wrote {out}")
 
 
 if __name__ == "__main__":

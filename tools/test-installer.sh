@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# `make test-installer`: the .msi of build/dist in a throw-away Wine prefix.
+# Installs it quietly and checks the files, both shortcuts, the registry and the
+# installed programs entry; upgrades it with a newer package (one entry left,
+# the new files), refuses an older one over that, then uninstalls and checks
+# that the user's profile and HKCU are as they were before the first install.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+version=$(sed -n 's/^#define ZELVORA_VERSION "\(.*\)"$/\1/p' "$root/build/windows/generated/ZelvoraVersion.h")
+msi="$root/build/dist/Zelvora-$version-x64.msi"
+[ -f "$msi" ] || { echo "no $msi: make installer first" >&2; exit 2; }
+
+work=$(mktemp -d "$root/build/installer-test.XXXXXX")
+export ZELVORA_WINEPREFIX="$work/prefix"
+source "$root/tools/wine-env.sh"
+# No menu entries for the Linux desktop: Wine would write them outside the prefix.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
+cleanup() { wineserver -k 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+zelvora_wine_prefix >/dev/null
+
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+    if "${@:2}"; then echo "ok    $1"; else echo "FAIL  $1"; failures=$((failures + 1)); fi
+}
+win() { winepath -w "$1" 2>/dev/null; }
+# reg query prints in the console's code page 936.
+query() { wine reg query "$@" 2>/dev/null | iconv -f GBK -t UTF-8 | tr -d '\r'; }
+has_value() {  # has_value KEY NAME|"" EXPECTED: the value is exactly EXPECTED
+    local key=$1 name=$2 expected=$3 line
+    if [ -z "$name" ]; then line=$(query "$key" /ve | grep -F 'REG_' || true)
+    else line=$(query "$key" /v "$name" | grep -F 'REG_' || true); fi
+    [ "${line#*REG_*    }" = "$expected" ] || { echo "      $key [$name] = '${line#*REG_*    }', not '$expected'"; return 1; }
+}
+no_key() { ! wine reg query "$1" >/dev/null 2>&1; }
+# The profile's files and HKCU's keys and values, as text. Left out: Windows
+# Installer's own records (its empty Installer keys and folder stay on Windows
+# too) and Wine's own settings.
+snapshot() {
+    (cd "$WINEPREFIX/drive_c/users" && find . | grep -v '/Roaming/Microsoft/Installer' | LC_ALL=C sort)
+    wine reg export 'HKCU\Software' "$work/hkcu.reg" /y >/dev/null 2>&1
+    iconv -f UTF-16 -t UTF-8 "$work/hkcu.reg" | tr -d '\r' | awk '
+        /^\[/ { skip = ($0 ~ /^\[HKEY_CURRENT_USER\\Software\\(Microsoft\\Installer|Wine)/) }
+        !skip && !/^#time=/'
+}
+# The installed programs list's entries named Zelvora (Wine keeps a per-user
+# product's entry under HKLM, as Windows does beside its user data).
+uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+products() { query "$uninstall" /s | grep -c 'DisplayName    REG_SZ    Zelvora$' || true; }
+entry_key() { query "$uninstall" /s | grep -B20 'DisplayName    REG_SZ    Zelvora$' | grep '^HKEY' | tail -1 || true; }
+msiexec() { wine msiexec "$@"; }
+
+# A newer package of the same program, for the upgrade and downgrade.
+IFS=. read -r major minor patch <<<"$version"
+newer="$major.$minor.$((patch + 1))"
+bash "$root/tools/make-dist.sh" "$newer" "$root/build/windows/app/Zelvora.exe" \
+    "$root/build/windows/cli/zelvora-cli.exe" "$work/newer" >/dev/null
+newer_msi="$work/newer/Zelvora-$newer-x64.msi"
+
+local_dir=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% | tr -d '\r')")
+roaming=$(winepath -u "$(wine cmd /c echo %APPDATA% | tr -d '\r')")
+dir="$local_dir/Programs/Zelvora"
+# A real profile's Send to folder is never empty (Windows puts its own entries
+# there); Wine's is, and Wine would remove it with our shortcut.
+touch "$roaming/Microsoft/Windows/SendTo/Desktop (create shortcut).DeskLink"
+before=$(snapshot)
+
+echo "== install $version"
+check "msiexec /i exits 0" msiexec /i "$(win "$msi")" /qn
+check "Zelvora.exe is the built one" cmp -s "$dir/Zelvora.exe" "$root/build/windows/app/Zelvora.exe"
+check "zelvora-cli.exe is beside it" cmp -s "$dir/zelvora-cli.exe" "$root/build/windows/cli/zelvora-cli.exe"
+check "zelvora-cli --version from there" test "$(wine "$dir/zelvora-cli.exe" --version | tr -d '\r')" = "zelvora-cli $version"
+exe_win=$(win "$dir/Zelvora.exe")
+for lnk in "Start Menu/Programs/Zelvora.lnk" "SendTo/Zelvora.lnk"; do
+    path="$roaming/Microsoft/Windows/$lnk"
+    check "$lnk exists" test -f "$path"
+    if [ -f "$path" ]; then
+        fields=$(python3 "$root/packaging/read-lnk.py" "$path" | tr -d '\0')
+        check "$lnk points at Zelvora.exe, no arguments" \
+            test "$(printf '%s\n' "$fields" | sed -n 's/^target=//p;s/^arguments=/args:/p')" = "$exe_win"$'\nargs:'
+    fi
+done
+classes='HKCU\Software\Classes'
+open_command="\"$exe_win\" \"%1\""
+check ".dvp is Zelvora.dvp" has_value "$classes\\.dvp" "" "Zelvora.dvp"
+check ".dvp lists Zelvora.dvp to open with" has_value "$classes\\.dvp\\OpenWithProgids" "Zelvora.dvp" ""
+check "the type's Chinese name" has_value "$classes\\Zelvora.dvp" "" "Zelvora 加密文件"
+check "the type's own icon" has_value "$classes\\Zelvora.dvp\\DefaultIcon" "" "\"$exe_win\",-2"
+check "the open verb" has_value "$classes\\Zelvora.dvp\\shell\\open\\command" "" "$open_command"
+check "several .dvp on one command line" has_value "$classes\\Zelvora.dvp\\shell\\open" MultiSelectModel Player
+check "Open with: the application's verb" has_value "$classes\\Applications\\Zelvora.exe\\shell\\open\\command" "" "$open_command"
+check "Open with: under every type" wine reg query "$classes\\*\\OpenWithList\\Zelvora.exe"
+check "one installed programs entry" test "$(products)" = 1
+entry=$(entry_key)
+check "entry: version" has_value "$entry" DisplayVersion "$version"
+check "entry: publisher" has_value "$entry" Publisher "Zelvora"
+check "entry: install location" has_value "$entry" InstallLocation "$(win "$dir")\\"
+check "entry: icon" bash -c "wine reg query 'HKCU\\Software\\Microsoft\\Installer\\Products' /s /v ProductIcon 2>/dev/null | grep -q 'Zelvora.ico'"
+
+echo "== upgrade to $newer"
+check "msiexec /i of the newer exits 0" msiexec /i "$(win "$newer_msi")" /qn
+check "still one installed programs entry" test "$(products)" = 1
+entry=$(entry_key)
+check "entry: the newer version" has_value "$entry" DisplayVersion "$newer"
+check "files still there" test -f "$dir/Zelvora.exe" -a -f "$dir/zelvora-cli.exe"
+
+echo "== $version over $newer"
+log="$work/downgrade.log"
+check "msiexec /i of the older fails" bash -c "! wine msiexec /i '$(win "$msi")' /qn /l*v '$(win "$log")'"
+# Wine's quiet install logs no condition's text: the message is read from the package.
+check "with the message that a newer one is installed" \
+    bash -c "msiinfo export '$msi' LaunchCondition | grep -q 'A newer version of Zelvora is already installed.'"
+check "the newer one stays" has_value "$entry" DisplayVersion "$newer"
+
+echo "== uninstall"
+check "msiexec /x exits 0" msiexec /x "$(win "$newer_msi")" /qn
+check "no installed programs entry" test "$(products)" = 0
+for key in "$classes\\.dvp" "$classes\\Zelvora.dvp" "$classes\\Applications\\Zelvora.exe" \
+    "$classes\\*\\OpenWithList\\Zelvora.exe" 'HKCU\Software\Zelvora'; do
+    check "$key gone" no_key "$key"
+done
+after=$(snapshot)
+check "profile and HKCU\\Software as before" diff <(printf '%s\n' "$before") <(printf '%s\n' "$after")
+
+if [ "$failures" -gt 0 ]; then echo "installer: $failures checks failed"; exit 1; fi
+echo "installer: all checks passed"

@@ -714,6 +714,20 @@ uint64_t FileLength(const std::filesystem::path& path) {
     return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+namespace {
+// What tells that a file was written to: its size and its write and change times.
+void Stamp(HANDLE file, uint64_t (&stamp)[5]) {
+    FILE_STANDARD_INFO standard{};
+    FILE_BASIC_INFO basic{};
+    if (GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard))
+        stamp[0] = static_cast<uint64_t>(standard.EndOfFile.QuadPart);
+    if (GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) {
+        stamp[1] = static_cast<uint64_t>(basic.LastWriteTime.QuadPart);
+        stamp[2] = static_cast<uint64_t>(basic.ChangeTime.QuadPart);
+    }
+}
+}  // namespace
+
 InputFile::InputFile(std::filesystem::path path) : path_(std::move(path)) {
     // Windows itself answers "access denied" when a folder is opened as a file.
     const DWORD attributes = GetFileAttributesW(path_.wstring().c_str());
@@ -755,6 +769,7 @@ void InputFile::Classify(bool) {
         LARGE_INTEGER size{};
         if (!GetFileSizeEx(file, &size)) Fail(FileError::Action::Read, path_, GetLastError());
         size_ = static_cast<uint64_t>(size.QuadPart);
+        Stamp(file, stamp_);
     }
 }
 
@@ -783,6 +798,13 @@ size_t InputFile::Read(uint8_t* buffer, size_t count) {
     delivered_ += total;
     if (ended_ && size_ && delivered_ < *size_)
         Fail(FileError::Action::Read, path_, FileShrankReason);
+    if (ended_ && size_) {
+        // Written to while we read: what we have may mix old bytes and new.
+        uint64_t now[5] = {};
+        Stamp(Handle(handle_), now);
+        if (std::memcmp(now, stamp_, sizeof now) != 0 || delivered_ != *size_)
+            Fail(FileError::Action::Read, path_, FileChangedReason);
+    }
     return total;
 }
 

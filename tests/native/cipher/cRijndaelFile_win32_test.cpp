@@ -455,6 +455,33 @@ TEST_F(WindowsReplace, AFileThatAppearsMeanwhileIsLeftAlone) {
     EXPECT_EQ(Names(), (std::set<std::string>{"in", "out"}));
 }
 
+// Another program writes into the input while it is read (held at the first
+// chunk by the engine's hook): the result would mix old and new bytes, so it is
+// refused and the old output kept.
+TEST_F(FileCipher, InputWrittenToWhileReadIsRefused) {
+    WriteBytes(dir / "in", Counting(9'000'000, 5));
+    WriteBytes(dir / "out", Counting(10, 6));
+    cRijndael::SetChunkHookForTests([&](uint64_t chunks) {
+        if (chunks != 1) return;
+        const HANDLE file =
+            CreateFileW((dir / "in").wstring().c_str(), GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        // Behind the reading and at the same size: only the times can tell.
+        DWORD put = 0;
+        WriteFile(file, "changed", 7, &put, nullptr);
+        FILETIME later{};
+        GetSystemTimeAsFileTime(&later);
+        reinterpret_cast<ULARGE_INTEGER*>(&later)->QuadPart += 10'000'000;  // a second on
+        SetFileTime(file, nullptr, nullptr, &later);
+        CloseHandle(file);
+    });
+    const FileError e = CatchFileError([&] { cipher.FileEncryptOutcome(dir / "in", dir / "out"); });
+    cRijndael::SetChunkHookForTests(nullptr);
+    EXPECT_EQ(e.Reason(), FileChangedReason);
+    EXPECT_EQ(ReadBytes(dir / "out"), Counting(10, 6));
+    EXPECT_EQ(Names(), (std::set<std::string>{"in", "out"}));
+}
+
 }  // namespace
 
 // ---- A stop that nothing honours ----

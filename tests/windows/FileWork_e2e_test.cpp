@@ -421,9 +421,9 @@ TEST_P(FileWorkKeyTest, CancelsTheWork) {
         if (c.activateProgress && look.progress) {
             RECT frame{};
             GetWindowRect(look.progress, &frame);
-            const POINT caption = {(frame.left + frame.right) / 2,
-                                   frame.top + GetSystemMetrics(SM_CYFRAME) +
-                                       GetSystemMetrics(SM_CYCAPTION) / 2};
+            const POINT caption = {
+                (frame.left + frame.right) / 2,
+                frame.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
             // A click the X server lets pass unseen (the pointer just moved there)
             // is clicked again; each try waits for the activation to land.
             for (int attempt = 0; attempt < 5 && FocusOf(guiThread) != look.cancel; ++attempt) {

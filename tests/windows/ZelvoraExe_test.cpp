@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ZelvoraVersion.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -79,8 +81,11 @@ TEST(ZelvoraExe, VersionResourceNamesTheProduct) {
 
     EXPECT_EQ(VersionString(info, L"ProductName"), L"Zelvora");
     EXPECT_EQ(VersionString(info, L"FileDescription"), L"Zelvora text and file encryption");
-    EXPECT_EQ(VersionString(info, L"FileVersion"), L"1.1.0.0");
-    EXPECT_EQ(VersionString(info, L"ProductVersion"), L"1.1.0.0");
+    // The build's one version, as the configured header spells it.
+    const std::string version = ZELVORA_VERSION_TEXT;
+    const std::wstring expected(version.begin(), version.end());
+    EXPECT_EQ(VersionString(info, L"FileVersion"), expected);
+    EXPECT_EQ(VersionString(info, L"ProductVersion"), expected);
     EXPECT_EQ(VersionString(info, L"OriginalFilename"), L"Zelvora.exe");
     EXPECT_EQ(VersionString(info, L"LegalCopyright").rfind(L"Copyright (C) ", 0), 0u);
 
@@ -88,8 +93,9 @@ TEST(ZelvoraExe, VersionResourceNamesTheProduct) {
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
     EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010001u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+    constexpr DWORD numbers[] = {ZELVORA_VERSION_NUMBERS};
+    EXPECT_EQ(fixed->dwFileVersionMS, numbers[0] << 16 | numbers[1]);
+    EXPECT_EQ(fixed->dwFileVersionLS, numbers[2] << 16 | numbers[3]);
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 }
 

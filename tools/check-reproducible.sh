@@ -6,8 +6,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# One commit for both, taken now: a commit made while the first side builds
+# must not become the second side's.
+commit=$(git -C "$root" rev-parse HEAD)
 for side in a b; do
     git clone -q "$root" "$work/$side-clone"
+    git -C "$work/$side-clone" checkout -q "$commit"
     (cd "$work/$side-clone" && cmake --preset windows >/dev/null &&
         cmake --build --preset windows --target installer >/dev/null)
 done

@@ -132,6 +132,8 @@ public:
     // Milliseconds between a dialog's activation and its answer: well past the
     // 20 ms within which FileDialog would show it again.
     static constexpr UINT kSettleMs = 60;
+    // How many more settling times a message box may take to get the keyboard.
+    static constexpr int kSettleTries = 50;
 
     explicit Driver(std::vector<Step> steps) : steps_(std::move(steps)) {
         current_ = this;
@@ -288,6 +290,18 @@ private:
         }
         if (!dialog || !IsWindow(dialog)) return;
 
+        // A message box is looked at, and answered by keys, once it has the
+        // keyboard: the first box of a fresh Wine prefix can be shown well before
+        // its activation lands, and Enter pressed before then goes nowhere.
+        const HWND focus = GetFocus();
+        const bool focused = focus && (focus == dialog || IsChild(dialog, focus));
+        if (!NameField(dialog) && !focused && self->settleTries_++ < kSettleTries) {
+            const UINT_PTR again = SetTimer(nullptr, 0, kSettleMs, &Driver::AnswerProc);
+            self->waiting_.push_back({again, dialog});
+            return;
+        }
+        self->settleTries_ = 0;
+
         self->seen_.push_back(Look(dialog));
         if (self->next_ >= self->steps_.size()) {
             self->problems_.push_back("unexpected window: " + Utf8(self->seen_.back().title) +
@@ -352,6 +366,7 @@ private:
     std::vector<std::string> problems_;
     std::set<HWND> known_;
     std::vector<std::pair<UINT_PTR, HWND>> waiting_;
+    int settleTries_ = 0;
     HWND answered_ = nullptr;
     DWORD answeredAt_ = 0;
     HHOOK hook_ = nullptr;

@@ -469,9 +469,13 @@ TEST_F(FileCipher, InputWrittenToWhileReadIsRefused) {
         // Behind the reading and at the same size: only the times can tell.
         DWORD put = 0;
         WriteFile(file, "changed", 7, &put, nullptr);
-        FILETIME later{};
-        GetSystemTimeAsFileTime(&later);
-        reinterpret_cast<ULARGE_INTEGER*>(&later)->QuadPart += 10'000'000;  // a second on
+        FILETIME now{};
+        GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER ticks{};
+        ticks.LowPart = now.dwLowDateTime;
+        ticks.HighPart = now.dwHighDateTime;
+        ticks.QuadPart += 10'000'000;  // a second on
+        const FILETIME later{ticks.LowPart, ticks.HighPart};
         SetFileTime(file, nullptr, nullptr, &later);
         CloseHandle(file);
     });

@@ -4,8 +4,16 @@
 # installed programs entry; upgrades it with a newer package (one entry left,
 # the new files), refuses an older one over that, then uninstalls and checks
 # that the user's profile and HKCU are as they were before the first install.
+# In between, opens .dvp files through the shell and starts the Send to
+# shortcut's target with two files, and checks the installed program's window
+# from a small Windows program (packaging/shell-open.c).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# A display for the program's window, when the caller has none.
+if [ -z "${DISPLAY:-}" ] && [ -z "${ZELVORA_INSTALLER_TEST_XVFB:-}" ]; then
+    export ZELVORA_INSTALLER_TEST_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
 version=$(sed -n 's/^#define ZELVORA_VERSION "\(.*\)"$/\1/p' "$root/build/windows/generated/ZelvoraVersion.h")
 msi="$root/build/dist/Zelvora-$version-x64.msi"
 [ -f "$msi" ] || { echo "no $msi: make installer first" >&2; exit 2; }
@@ -96,6 +104,41 @@ check "entry: version" has_value "$entry" DisplayVersion "$version"
 check "entry: publisher" has_value "$entry" Publisher "Zelvora"
 check "entry: install location" has_value "$entry" InstallLocation "$(win "$dir")\\"
 check "entry: icon" bash -c "wine reg query 'HKCU\\Software\\Microsoft\\Installer\\Products' /s /v ProductIcon 2>/dev/null | grep -q 'Zelvora.ico'"
+
+echo "== opening files"
+# The helper: opens, starts and watches from inside Wine. A program it starts
+# keeps its output open, so that output goes to the terminal, never into $(...).
+helper="$work/shell-open.exe"
+x86_64-w64-mingw32-gcc -municode -O2 -Wall -o "$helper" "$root/packaging/shell-open.c"
+shell() { wine "$helper" "$@" </dev/null; }
+files="$work/files"
+mkdir -p "$files"
+for name in first.dvp second.dvp notes.txt photo.txt; do printf 'not encrypted: %s\n' "$name" >"$files/$name"; done
+waiting() { printf 'Zelvora - 等待密钥：%s（输入密钥后按 Enter）' "$1"; }
+# Windows's HKEY_CLASSES_ROOT shows HKCU\Software\Classes over the machine's
+# classes; Wine 8's is the machine's alone, and its ShellExecuteEx would not
+# find the per-user type. The installed keys are copied there, as they are,
+# for these steps, and deleted after them.
+for key in .dvp Zelvora.dvp; do
+    wine reg copy "$classes\\$key" "HKLM\\Software\\Classes\\$key" /s /f >/dev/null 2>&1
+done
+# A double-click: the shell's open verb on the .dvp, as the Explorer does.
+check "ShellExecuteEx opens first.dvp" shell open "$(win "$files/first.dvp")"
+check "Zelvora.exe asks for the key, then waits with first.dvp" \
+    shell caption "$exe_win" "$(waiting first.dvp)" 请输入密码
+# A second .dvp while the first waits: handed to the running one, which then waits with both.
+check "ShellExecuteEx opens second.dvp" shell open "$(win "$files/second.dvp")"
+check "one window, waiting with both files" shell caption "$exe_win" "$(waiting "2 个文件")" 请输入密码
+check "closing it ends the program" shell close "$exe_win"
+for key in .dvp Zelvora.dvp; do wine reg delete "HKLM\\Software\\Classes\\$key" /f >/dev/null 2>&1; done
+# Send to: the shortcut's target, started with the chosen files as its arguments.
+sendto_target=$(python3 "$root/packaging/read-lnk.py" "$roaming/Microsoft/Windows/SendTo/Zelvora.lnk" |
+    tr -d '\0' | sed -n 's/^target=//p')
+check "Send to starts its target with two files" \
+    shell start "$sendto_target" "$(win "$files/notes.txt")" "$(win "$files/photo.txt")"
+check "it asks for the key, then one window waits with both" \
+    shell caption "$exe_win" "$(waiting "2 个文件")" 请输入密码
+check "closing it ends the program" shell close "$exe_win"
 
 echo "== upgrade to $newer"
 check "msiexec /i of the newer exits 0" msiexec /i "$(win "$newer_msi")" /qn

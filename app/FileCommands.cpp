@@ -272,7 +272,10 @@ void ZelvoraCommands::ShowFileRun(const FileRun& run, const std::u16string& outp
 
 // ---- Files handed over by a drop or the command line ----
 
-void ZelvoraCommands::FilesArrived(const std::vector<std::u16string>& paths) {
+void ZelvoraCommands::FilesArrived(const std::vector<std::u16string>& arrived, bool joinWaiting) {
+    std::vector<std::u16string> paths;
+    if (joinWaiting) paths = waiting_;
+    paths.insert(paths.end(), arrived.begin(), arrived.end());
     waiting_.clear();
     if (paths.empty()) return;
     // A folder alone is refused at once, key or not: nothing inside it is taken.

@@ -47,9 +47,10 @@ public:
     // name ending in ".dvp" is decrypted, any other file encrypted); several are
     // each written beside themselves under the name the save dialog would have
     // proposed, then one message lists what became of each. Without a key the
-    // files wait for one (see RunWaitingFiles); a new arrival replaces what
-    // waited.
-    void FilesArrived(const std::vector<std::u16string>& paths);
+    // files wait for one (see RunWaitingFiles). A new drop replaces what waited;
+    // files that join (a second start of the program, as Explorer makes one per
+    // file opened together) come after it.
+    void FilesArrived(const std::vector<std::u16string>& paths, bool joinWaiting = false);
     // Enter in the key box: runs the files that wait for a key. False when none
     // wait.
     bool RunWaitingFiles();

@@ -634,7 +634,7 @@ void Zelvora::OnEnter(HWND focus) {
         OnCommand(GetDlgCtrlID(focus), BN_CLICKED);
 }
 
-void Zelvora::FilesArrived(const std::vector<std::u16string>& files) {
+void Zelvora::FilesArrived(const std::vector<std::u16string>& files, bool joinWaiting) {
     if (files.empty()) return;
     // Files that come while a command runs (a drop during the work or its
     // dialogs, a second start of the program) wait their turn, in order: run
@@ -645,7 +645,7 @@ void Zelvora::FilesArrived(const std::vector<std::u16string>& files) {
         return;
     }
     Running running(commandRunning_);
-    commands_.FilesArrived(files);
+    commands_.FilesArrived(files, joinWaiting);
 }
 
 void Zelvora::RunArrivals() {
@@ -804,9 +804,11 @@ LRESULT Zelvora::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         RunArrivals();
         return 0;
     case kStartFilesMessage: {
+        // From the command line, a second start or their turn after a command:
+        // they join files that wait for the key instead of replacing them.
         const std::vector<std::u16string> files = std::move(startFiles_);
         startFiles_.clear();
-        FilesArrived(files);
+        FilesArrived(files, true);
         CloseIfAsked();
         RunArrivals();
         return 0;

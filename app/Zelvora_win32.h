@@ -55,7 +55,7 @@ public:
     bool TranslateDialogMessage(MSG& msg);
     // The window's share of the files a drop or the command line hands over:
     // ignored while a command runs (its dialogs keep the window live).
-    void FilesArrived(const std::vector<std::u16string>& files);
+    void FilesArrived(const std::vector<std::u16string>& files, bool joinWaiting = false);
 
     // The font toggle's record and the data box's font, in points as the forms
     // runtime kept it (fractional sizes included).

@@ -550,6 +550,20 @@ TEST_F(DroppedFilesTest, ANewDropReplacesWhatWaitsAndAFileButtonLeavesIt) {
               (std::vector<std::u16string>{Name(At(u"two.txt")), Name(At(u"three.txt"))}));
 }
 
+// Files that join (a second start of the program with another file opened in
+// Explorer) come after those that wait for the key, instead of replacing them.
+TEST_F(DroppedFilesTest, JoiningFilesAreAddedToWhatWaits) {
+    window.keyText = u"";
+    Drop({At(u"one.dvp")});
+    window.events.clear();
+    commands.FilesArrived({Name(At(u"two.dvp"))}, true);
+    EXPECT_EQ(window.events, (Events{MessageEvent(u"请输入密码"),
+                                     CaptionEvent(u"Zelvora - 等待密钥：2 个文件" + kWaitingSuffix),
+                                     FocusKeyBoxEvent()}));
+    EXPECT_EQ(commands.WaitingFiles(),
+              (std::vector<std::u16string>{Name(At(u"one.dvp")), Name(At(u"two.dvp"))}));
+}
+
 TEST_F(DroppedFilesTest, AFolderAloneIsRefusedKeyOrNot) {
     fs::create_directory(At(u"资料"));
     Write(At(u"资料") / "inside.txt", Pattern(3));

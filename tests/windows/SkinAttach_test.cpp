@@ -1002,7 +1002,12 @@ TEST_F(SkinEngine, ADialogTakingTheActivationFromTheFormIsAttached) {
     const int calls = Log().calls[WM_ACTIVATE];
 
     WindowGuard dialog(TopLevel(L"#32770", WS_POPUP | WS_CAPTION | WS_VISIBLE));
-    skin_test::Pump();
+    // In a Wine virtual desktop the activation can land a little after the
+    // window shows (more so right after another test's dialogs): waited for.
+    for (int i = 0; i < 300 && GetActiveWindow() != dialog.get(); ++i) {
+        skin_test::Pump();
+        if (GetActiveWindow() != dialog.get()) Sleep(10);
+    }
 
     ASSERT_EQ(GetActiveWindow(), dialog.get());
     EXPECT_GT(Log().calls[WM_ACTIVATE], calls);

@@ -585,9 +585,17 @@ void ReplacingFile::Commit() {
     // In place. What follows cannot take it back: failures are remarks, not errors.
     // The mode first, then the access list, which sets the group bits to its mask.
     fchmod(fd, existing_.known ? static_cast<mode_t>(mode_ & 0777) : NewFileMode());
-    for (const auto& [attribute, value] : extras)
+    for (const auto& [attribute, value] : extras) {
+        // One the new file already has as it was (a security label the folder
+        // gave it) needs no setting, which an ordinary user may not be allowed.
+        std::string present(value.size(), '\0');
+        if (fgetxattr(fd, attribute.c_str(), present.data(), present.size()) ==
+                static_cast<ssize_t>(value.size()) &&
+            present == value)
+            continue;
         if (fsetxattr(fd, attribute.c_str(), value.data(), value.size(), 0) != 0)
             extrasFailed = true;
+    }
     remarks_.extrasNotKept = extrasFailed;
     // fsync has already said whether the bytes reached the disk.
     close(fd);

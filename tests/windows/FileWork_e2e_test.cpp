@@ -42,6 +42,7 @@ using zelvora_test::EncryptedWith;
 using zelvora_test::kBeforePanelDate;
 using zelvora_test::MakeDrop;
 using zelvora_test::Pattern;
+using zelvora_test::PressKey;
 using zelvora_test::ReadBytes;
 using zelvora_test::RunLoopUntil;
 using zelvora_test::Text;
@@ -358,20 +359,6 @@ TEST_F(FileWorkTest, ClosingMidWayAsksThenStopsCleanly) {
 }
 
 // ---- The keyboard during the work ----
-
-void SendKey(WORD vk, bool up) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &input, sizeof input);
-}
-
-void PressKey(WORD vk) {
-    SendKey(vk, false);
-    SendKey(vk, true);
-}
 
 // A left click at a point of the screen, as the mouse gives it.
 void ClickAt(POINT at) {

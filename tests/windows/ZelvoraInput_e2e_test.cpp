@@ -39,29 +39,14 @@ using zelvora_test::EncryptedWith;
 using zelvora_test::kPanelDate;
 using zelvora_test::MakeDrop;
 using zelvora_test::Pattern;
+using zelvora_test::PressKey;
 using zelvora_test::ReadBytes;
 using zelvora_test::RunLoopUntil;
+using zelvora_test::SendKey;
 using zelvora_test::Text;
 using zelvora_test::WriteBytes;
 
 // ---- Input as a person's keyboard and mouse give it ----
-
-void SendKey(WORD vk, bool up) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &input, sizeof input);
-}
-
-// A key pressed and let go while the held keys (Ctrl, Shift) are down.
-void PressKey(WORD vk, std::initializer_list<WORD> held = {}) {
-    for (WORD h : held) SendKey(h, false);
-    SendKey(vk, false);
-    SendKey(vk, true);
-    for (WORD h : held) SendKey(h, true);
-}
 
 // Characters as an input method delivers them, whatever the keyboard layout.
 void TypeText(const std::wstring& text) {

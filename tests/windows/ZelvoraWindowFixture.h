@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,25 @@
 #include "windows/TestFiles.h"
 
 namespace zelvora_test {
+
+// ---- Keys as a person's keyboard gives them (SendInput) ----
+
+inline void SendKey(WORD vk, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof input);
+}
+
+// A key pressed and let go while the held keys (Ctrl, Shift) are down.
+inline void PressKey(WORD vk, std::initializer_list<WORD> held = {}) {
+    for (WORD h : held) SendKey(h, false);
+    SendKey(vk, false);
+    SendKey(vk, true);
+    for (WORD h : held) SendKey(h, true);
+}
 
 constexpr int32_t kBeforePanelDate = 41018;  // 19 April 2012
 constexpr int32_t kPanelDate = 41019;        // 20 April 2012

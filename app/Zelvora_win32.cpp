@@ -389,6 +389,11 @@ void Zelvora::RunFileWork(const std::u16string& fileName, const std::function<vo
     progressPosition_ = 0;
     HWND focus = GetFocus();
     EnableCommandButtons(false);
+    // The button that started the work is disabled now and has let the keyboard
+    // go: it goes to the data box, where typing (and Esc) still reaches us.
+    const HWND holder = GetFocus();
+    if (GetActiveWindow() == hwnd_ && (!holder || !IsWindowEnabled(holder)))
+        SetFocus(Control(ControlId::Text1));
 
     // The worker has the cipher to itself until it ends; it tells the end by a
     // message, which wakes this loop.
@@ -416,7 +421,9 @@ void Zelvora::RunFileWork(const std::u16string& fileName, const std::function<vo
         if (got < 0) continue;
         // Esc cancels the work, from the main window or the progress window, as
         // in any progress dialog of the system.
-        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE &&
+        // (WM_SYSKEYDOWN: what an active window gets when nothing in it has the keyboard.)
+        if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
+            msg.wParam == VK_ESCAPE &&
             (Within(hwnd_, msg.hwnd) || Within(progressWindow_, msg.hwnd))) {
             AskStop(link, progressWindow_);
             continue;

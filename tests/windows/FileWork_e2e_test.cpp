@@ -385,6 +385,9 @@ struct KeyCancel {
     const char* name;
     bool activateProgress;  // clicked on its caption first
     WORD key;
+    // Where the keyboard is when the work starts: a file button, which the
+    // work disables, lets it go.
+    ControlId focus = ControlId::Text1;
 };
 
 class FileWorkKeyTest : public FileWorkTest, public ::testing::WithParamInterface<KeyCancel> {};
@@ -394,7 +397,7 @@ TEST_P(FileWorkKeyTest, CancelsTheWork) {
     Type(ControlId::txtPassword, L"abc");
     const HWND main = window->Handle();
     SetForegroundWindow(main);
-    SetFocus(Control(ControlId::Text1));
+    SetFocus(Control(c.focus));
     const DWORD guiThread = GetCurrentThreadId();
     ChunkHold hold({1});
     Driver driver({{Act::Ok}});  // the closing list
@@ -446,6 +449,8 @@ TEST_P(FileWorkKeyTest, CancelsTheWork) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, FileWorkKeyTest,
                          ::testing::Values(KeyCancel{"EscInTheMainWindow", false, VK_ESCAPE},
+                                           KeyCancel{"EscAfterAFileButtonHadTheKeyboard", false,
+                                                     VK_ESCAPE, ControlId::cmdFileEncrypt},
                                            KeyCancel{"EscInTheProgressWindow", true, VK_ESCAPE},
                                            KeyCancel{"SpaceOnCancel", true, VK_SPACE}),
                          [](const auto& info) { return std::string(info.param.name); });

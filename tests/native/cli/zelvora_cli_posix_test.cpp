@@ -427,7 +427,9 @@ TEST_F(CliProgram, KeyFileIsReadToItsFirstLineOnly) {
                         "code=$?; kill $! 2>/dev/null; exit $code"),
                   c.code);
         EXPECT_EQ(Err(), c.err);
-        if (c.code == 0) EXPECT_EQ(ReadFile(dir / "c.dvp"), ReadFile(dir / "expected.dvp"));
+        if (c.code == 0) {
+            EXPECT_EQ(ReadFile(dir / "c.dvp"), ReadFile(dir / "expected.dvp"));
+        }
     }
 }
 

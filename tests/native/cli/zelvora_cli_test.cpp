@@ -159,6 +159,12 @@ TEST_F(Cli, UsageErrorsSayWhatIsWrong) {
         {{"encrypt-text", "--key-bits"}, "needs a value"},
         {{"encrypt-text", "--key"}, "unknown option '--key'"},
         {{"encrypt-text", "--key-file"}, "needs a file name"},
+        // Near misses of the option table: an empty value, a switch given one.
+        {{"encrypt-text", "--key-bits="}, "not ''"},
+        {{"encrypt-text", "--key-file="}, "needs a file name"},
+        {{"encrypt-text", "--lossy=yes"}, "unknown option '--lossy=yes'"},
+        {{"encrypt-text", "-x"}, "unknown option '-x'"},
+        {{"encrypt-file", "a", "b", "--force"}, "--force is for decrypt-file only"},
         // No key file and no terminal to ask on: a script must say where the key is.
         {{"encrypt-file", P("plain.txt"), P("c.dvp")}, "no key"},
     };

@@ -1,0 +1,236 @@
+#include "cli/CliOptions.h"
+
+#include <iterator>
+#include <string_view>
+
+namespace {
+
+// What an option does with its value (empty for a switch): nothing when it
+// takes it, otherwise what is wrong with it.
+using Apply = std::optional<std::string> (*)(CliOptions&, const std::string& value);
+
+struct Option {
+    std::string_view name;
+    std::string_view shortName;  // or empty
+    // Shown after the name in --help; empty for a switch, which takes no value.
+    std::string_view valueName;
+    // Said when the value is missing at the end of the command line.
+    std::string_view valueMissing;
+    // Lines of --help, the first beside the name.
+    std::string_view help;
+    Apply apply;
+};
+
+constexpr Option kOptions[] = {
+    {"--key-bits", "", "128|192|256", "--key-bits needs a value: 128, 192 or 256",
+     "key size (default 128)",
+     [](CliOptions& o, const std::string& v) -> std::optional<std::string> {
+         if (v != "128" && v != "192" && v != "256")
+             return "--key-bits must be 128, 192 or 256, not '" + v + "'";
+         o.keyBits = std::stoi(v);
+         return std::nullopt;
+     }},
+    {"--hex-key", "", "", "",
+     "the key text is hexadecimal digits; used as bytes when they\n"
+     "give exactly key-bits/8 bytes, otherwise as text (as the\n"
+     "program's hex mode does)",
+     [](CliOptions& o, const std::string&) -> std::optional<std::string> {
+         o.hexKey = true;
+         return std::nullopt;
+     }},
+    {"--key-file", "", "PATH", "--key-file needs a file name",
+     "the key is the first line of PATH (UTF-8, or UTF-16\n"
+     "with its byte-order mark; the line ending and a\n"
+     "leading byte-order mark not counted). Reading stops\n"
+     "at the first line end; a line over 4,096 bytes, or\n"
+     "one with control characters (a file of raw bytes),\n"
+     "is refused. A terminal as PATH is asked without echo.\n"
+     "OUT may not be the key file.",
+     [](CliOptions& o, const std::string& v) -> std::optional<std::string> {
+         if (v.empty()) return "--key-file needs a file name";
+         o.keyFile = v;
+         return std::nullopt;
+     }},
+    {"--force", "", "", "",
+     "decrypt-file: write the decrypted bytes even when the key\n"
+     "looks wrong (exit 5 all the same), but only to a name\n"
+     "where no file exists yet",
+     [](CliOptions& o, const std::string&) -> std::optional<std::string> {
+         o.force = true;
+         return std::nullopt;
+     }},
+    {"--lossy", "", "", "",
+     "go on with a key or text that code page 936 cannot\n"
+     "hold whole (its missing characters become '?' or\n"
+     "look-alikes)",
+     [](CliOptions& o, const std::string&) -> std::optional<std::string> {
+         o.lossy = true;
+         return std::nullopt;
+     }},
+    {"--help", "-h", "", "", "this text",
+     [](CliOptions& o, const std::string&) -> std::optional<std::string> {
+         o.help = true;
+         return std::nullopt;
+     }},
+    {"--version", "", "", "", "the program's version",
+     [](CliOptions& o, const std::string&) -> std::optional<std::string> {
+         o.version = true;
+         return std::nullopt;
+     }},
+};
+
+const Option* FindOption(std::string_view name) {
+    for (const Option& option : kOptions)
+        if (name == option.name || (!option.shortName.empty() && name == option.shortName))
+            return &option;
+    return nullptr;
+}
+
+constexpr std::string_view kCommands =
+    "usage: zelvora-cli COMMAND [OPTIONS] [IN OUT]\n"
+    "\n"
+    "commands:\n"
+    "  encrypt-file IN OUT   encrypt file IN into OUT (the .dvp format)\n"
+    "  decrypt-file IN OUT   decrypt the .dvp file IN into OUT\n"
+    "                        IN may be - for standard input, OUT - for standard output\n"
+    "  encrypt-text          standard input to grouped hexadecimal on standard output\n"
+    "  decrypt-text          grouped hexadecimal on standard input to text on standard output\n"
+    "\n"
+    "options (before or after the file names):\n";
+
+constexpr std::string_view kDetails =
+    "\n"
+    "Without --key-file the key is asked for on the terminal, without echo. The key\n"
+    "is never taken from the command line, where other users and the shell history\n"
+    "would see it. Key text becomes code page 936 (GBK) bytes exactly as in the\n"
+    "program, so files and text made by either open in the other.\n"
+    "\n"
+    "A key, or a text to encrypt, with characters that code page 936 cannot hold is\n"
+    "refused (exit 3) with the first of them and its position, since they would\n"
+    "become '?' or a look-alike: the key would be a different, weaker key and the\n"
+    "text would not come back. --lossy uses them as they come out all the same.\n"
+    "\n"
+    "Text is UTF-8, taken and given byte for byte: nothing is added or removed at the\n"
+    "end (echo adds a line break; printf '%s' does not). Decrypted text ends before\n"
+    "its first NUL, as in the program's data box: the zero padding goes, and so does\n"
+    "whatever followed a NUL inside the text.\n"
+    "\n"
+    "Files: IN is read to its end, so a pipe gives all its bytes; a file that another\n"
+    "program writes into while it is read is refused (its size or times moved), as\n"
+    "the result would mix old and new bytes. Files of /proc and /sys are read as\n"
+    "streams. A named pipe nobody writes into is given up after 5 seconds, and a\n"
+    "device other than a terminal is refused. OUT is written to a temporary file\n"
+    "beside it that nobody else can read, which replaces OUT only once complete\n"
+    "and on the disk; on POSIX systems it then takes on the old OUT's mode, owner,\n"
+    "group, access list and extended attributes, and a note says what could not be\n"
+    "kept (another user's file becomes yours; other hard links of the old OUT keep\n"
+    "the old content). A stop that comes once OUT has begun to take its place waits\n"
+    "until it is in place, and is then told as written. /dev/stdout as OUT is -.\n"
+    "On any failure, on Ctrl+C, or when the process is killed, an existing OUT\n"
+    "is left as it was. A symbolic link as OUT is written through: the file it leads to is\n"
+    "replaced; not a link another user made in a shared sticky folder such as /tmp.\n"
+    "OUT that is a folder, device, pipe or socket is refused. Decrypting\n"
+    "a file onto itself (under any name or link) is refused: with a wrong key the\n"
+    "only copy would be lost. Standard output (-) gets the bytes as they are made,\n"
+    "with no temporary file: after a failure part of the output may already be\n"
+    "out. A file named - is given as ./-.\n"
+    "\n"
+    "A wrong key: the last block of a .dvp file holds the number of bytes in it\n"
+    "and zeros before that number. When it decrypts to anything else, the key (or\n"
+    "key size) is wrong, and nothing is written (exit 5); about one wrong key in\n"
+    "255 slips through. An ordinary file's last block is tested before anything\n"
+    "else, so this costs nothing however large the file. Standard input is tested\n"
+    "when it ends: to a file, nothing is written; to standard output (-) the last\n"
+    "chunk (up to 4,000,000 bytes) is held back, but every byte before it has\n"
+    "already gone out, and the message says how many. Decrypted text (decrypt-text)\n"
+    "has no such block, and a wrong key there cannot be told.\n"
+    "\n"
+    "exit codes:\n"
+    "  0  done\n"
+    "  1  unforeseen failure\n"
+    "  2  wrong command line, or no key (no --key-file and no terminal)\n"
+    "  3  refused: empty key, key file not UTF-8 text, key or text that code page\n"
+    "     936 cannot hold (without --lossy), no data, text not hexadecimal,\n"
+    "     ciphertext length not a multiple of 16, decrypting a file onto itself,\n"
+    "     OUT that is the key file; nothing written\n"
+    "  4  a file or standard output could not be read or written (the message\n"
+    "     names it and why)\n"
+    "  5  wrong key or key size: the last block is not what the right key gives.\n"
+    "     Nothing is written; with --force the decrypted bytes are written to an\n"
+    "     OUT that did not exist (an existing OUT is kept, and the message says so)\n"
+    "  128+N  stopped by signal N: 130 for Ctrl+C (also Ctrl+Break on Windows),\n"
+    "     143 for SIGTERM, 129 for SIGHUP; the temporary file is removed and an\n"
+    "     existing OUT is left as it was. A stop that came too late to keep OUT\n"
+    "     from being written is said so, with the exit code of the work done\n"
+    "\n"
+    "On a terminal, the file commands show on standard error how far they are,\n"
+    "how fast and how long is left; nothing when standard error is not a terminal.\n";
+
+// Where an option's help starts: past the longest "--name VALUE" and two spaces.
+constexpr size_t kHelpColumn = 26;
+
+}  // namespace
+
+std::optional<std::string> ParseCliOptions(const std::vector<std::string>& args, CliOptions& o) {
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            if (o.command.empty())
+                o.command = arg;
+            else
+                o.files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // --name=value and --name value are the same.
+        std::string name = arg;
+        std::optional<std::string> value;
+        const auto eq = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        }
+        const Option* option = FindOption(name);
+        // A switch given a value is not that switch.
+        if (!option || (option->valueName.empty() && value))
+            return "unknown option '" + arg + "'";
+        if (!option->valueName.empty() && !value) {
+            if (i + 1 == args.size()) return std::string(option->valueMissing);
+            value = args[++i];
+        }
+        if (auto error = option->apply(o, value.value_or(std::string()))) return error;
+    }
+    if (o.help || o.version) return std::nullopt;
+    if (o.command.empty()) return "no command given";
+    const bool textCommand = o.command == "encrypt-text" || o.command == "decrypt-text";
+    if (!o.FileCommand() && !textCommand) return "unknown command '" + o.command + "'";
+    if (o.FileCommand() && o.files.size() != 2)
+        return o.command + " needs two file names, IN and OUT";
+    if (textCommand && !o.files.empty())
+        return o.command + " reads standard input and takes no file names";
+    if (o.force && o.command != "decrypt-file") return "--force is for decrypt-file only";
+    return std::nullopt;
+}
+
+std::string CliHelp() {
+    std::string help(kCommands);
+    for (const Option& option : kOptions) {
+        std::string head = "  " + std::string(option.name);
+        if (!option.valueName.empty()) head += " " + std::string(option.valueName);
+        head.resize(kHelpColumn, ' ');
+        std::string_view lines = option.help;
+        for (bool first = true; !lines.empty(); first = false) {
+            const auto end = lines.find('\n');
+            help += first ? head : std::string(kHelpColumn, ' ');
+            help += lines.substr(0, end);
+            help += '\n';
+            lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
+        }
+    }
+    help += kDetails;
+    return help;
+}

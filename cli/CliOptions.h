@@ -1,0 +1,31 @@
+#pragma once
+// zelvora-cli's command line: one table of options, which both the parser and
+// the options part of --help read, so an option cannot be taken without being
+// told or told without being taken.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CliOptions {
+    std::string command;
+    std::vector<std::string> files;
+    int32_t keyBits = 128;
+    bool hexKey = false;
+    bool lossy = false;
+    bool force = false;
+    std::optional<std::string> keyFile;
+    bool help = false;
+    bool version = false;
+
+    bool FileCommand() const { return command == "encrypt-file" || command == "decrypt-file"; }
+};
+
+// Fills options from args (without the program's own name). Returns what is
+// wrong with the command line, for the usage exit, or nothing when it is sound.
+std::optional<std::string> ParseCliOptions(const std::vector<std::string>& args,
+                                           CliOptions& options);
+
+// The whole --help text.
+std::string CliHelp();

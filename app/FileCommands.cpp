@@ -13,6 +13,7 @@
 
 #include "app/StatusAndTextBox.h"
 #include "common/FileError.h"
+#include "common/TextForms.h"
 
 namespace {
 
@@ -113,12 +114,6 @@ std::u16string WriteAnywayQuestion(const std::vector<std::u16string>& said,
     return Lines(said) +
            u"\r\n\r\n还没有写入任何文件：用这个密钥解密出的数据很可能是乱码。\r\n仍要把它写入“" +
            output + u"”吗？";
-}
-
-std::u16string Count(size_t n) {
-    std::u16string digits;
-    for (const char c : std::to_string(n)) digits.push_back(static_cast<char16_t>(c));
-    return digits;
 }
 
 }  // namespace
@@ -251,7 +246,7 @@ std::u16string RemarksText(const ReplaceRemarks& remarks) {
     if (remarks.ownerNotKept) text += u"原文件属于另一个用户或组，新文件现在属于你。";
     if (remarks.extrasNotKept) text += u"原文件的访问控制列表、扩展属性或数据流没有全部保留下来。";
     if (remarks.otherNames > 0)
-        text += u"原文件另有 " + Count(remarks.otherNames) +
+        text += u"原文件另有 " + DecimalText(remarks.otherNames) +
                 u" 个名称（硬链接），这些名称下仍是原来的内容。";
     return text;
 }
@@ -319,7 +314,7 @@ bool ZelvoraCommands::RunWaitingFiles() {
 void ZelvoraCommands::ShowWaitingStatus() {
     if (waiting_.empty()) return;
     const std::u16string what =
-        waiting_.size() == 1 ? FileNameOf(waiting_[0]) : Count(waiting_.size()) + u" 个文件";
+        waiting_.size() == 1 ? FileNameOf(waiting_[0]) : DecimalText(waiting_.size()) + u" 个文件";
     Status(window_, u"等待密钥：" + what + u"（输入密钥后按 Enter）");
 }
 
@@ -397,12 +392,12 @@ void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
 
     std::u16string summary;
     if (!written.empty()) {
-        summary += u"已写入 " + Count(written.size()) + u" 个文件：";
+        summary += u"已写入 " + DecimalText(written.size()) + u" 个文件：";
         for (const std::u16string& line : written) summary += u"\r\n" + line;
     }
     if (!notWritten.empty()) {
         if (!summary.empty()) summary += u"\r\n\r\n";
-        summary += u"未写入或有问题的 " + Count(notWritten.size()) + u" 个文件：";
+        summary += u"未写入或有问题的 " + DecimalText(notWritten.size()) + u" 个文件：";
         for (const std::u16string& line : notWritten) summary += u"\r\n" + line;
     }
     window_.ShowMessage(summary,

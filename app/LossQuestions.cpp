@@ -4,13 +4,9 @@
 
 #include "common/AnsiText.h"
 #include "common/LostCharacters.h"
+#include "common/TextForms.h"
 
 namespace {
-
-std::u16string Decimal(size_t value) {
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
 
 bool Agreed(MainWindowPort& window, const std::u16string& question) {
     return window.AskYesNo(question, MessageIcon::Exclamation, Answer::No) == Answer::Yes;
@@ -25,13 +21,13 @@ std::u16string KeyLossQuestion(const std::u16string& firstLost, const std::u16st
 
 std::u16string DataLossQuestion(size_t lostCount, const std::u16string& firstLost,
                                 const std::u16string& becomes) {
-    return u"数据中有 " + Decimal(lostCount) + u" 个字符不能用 GBK 编码保存（例如“" + firstLost +
-           u"”加密后会变成“" + becomes + u"”），无法还原。\r\n是否继续加密？";
+    return u"数据中有 " + DecimalText(lostCount) + u" 个字符不能用 GBK 编码保存（例如“" +
+           firstLost + u"”加密后会变成“" + becomes + u"”），无法还原。\r\n是否继续加密？";
 }
 
 std::u16string LongKeyQuestion(size_t keyBytes, int32_t keyBits, const std::u16string& counted) {
-    return u"密钥有 " + Decimal(keyBytes) + u" 个字节（GBK 编码），" + Decimal(keyBits) +
-           u" 位密钥只用前 " + Decimal(keyBits / 8) + u" 个字节（“" + counted +
+    return u"密钥有 " + DecimalText(keyBytes) + u" 个字节（GBK 编码），" + DecimalText(keyBits) +
+           u" 位密钥只用前 " + DecimalText(keyBits / 8) + u" 个字节（“" + counted +
            u"”），其后的字符不起作用：只在其后不同的密钥是同一个密钥。\r\n是否继续？";
 }
 

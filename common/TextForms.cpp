@@ -99,3 +99,8 @@ std::vector<uint8_t> KeyBytesFromText(const std::u16string& keyText, bool hexMod
 std::u16string TextBeforeFirstNul(const std::u16string& text) {
     return text.substr(0, text.find(u'\0'));
 }
+
+std::u16string DecimalText(uint64_t value) {
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}

@@ -29,3 +29,6 @@ bool KeyIsHexDigits(const std::u16string& keyText, bool hexMode, int32_t keyBits
 // always kept text only up to the first of them, and texts stored over the years
 // were read back that way.
 std::u16string TextBeforeFirstNul(const std::u16string& text);
+
+// A count as the messages show it: plain decimal digits, no grouping.
+std::u16string DecimalText(uint64_t value);

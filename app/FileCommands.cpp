@@ -116,6 +116,22 @@ std::u16string WriteAnywayQuestion(const std::vector<std::u16string>& said,
            output + u"”吗？";
 }
 
+// Outcomes that leave the user without the file they asked for, for a reason
+// they are told about. A cancel is their own doing.
+bool EndedInFailure(cRijndael::FileOutcome outcome) {
+    switch (outcome) {
+    case cRijndael::FileOutcome::WrongKeyNotWritten:
+    case cRijndael::FileOutcome::SizeError:
+    case cRijndael::FileOutcome::OutputIsInput:
+        return true;
+    case cRijndael::FileOutcome::Written:
+    case cRijndael::FileOutcome::WrongKeyWritten:
+    case cRijndael::FileOutcome::Cancelled:
+        break;
+    }
+    return false;
+}
+
 }  // namespace
 
 void ZelvoraCommands::cmdFileEncrypt_Click() {
@@ -218,8 +234,10 @@ ZelvoraCommands::FileRun ZelvoraCommands::RunOnFile(
             try {
                 cipher.SetCipherKey(key, keyBits);
                 run.outcome = call(cipher);
+                link.failed = EndedInFailure(run.outcome);
             } catch (const FileError& error) {
                 run.failure = error;
+                link.failed = true;
             } catch (...) {
                 // Given to the window's own handling, on its thread, as before.
                 unforeseen = std::current_exception();

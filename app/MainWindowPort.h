@@ -27,6 +27,10 @@ struct FileWorkLink {
     // input's length (0 when unknown, for a stream).
     std::atomic<uint64_t> done{0};
     std::atomic<uint64_t> total{0};
+    // Set by the work before it returns when it ended in a failure the user is
+    // then told about (a file that could not be read or written, a refusal, a
+    // wrong key): the window shows it as an error until that message is read.
+    std::atomic<bool> failed{false};
 };
 
 class MainWindowPort {

@@ -128,6 +128,7 @@ std::unique_ptr<Zelvora> Zelvora::Start(HINSTANCE instance, const StartOptions& 
                                 CW_USEDEFAULT, rc.right - rc.left, rc.bottom - rc.top, nullptr,
                                 nullptr, instance, window.get());
     if (!hwnd || !window->CreateControls()) return nullptr;
+    window->taskbar_.Attach(hwnd, options.taskbarList);
 
     // 2. Load, 3. Initialize, 4. shown with the focus in the data box.
     window->Load(options);
@@ -349,12 +350,14 @@ void Zelvora::SetCaption(const std::u16string& caption) {
 }
 
 void Zelvora::ShowMessage(const std::u16string& text, MessageIcon icon) {
+    const TaskbarProgress::MessageBoxShown shown(taskbar_);
     MessageBoxW(hwnd_, Wide(text), Wide(AppTitle), MB_OK | mCommon::MessageBoxIconStyle(icon));
 }
 
 Answer Zelvora::AskYesNo(const std::u16string& text, MessageIcon icon, Answer defaultAnswer) {
     const UINT style = MB_YESNO | mCommon::MessageBoxIconStyle(icon) |
                        (defaultAnswer == Answer::No ? MB_DEFBUTTON2 : MB_DEFBUTTON1);
+    const TaskbarProgress::MessageBoxShown shown(taskbar_);
     return MessageBoxW(hwnd_, Wide(text), Wide(AppTitle), style) == IDYES ? Answer::Yes
                                                                           : Answer::No;
 }
@@ -445,6 +448,7 @@ void Zelvora::RunFileWork(const std::u16string& fileName, const std::function<vo
         progressBar_ = nullptr;
         progressName_ = nullptr;
     }
+    taskbar_.WorkEnded(link.failed.load());
     work_ = nullptr;
     EnableCommandButtons(true);
     if (focus && IsWindow(focus) && IsWindowEnabled(focus)) SetFocus(focus);
@@ -470,6 +474,7 @@ void Zelvora::OnWorkTimer() {
     if (position > progressPosition_) {
         progressPosition_ = position;
         SendMessageW(progressBar_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+        taskbar_.ProgressMoved(position, kProgressRange);
     }
 }
 
@@ -510,6 +515,7 @@ void Zelvora::ShowProgressWindow() {
     // Shown without taking the activation: the user's typing stays where it was.
     ShowWindow(progressWindow_, SW_SHOWNOACTIVATE);
     UpdateWindow(progressWindow_);
+    taskbar_.ProgressShown(kProgressRange);
 }
 
 void Zelvora::OnClose() {
@@ -528,8 +534,10 @@ void Zelvora::OnClose() {
             question +=
                 u"\r\n（另有 " + Decimal(arrivals_.size()) + u" 个文件在等待，它们不会被处理。）";
         closeQuestionOpen_ = true;
+        taskbar_.MessageBoxOpened();
         const int answer = MessageBoxW(hwnd_, Wide(question), Wide(AppTitle),
                                        MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+        taskbar_.MessageBoxClosed();
         closeQuestionOpen_ = false;
         if (answer != IDYES && answer != kQuestionOutlived) return;
     }
@@ -765,6 +773,8 @@ LRESULT CALLBACK Zelvora::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 }
 
 LRESULT Zelvora::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    // A registered message: no case label can name it.
+    if (taskbar_.OnShellMessage(msg)) return 0;
     switch (msg) {
     case WM_COMMAND:
         OnCommand(LOWORD(wParam), HIWORD(wParam));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/MainWindowPort.h"
+#include "app/TaskbarProgress_win32.h"
 #include "app/ZelvoraCommands.h"
 #include "app/ZelvoraLayout.h"
 
@@ -33,6 +34,9 @@ public:
         // Files named on the command line: handled as if dropped on the window,
         // once its message loop runs.
         std::vector<std::u16string> files;
+        // Makes the taskbar list once the shell says the window's button is
+        // there; the system's ITaskbarList3 when empty. Tests put in a fake.
+        TaskbarListFactory taskbarList;
     };
 
     // The whole start-up: every control created hidden, the load steps (skin,
@@ -153,6 +157,8 @@ private:
     // Files that came while a command ran, in order, for when it is over.
     std::vector<std::u16string> arrivals_;
     HWND progressName_ = nullptr;
+    // The file work's progress on the taskbar button.
+    TaskbarProgress taskbar_;
     std::vector<std::u16string> startFiles_;
     ZelvoraCommands commands_{*this};
 };

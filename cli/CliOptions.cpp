@@ -196,8 +196,7 @@ std::optional<std::string> ParseCliOptions(const std::vector<std::string>& args,
         }
         const Option* option = FindOption(name);
         // A switch given a value is not that switch.
-        if (!option || (option->valueName.empty() && value))
-            return "unknown option '" + arg + "'";
+        if (!option || (option->valueName.empty() && value)) return "unknown option '" + arg + "'";
         if (!option->valueName.empty() && !value) {
             if (i + 1 == args.size()) return std::string(option->valueMissing);
             value = args[++i];

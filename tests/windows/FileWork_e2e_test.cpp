@@ -29,6 +29,7 @@
 #include "app/Zelvora_win32.h"
 #include "cipher/cRijndael.h"
 #include "skin/SkinProps.h"
+#include "windows/ChunkHold.h"
 #include "windows/DialogDriver.h"
 #include "windows/ZelvoraWindowFixture.h"
 
@@ -38,6 +39,7 @@ namespace fs = std::filesystem;
 using dialog_driver::Act;
 using dialog_driver::Driver;
 using zelvora_test::Bytes;
+using zelvora_test::ChunkHold;
 using zelvora_test::EncryptedWith;
 using zelvora_test::kBeforePanelDate;
 using zelvora_test::MakeDrop;
@@ -52,35 +54,6 @@ constexpr size_t kChunk = 4'000'000;
 // Four chunks: three full ones and five bytes.
 constexpr size_t kBigSize = 3 * kChunk + 5;
 constexpr DWORD kWait = 10000;
-
-// Holds the engine after the chosen chunks until the test lets it go on.
-class ChunkHold {
-public:
-    explicit ChunkHold(std::set<uint64_t> at) : at_(std::move(at)) {
-        for (auto& e : held_) e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        for (auto& e : release_) e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        cRijndael::SetChunkHookForTests([this](uint64_t chunks) {
-            if (!at_.count(chunks) || chunks >= held_.size()) return;
-            SetEvent(held_[chunks]);
-            WaitForSingleObject(release_[chunks], kWait);
-        });
-    }
-    ~ChunkHold() {
-        for (HANDLE e : release_) SetEvent(e);
-        cRijndael::SetChunkHookForTests(nullptr);
-        for (HANDLE e : held_) CloseHandle(e);
-        for (HANDLE e : release_) CloseHandle(e);
-    }
-    bool WaitHeld(uint64_t chunk) {
-        return WaitForSingleObject(held_[chunk], kWait) == WAIT_OBJECT_0;
-    }
-    void Release(uint64_t chunk) { SetEvent(release_[chunk]); }
-
-private:
-    std::set<uint64_t> at_;
-    std::array<HANDLE, 8> held_{};
-    std::array<HANDLE, 8> release_{};
-};
 
 // What the looking thread finds; checked on the test's thread afterwards.
 struct Look {

@@ -705,6 +705,30 @@ TEST_F(FileWorkTest, WorkRunsThroughTheWindowAndSpeaksAfterwards) {
     EXPECT_EQ(window.workRuns.back().fileName, u"bad.dvp");
 }
 
+// Each run tells the window whether it ended in a failure the user is then
+// told about (the taskbar button shows it as an error meanwhile): a written
+// file or a cancel does not; an unreadable input, a refused size, a wrong key
+// and the input chosen as its own output do.
+TEST_F(FileWorkTest, TheWorkSaysWhetherItFailed) {
+    Write(At(u"ok.txt"), Pattern(3));
+    Write(At(u"short.dvp"), Pattern(17));
+    Write(At(u"other key.dvp"), Encrypted(Pattern(20), Key({0x78}), 128));
+    Drop({At(u"ok.txt"), At(u"missing.txt"), At(u"short.dvp"), At(u"other key.dvp")});
+    const std::u16string same = Name(At(u"other key.dvp"));
+    Run(Command::Decrypt, {same, same});
+    window.beforeWork = [](FileWorkLink& link) { link.stop = true; };
+    Run(Command::Encrypt, {Name(At(u"ok.txt")), Name(At(u"again.dvp"))});
+
+    std::vector<std::pair<std::u16string, bool>> failed;
+    for (const auto& run : window.workRuns) failed.emplace_back(run.fileName, run.failed);
+    EXPECT_EQ(failed, (std::vector<std::pair<std::u16string, bool>>{{u"ok.txt", false},
+                                                                    {u"missing.txt", true},
+                                                                    {u"short.dvp", true},
+                                                                    {u"other key.dvp", true},
+                                                                    {u"other key.dvp", true},
+                                                                    {u"ok.txt", false}}));
+}
+
 // Cancel: no message, the status goes, an existing output byte for byte as it
 // was, no temporary file; for both commands.
 TEST_F(FileWorkTest, CancelledWorkLeavesEverythingAsItWas) {

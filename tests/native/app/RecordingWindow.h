@@ -166,6 +166,7 @@ public:
         std::u16string fileName;
         uint64_t done = 0;
         uint64_t total = 0;
+        bool failed = false;  // what the work said of itself (FileWorkLink::failed)
     };
     std::vector<WorkRun> workRuns;
     // Called before the work with its link, e.g. to cancel it (raise stop).
@@ -218,7 +219,7 @@ public:
         work();
         if (afterWork) afterWork(link);
         working = false;
-        workRuns.push_back({fileName, link.done.load(), link.total.load()});
+        workRuns.push_back({fileName, link.done.load(), link.total.load(), link.failed.load()});
     }
     bool Closing() const override { return closing; }
     std::u16string FileDialog(bool save, const std::u16string& title, const std::u16string& filter,

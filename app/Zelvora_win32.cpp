@@ -306,6 +306,8 @@ bool Zelvora::TranslateDialogMessage(MSG& msg) {
         SendMessageW(msg.hwnd, EM_SETSEL, 0, -1);
         return true;
     }
+    // Tab through the search button and links the link panel draws itself.
+    if (vbgg::RouteTabKey(panel_, msg)) return true;
     return IsDialogMessageW(hwnd_, &msg);
 }
 

@@ -500,20 +500,52 @@ TEST_F(PanelAccessTest, TheSkinLeavesEveryStandardControlItsNameKindAndState) {
     EXPECT_EQ(GetWindowLongW(keySize, GWL_STYLE) & 3, CBS_DROPDOWNLIST);
     EXPECT_EQ(zelvora_test::Text(keySize), L"128 Bit") << "the selected entry, its value";
 
-    // The key box: masked, and its proxy never gives the key.
+    // The key box: masked, and neither its object nor a message from elsewhere
+    // gives the key.
     const HWND keyBox = Control(ControlId::txtPassword);
     EXPECT_TRUE(GetWindowLongW(keyBox, GWL_STYLE) & ES_PASSWORD);
     Type(ControlId::txtPassword, L"秘密key");
-    for (LONG object : {static_cast<LONG>(OBJID_CLIENT), static_cast<LONG>(OBJID_WINDOW)}) {
-        IAccessible* raw = nullptr;
-        ASSERT_EQ(CreateStdAccessibleObject(keyBox, object, __uuidof(IAccessible),
-                                            reinterpret_cast<void**>(&raw)),
-                  S_OK);
-        Accessible proxy(raw);
-        EXPECT_EQ(Value(proxy.get()).find(L"秘密key"), std::wstring::npos);
-        EXPECT_EQ(Name(proxy.get()).find(L"秘密key"), std::wstring::npos);
-        EXPECT_EQ(DefaultAction(proxy.get()).find(L"秘密key"), std::wstring::npos);
-    }
+    Accessible guarded = FromWindow(keyBox);
+    ASSERT_NE(guarded, nullptr) << "the box answers WM_GETOBJECT itself";
+    BSTR value = nullptr;
+    EXPECT_EQ(guarded->get_accValue(Child(CHILDID_SELF), &value), E_ACCESSDENIED);
+    EXPECT_EQ(value, nullptr);
+    EXPECT_EQ(Name(guarded.get()), L"密钥:") << "named by its label";
+    EXPECT_EQ(Role(guarded.get()), ROLE_SYSTEM_TEXT);
+    EXPECT_TRUE(State(guarded.get()) & STATE_SYSTEM_PROTECTED);
+    EXPECT_TRUE(State(guarded.get()) & STATE_SYSTEM_FOCUSABLE);
+    EXPECT_EQ(DefaultAction(guarded.get()).find(L"秘密key"), std::wstring::npos);
+    // Without the box's own answer, the system's proxy would have named it by the
+    // key (Wine's does): the guard is what keeps it out.
+    Accessible plain = Standard(keyBox);
+    ASSERT_NE(plain, nullptr);
+    std::printf("[ note ] the system's own proxy names the key box '%s'\n",
+                Name(plain.get()) == L"秘密key" ? "<the key>" : Narrow(Name(plain.get())).c_str());
+
+    // WM_GETTEXT from another thread, as from another program, gets nothing; the
+    // program's own thread reads the key.
+    struct Reading {
+        HWND box;
+        std::wstring text = L"unset";
+        LRESULT length = -1;
+    } reading{keyBox};
+    HANDLE reader = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+            auto* job = static_cast<Reading*>(p);
+            wchar_t text[64] = L"x";
+            SendMessageW(job->box, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
+            job->text = text;
+            job->length = SendMessageW(job->box, WM_GETTEXTLENGTH, 0, 0);
+            return 0;
+        },
+        &reading, 0, nullptr);
+    ASSERT_NE(reader, nullptr);
+    RunLoopUntil(window, [&] { return WaitForSingleObject(reader, 0) == WAIT_OBJECT_0; });
+    CloseHandle(reader);
+    EXPECT_EQ(reading.text, L"");
+    EXPECT_EQ(reading.length, 0);
+    EXPECT_EQ(window->KeyText(), u"秘密key");
     Type(ControlId::txtPassword, L"");
 }
 

@@ -339,6 +339,38 @@ TEST_F(PanelAccessTest, EnterOrSpaceOpensTheItemWithTheKeyboardAsAClickDoes) {
     EXPECT_EQ(window->DataText(), u"") << "nothing else happened in the window";
 }
 
+TEST_F(PanelAccessTest, TheLinkWithTheKeyboardHasItBackWhenTheWindowIsActivatedAgain) {
+    SetFocus(box);
+    RunLoopFor(20);
+    for (int at = 0; at < 4; ++at) Press(VK_TAB);  // to the third link
+    ASSERT_EQ(GetFocus(), panel);
+    Accessible a = FromWindow(panel);
+    ASSERT_NE(a, nullptr);
+
+    // Another window of the program comes to the front for a while, as a message
+    // box does.
+    HWND other = CreateWindowExW(0, L"STATIC", L"another window", WS_POPUP | WS_VISIBLE, 50, 50,
+                                 200, 80, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(other, nullptr);
+    SetForegroundWindow(other);
+    RunLoopUntil(
+        window, [&] { return GetForegroundWindow() == other; }, 2000);
+    EXPECT_NE(GetFocus(), panel);
+    SetForegroundWindow(window->Handle());
+    RunLoopUntil(
+        window, [&] { return GetFocus() == panel; }, 2000);
+    DestroyWindow(other);
+
+    VARIANT focus;
+    VariantInit(&focus);
+    ASSERT_EQ(a->get_accFocus(&focus), S_OK);
+    ASSERT_EQ(focus.vt, VT_I4);
+    EXPECT_EQ(focus.lVal, 5) << "淘宝排行 again";
+    opened.clear();
+    Press(VK_RETURN);
+    EXPECT_EQ(opened, Urls{vbgg::LinkUrl(2)});
+}
+
 // ---- The panel's accessible object ----
 
 TEST_F(PanelAccessTest, TheObjectShowsTheSearchBoxTheSearchButtonAndTheLinks) {

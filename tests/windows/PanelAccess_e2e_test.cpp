@@ -339,6 +339,29 @@ TEST_F(PanelAccessTest, EnterOrSpaceOpensTheItemWithTheKeyboardAsAClickDoes) {
     EXPECT_EQ(window->DataText(), u"") << "nothing else happened in the window";
 }
 
+TEST_F(PanelAccessTest, TheArrowsMoveBetweenTheButtonAndTheLinksAndStopAtTheEnds) {
+    const std::vector<std::pair<HWND, std::wstring>> named = {};
+    SetFocus(box);
+    RunLoopFor(20);
+    Press(VK_TAB);
+    struct Step {
+        WORD key;
+        std::wstring then;
+    };
+    const std::vector<Step> steps = {
+        {VK_LEFT, L"panel: 淘宝+更多搜索"}, {VK_RIGHT, L"panel: 淘宝特卖"},
+        {VK_DOWN, L"panel: 商城导航"},      {VK_UP, L"panel: 淘宝特卖"},
+        {VK_RIGHT, L"panel: 商城导航"},     {VK_RIGHT, L"panel: 淘宝排行"},
+        {VK_RIGHT, L"panel: 皇冠店铺"},     {VK_RIGHT, L"panel: 实惠抢购"},
+        {VK_RIGHT, L"panel: 实惠抢购"},
+    };
+    for (const Step& step : steps) {
+        Press(step.key);
+        EXPECT_EQ(FocusName(panel, box, named), step.then) << "key " << step.key;
+    }
+    EXPECT_TRUE(opened.empty());
+}
+
 TEST_F(PanelAccessTest, TheLinkWithTheKeyboardHasItBackWhenTheWindowIsActivatedAgain) {
     SetFocus(box);
     RunLoopFor(20);

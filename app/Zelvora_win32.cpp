@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "app/PasswordBox_win32.h"
 #include "app/StatusAndTextBox.h"
 #include "app/WindowClasses_win32.h"
 #include "app/ZelvoraControls_win32.h"
@@ -226,6 +227,9 @@ bool Zelvora::CreateControls() {
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
         if (!control) return false;
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(controlFont_), FALSE);
+        // The key is no screen reader's or other program's to read.
+        if (entry.kind == ControlKind::PasswordBox)
+            GuardPasswordBox(control, Wide(FindControl(ControlId::Label1).caption));
     }
 
     HWND dataBox = Control(ControlId::Text1);
@@ -307,6 +311,8 @@ bool Zelvora::TranslateDialogMessage(MSG& msg) {
         SendMessageW(msg.hwnd, EM_SETSEL, 0, -1);
         return true;
     }
+    // Tab through the search button and links the link panel draws itself.
+    if (vbgg::RouteTabKey(panel_, msg)) return true;
     return IsDialogMessageW(hwnd_, &msg);
 }
 

@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <array>
 #include <string>
@@ -10,6 +11,8 @@
 #include "linkpanel/LinkUrls.h"
 #include "linkpanel/OpenUrl.h"
 #include "linkpanel/PanelDate.h"
+#include "linkpanel/vbgg_items_win32.h"
+#include "common/HighContrast_win32.h"
 #include "common/ScreenDpi_win32.h"
 #include "common/Twips.h"
 #include "common/WideText_win32.h"
@@ -66,7 +69,20 @@ struct Panel {
     std::array<RECT, kLinkCount> links{};
     std::array<bool, kLinkCount> red{};
     int pressed = kNowhere;  // the label a left press started on, until its release
+
+    // The keyboard: the item (vbgg_items_win32.h) that shows the focus mark while
+    // the panel itself holds the keyboard; the one to mark when it gets it back from
+    // another window (a message box, another program); the one Tab is bringing it to.
+    int focusItem = items::kNone;
+    int itemToRestore = items::kNone;
+    int itemToFocus = items::kNone;
+
+    IAccessible* accessible = nullptr;  // made on the first WM_GETOBJECT
 };
+
+// Sent to the panel to open an item after the current message (accessibility's
+// default action).
+constexpr UINT kOpenItemMessage = WM_USER + 1;
 
 // ---------------------------------------------------------------------------------
 // The hand cursor. '#' black, 'o' white, '.' transparent; the fingertip is at (6, 0).
@@ -220,24 +236,87 @@ void OnButtonUp(Panel& panel, POINT at) {
     }
 }
 
+// The colours the panel paints in: its own, or the system's when a person has
+// asked for high contrast.
+struct Palette {
+    bool system;
+    COLORREF Link(bool red) const {
+        if (system) return GetSysColor(COLOR_HOTLIGHT);
+        return red ? kLinkRed : kLinkBlue;
+    }
+    COLORREF ButtonBack() const { return system ? GetSysColor(COLOR_BTNFACE) : kSearchLabelBack; }
+    COLORREF ButtonText() const { return system ? GetSysColor(COLOR_BTNTEXT) : kSearchLabelText; }
+    HBRUSH Surface() const { return GetSysColorBrush(system ? COLOR_WINDOW : COLOR_BTNFACE); }
+};
+
+int SpotOfItem(int item) {
+    return item == items::kSearchButton ? kSearchLabel : item - items::kFirstLink;
+}
+
+// The focus mark: a dotted line, every other pixel, in the item's own text colour.
+// Around a link it runs one pixel outside its label and its text (a wider font's
+// text may pass the label); on the search button just inside the button's frame.
+RECT MarkRect(const Panel& panel, HDC dc, int item) {
+    if (item == items::kSearchButton) {
+        RECT mark = panel.searchLabel;
+        InflateRect(&mark, -2, -2);
+        return mark;
+    }
+    const int link = item - items::kFirstLink;
+    RECT text = panel.links[link];
+    const HGDIOBJ old = panel.linkFont ? SelectObject(dc, panel.linkFont) : nullptr;
+    DrawTextW(dc, kLinkCaptions[link], -1, &text,
+              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    if (old) SelectObject(dc, old);
+    RECT mark;
+    UnionRect(&mark, &panel.links[link], &text);
+    InflateRect(&mark, 1, 1);
+    return mark;
+}
+
+void DrawDottedRect(HDC dc, const RECT& r, COLORREF colour) {
+    for (int x = r.left; x < r.right; x += 2) {
+        SetPixelV(dc, x, r.top, colour);
+        SetPixelV(dc, x, r.bottom - 1, colour);
+    }
+    for (int y = r.top; y < r.bottom; y += 2) {
+        SetPixelV(dc, r.left, y, colour);
+        SetPixelV(dc, r.right - 1, y, colour);
+    }
+}
+
+// The part of the panel a mark change touches.
+void InvalidateMark(const Panel& panel, int item) {
+    if (item == items::kNone) return;
+    HDC dc = GetDC(panel.window);
+    RECT mark = MarkRect(panel, dc, item);
+    ReleaseDC(panel.window, dc);
+    InflateRect(&mark, 1, 1);
+    InvalidateRect(panel.window, &mark, FALSE);
+}
+
 void Paint(const Panel& panel, HDC dc) {
+    const Palette palette{HighContrastOn()};
     RECT client;
     GetClientRect(panel.window, &client);
-    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    FillRect(dc, &client, palette.Surface());
 
     const int savedDc = SaveDC(dc);
     SetBkMode(dc, TRANSPARENT);
 
     // The search label: centred black text on light blue in a one-pixel black frame.
     RECT label = panel.searchLabel;
-    if (HBRUSH back = CreateSolidBrush(kSearchLabelBack)) {
+    if (HBRUSH back = CreateSolidBrush(palette.ButtonBack())) {
         FillRect(dc, &label, back);
         DeleteObject(back);
     }
-    FrameRect(dc, &label, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    if (HBRUSH frame = CreateSolidBrush(palette.ButtonText())) {
+        FrameRect(dc, &label, frame);
+        DeleteObject(frame);
+    }
     InflateRect(&label, -1, -1);
     if (panel.searchLabelFont) SelectObject(dc, panel.searchLabelFont);
-    SetTextColor(dc, kSearchLabelText);
+    SetTextColor(dc, palette.ButtonText());
     DrawTextW(dc, kSearchLabelCaption, -1, &label,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 
@@ -246,11 +325,101 @@ void Paint(const Panel& panel, HDC dc) {
     if (panel.linkFont) SelectObject(dc, panel.linkFont);
     for (int i = 0; i < kLinkCount; ++i) {
         RECT box = panel.links[i];
-        SetTextColor(dc, panel.red[i] ? kLinkRed : kLinkBlue);
+        SetTextColor(dc, palette.Link(panel.red[i]));
         DrawTextW(dc, kLinkCaptions[i], -1, &box,
                   DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
     }
+
+    if (panel.focusItem != items::kNone) {
+        const COLORREF ink = panel.focusItem == items::kSearchButton
+                                 ? palette.ButtonText()
+                                 : palette.Link(panel.red[SpotOfItem(panel.focusItem)]);
+        DrawDottedRect(dc, MarkRect(panel, dc, panel.focusItem), ink);
+    }
     RestoreDC(dc, savedDc);
+}
+
+// ---------------------------------------------------------------------------------
+// The keyboard. Tab reaches the search button and the links after the search box
+// (RouteTabKey); the panel window itself then holds the keyboard and shows which
+// of them has it with the focus mark.
+
+// Opens an item as a click on it does.
+void OpenItem(const Panel& panel, int item) {
+    if (item == items::kSearchButton)
+        Search(panel.searchBox);
+    else if (items::IsLink(item))
+        OpenUrl(LinkUrl(item - items::kFirstLink));
+}
+
+// Moves the mark and tells screen readers which element now has the keyboard.
+void MarkItem(Panel& panel, int item) {
+    if (panel.focusItem == item) return;
+    InvalidateMark(panel, panel.focusItem);
+    panel.focusItem = item;
+    InvalidateMark(panel, item);
+    if (item != items::kNone)
+        NotifyWinEvent(EVENT_OBJECT_FOCUS, panel.window, OBJID_CLIENT, items::ChildId(item));
+}
+
+void FocusItem(Panel& panel, int item) {
+    if (GetFocus() == panel.window) {
+        MarkItem(panel, item);
+        return;
+    }
+    panel.itemToFocus = item;
+    SetFocus(panel.window);
+    panel.itemToFocus = items::kNone;
+}
+
+// Gives the keyboard to a control as the dialog navigation does: an edit's text is
+// selected whole, ready to be typed over.
+void FocusControl(HWND control) {
+    if (!control) return;
+    if (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+        SendMessageW(control, EM_SETSEL, 0, -1);
+    SetFocus(control);
+}
+
+void OnSetFocus(Panel& panel) {
+    int item = panel.itemToFocus != items::kNone ? panel.itemToFocus : panel.itemToRestore;
+    panel.itemToRestore = items::kNone;
+    if (item == items::kNone) {
+        // Focus given to the panel as a whole belongs to its search box.
+        SetFocus(panel.searchBox);
+        return;
+    }
+    MarkItem(panel, item);
+}
+
+void OnKillFocus(Panel& panel, HWND next) {
+    // Going to another window altogether (a message box, another program), the
+    // item gets the keyboard back when the window does; within the window, Tab or
+    // a click decided otherwise.
+    const HWND root = GetAncestor(panel.window, GA_ROOT);
+    const bool elsewhere = !next || GetAncestor(next, GA_ROOT) != root;
+    panel.itemToRestore = elsewhere ? panel.focusItem : items::kNone;
+    MarkItem(panel, items::kNone);
+}
+
+void OnKeyDown(Panel& panel, WPARAM key, LPARAM flags) {
+    const int item = panel.focusItem;
+    if (item == items::kNone) return;
+    switch (key) {
+    case VK_RETURN:
+    case VK_SPACE:
+        // One page per press, however long the key is held.
+        if (!(flags & (1 << 30))) OpenItem(panel, item);
+        break;
+    case VK_LEFT:
+    case VK_UP:
+        if (item > items::kSearchButton) MarkItem(panel, item - 1);
+        break;
+    case VK_RIGHT:
+    case VK_DOWN:
+        if (item < items::kCount - 1) MarkItem(panel, item + 1);
+        break;
+    }
 }
 
 // The search box keeps its own behaviour except for three things: Enter searches
@@ -317,12 +486,30 @@ bool OnCreate(HWND window) {
     return true;
 }
 
+// The panel's accessible object, handed over as WM_GETOBJECT asks. The hand-over
+// goes through COM, which this thread may not have started yet.
+LRESULT AnswerGetObject(Panel& panel, WPARAM flags) {
+    if (!panel.accessible) panel.accessible = NewPanelAccessible(panel.window);
+    LRESULT answer = LresultFromObject(__uuidof(IAccessible), flags, panel.accessible);
+    if (answer == CO_E_NOTINITIALIZED) {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        answer = LresultFromObject(__uuidof(IAccessible), flags, panel.accessible);
+    }
+    return answer;
+}
+
 void OnNcDestroy(HWND window) {
     Panel* panel = PanelOf(window);
     SetWindowLongPtrW(window, 0, 0);
     if (!panel) return;
     if (panel->searchLabelFont) DeleteObject(panel->searchLabelFont);
     if (panel->linkFont) DeleteObject(panel->linkFont);
+    if (panel->accessible) {
+        // A screen reader may still hold it: from now on it answers that the
+        // panel is gone.
+        DisconnectPanelAccessible(panel->accessible);
+        panel->accessible->Release();
+    }
     delete panel;
 }
 
@@ -348,9 +535,35 @@ LRESULT CALLBACK PanelProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
         Paint(*panel, reinterpret_cast<HDC>(wParam));
         return 0;
     case WM_SETFOCUS:
-        // Focus given to the panel belongs to its only control.
-        SetFocus(panel->searchBox);
+        OnSetFocus(*panel);
         return 0;
+    case WM_KILLFOCUS:
+        OnKillFocus(*panel, reinterpret_cast<HWND>(wParam));
+        return 0;
+    case WM_GETDLGCODE: {
+        // The arrows move between the items, Enter opens one (the dialog navigation
+        // would make it "OK"), and typed characters are no mnemonics here.
+        LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        const MSG* pending = reinterpret_cast<const MSG*>(lParam);
+        if (pending && pending->wParam == VK_RETURN &&
+            (pending->message == WM_KEYDOWN || pending->message == WM_CHAR))
+            code |= DLGC_WANTMESSAGE;
+        return code;
+    }
+    case WM_KEYDOWN:
+        OnKeyDown(*panel, wParam, lParam);
+        return 0;
+    case WM_CHAR:
+        return 0;
+    case kOpenItemMessage:
+        OpenItem(*panel, static_cast<int>(wParam));
+        return 0;
+    case WM_GETOBJECT:
+        if (static_cast<LONG>(lParam) == static_cast<LONG>(OBJID_CLIENT)) {
+            const LRESULT answer = AnswerGetObject(*panel, wParam);
+            if (answer > 0) return answer;
+        }
+        break;
     case WM_MOUSEMOVE:
         OnMouseMove(*panel, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
@@ -399,6 +612,88 @@ HCURSOR HandCursor() {
         CreateCursor(GetModuleHandleW(nullptr), kHandHotX, kHandHotY, 32, 32,
                      kHandMasks.andBits.data(), kHandMasks.xorBits.data());
     return hand;
+}
+
+namespace items {
+
+const wchar_t* Caption(int item) {
+    if (item == kSearchButton) return kSearchLabelCaption;
+    return IsLink(item) ? kLinkCaptions[item - kFirstLink] : L"";
+}
+
+bool IsPanel(HWND window) { return PanelOf(window) != nullptr; }
+
+HWND SearchBox(HWND panel) { return vbgg::SearchBox(panel); }
+
+RECT Rect(HWND window, int item) {
+    const Panel* panel = PanelOf(window);
+    if (!panel || item < 0 || item >= kCount) return RECT{};
+    return item == kSearchButton ? panel->searchLabel : panel->links[item - kFirstLink];
+}
+
+int At(HWND window, POINT client) {
+    const Panel* panel = PanelOf(window);
+    if (!panel) return kNone;
+    const int spot = SpotAt(*panel, client);
+    if (spot == kSearchLabel) return kSearchButton;
+    return spot >= 0 && spot < kLinkCount ? kFirstLink + spot : kNone;
+}
+
+int Focused(HWND window) {
+    const Panel* panel = PanelOf(window);
+    return panel && GetFocus() == window ? panel->focusItem : kNone;
+}
+
+void Focus(HWND window, int item) {
+    if (Panel* panel = PanelOf(window); panel && item >= 0 && item < kCount)
+        FocusItem(*panel, item);
+}
+
+void PostOpen(HWND window, int item) {
+    PostMessageW(window, kOpenItemMessage, static_cast<WPARAM>(item), 0);
+}
+
+}  // namespace items
+
+bool RouteTabKey(HWND panelWindow, const MSG& msg) {
+    Panel* panel = PanelOf(panelWindow);
+    if (!panel || msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+    if (!IsWindowVisible(panelWindow) || !IsWindowEnabled(panelWindow)) return false;
+    const bool back = GetKeyState(VK_SHIFT) < 0;
+    const HWND root = GetAncestor(panelWindow, GA_ROOT);
+    const HWND focus = GetFocus();
+    constexpr int kLastItem = items::kCount - 1;
+
+    if (focus == panel->searchBox) {
+        if (back) return false;  // back out of the panel, as always
+        FocusItem(*panel, items::kSearchButton);
+        return true;
+    }
+    if (focus == panelWindow && panel->focusItem != items::kNone) {
+        const int item = panel->focusItem;
+        if (back && item == items::kSearchButton) {
+            FocusControl(panel->searchBox);
+        } else if (!back && item == kLastItem) {
+            // On to whatever follows the panel, as Tab from its box went before.
+            FocusControl(GetNextDlgTabItem(root, panel->searchBox, FALSE));
+        } else {
+            FocusItem(*panel, back ? item - 1 : item + 1);
+        }
+        return true;
+    }
+    // Shift+Tab into the panel from the control after it comes to the last link,
+    // not to the search box the dialog navigation would pick.
+    if (back && focus && focus != root && IsChild(root, focus) && !IsChild(panelWindow, focus) &&
+        focus != panelWindow) {
+        const LRESULT wants =
+            SendMessageW(focus, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg));
+        if (wants & (DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return false;
+        if (GetNextDlgTabItem(root, focus, TRUE) != panel->searchBox) return false;
+        FocusItem(*panel, kLastItem);
+        return true;
+    }
+    return false;
 }
 
 HWND Create(HWND parent, int x, int y, int width, int height, int id) {

@@ -34,6 +34,15 @@ void ApplyDateRule(HWND panel);
 // The search box (a one-line EDIT), for the tab order and for tests.
 HWND SearchBox(HWND panel);
 
+// The panel draws its search button and links itself, so the dialog navigation
+// does not know them. The window's message loop hands every message to this before
+// IsDialogMessage: a Tab it takes (true) goes from the search box to the search
+// button and on through the five links, and from the last link to the control
+// after the panel; Shift+Tab goes back the same way, also into the panel from the
+// control after it. The item with the keyboard shows a focus mark; Enter or Space
+// opens it as a click does, and the arrows move between the items.
+bool RouteTabKey(HWND panel, const MSG& msg);
+
 // The colour link label `index` (0..4) is drawn in now: RGB(0, 0, 192), or
 // RGB(255, 0, 0) once the mouse has moved over it.
 COLORREF LinkColor(HWND panel, int index);

@@ -247,6 +247,12 @@ TEST_F(ZelvoraWindowTest, TabReachesThePanelsSearchBoxWhenShown) {
     SetFocus(Control(ControlId::cmdFileDecrypt));
     PressTab();
     EXPECT_EQ(GetFocus(), window->SearchBox());
+    // Then the panel's search button and its five links, which the panel draws
+    // itself and so holds the keyboard for, and on round to the data box.
+    for (int item = 0; item < 6; ++item) {
+        PressTab();
+        EXPECT_EQ(GetFocus(), Control(ControlId::vbgg1)) << "item " << item;
+    }
     PressTab();
     EXPECT_EQ(GetFocus(), Control(ControlId::Text1));
 }

@@ -16,6 +16,7 @@
 #include "linkpanel/OpenUrl.h"
 #include "linkpanel/PanelDate.h"
 #include "linkpanel/vbgg_win32.h"
+#include "common/HighContrast_win32.h"
 #include "tests/windows/DibPixels.h"
 
 namespace {
@@ -294,6 +295,8 @@ public:
         pixels_ = surface.Read();
     }
 
+    const test_pixels::Pixels& Raw() const { return pixels_; }
+
     COLORREF At(int x, int y) const {
         const uint32_t p = pixels_.At(x, y);
         return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
@@ -341,6 +344,72 @@ TEST_F(PanelTest, PaintsLinkTextInItsColourAndTheSearchLabelBlackOnLightBlue) {
     const RECT inside = {label.left + 1, label.top + 1, label.right - 1, label.bottom - 1};
     EXPECT_GT(painted.Count(inside, Dark), 20) << "caption";
     EXPECT_EQ(painted.Count(inside, Bluish) + painted.Count(inside, Reddish), 0);
+}
+
+// High contrast, turned on through its seam, with system colours no part of the
+// panel uses otherwise; they are put back afterwards.
+class HighContrastPanelTest : public PanelTest {
+protected:
+    static constexpr int kElements[] = {COLOR_WINDOW, COLOR_HOTLIGHT, COLOR_BTNFACE, COLOR_BTNTEXT};
+    static constexpr COLORREF kContrast[] = {RGB(0, 0, 0), RGB(255, 255, 0), RGB(0, 64, 0),
+                                             RGB(255, 255, 255)};
+
+    void SetUp() override {
+        PanelTest::SetUp();
+        for (int i = 0; i < 4; ++i) saved_[i] = GetSysColor(kElements[i]);
+    }
+    void TearDown() override {
+        TurnOff();
+        PanelTest::TearDown();
+    }
+    void TurnOn() {
+        SetSysColors(4, kElements, kContrast);
+        SetHighContrastForTest(true);
+    }
+    void TurnOff() {
+        SetSysColors(4, kElements, saved_);
+        ResetHighContrastForTest();
+    }
+
+private:
+    COLORREF saved_[4] = {};
+};
+
+TEST_F(HighContrastPanelTest, PaintsInTheSystemColoursAndTurnedOffExactlyAsBefore) {
+    Show();
+    MoveTo(LinkPoint(1));  // one link red, the others blue
+    const test_pixels::Pixels before = Painted(panel).Raw();
+    const COLORREF window = kContrast[0], hotLight = kContrast[1], face = kContrast[2],
+                   text = kContrast[3];
+
+    TurnOn();
+    const Painted on(panel);
+    EXPECT_EQ(on.At(BareCorner().x, BareCorner().y), window) << "the surface";
+    for (int i = 0; i < kLinks; ++i) {
+        EXPECT_GT(on.Count(LinkRect(i), [&](COLORREF c) { return c == hotLight; }), 20)
+            << "link " << i;
+        EXPECT_EQ(on.Count(LinkRect(i), [](COLORREF c) { return Reddish(c) || Bluish(c); }), 0)
+            << "link " << i;
+    }
+    const RECT label = SearchLabelRect();
+    EXPECT_EQ(on.At(label.left, label.top), text) << "frame";
+    EXPECT_EQ(on.At(label.right - 1, label.bottom - 1), text) << "frame";
+    EXPECT_EQ(on.At(label.left + 2, label.top + 2), face) << "button face";
+    const RECT inside = {label.left + 1, label.top + 1, label.right - 1, label.bottom - 1};
+    EXPECT_GT(on.Count(inside, [&](COLORREF c) { return c == text; }), 20) << "caption";
+    EXPECT_EQ(on.Count(inside, [](COLORREF c) { return c == RGB(192, 192, 255); }), 0);
+
+    // The focus mark stays visible: the button's is drawn in the button's text colour.
+    SetFocus(box);
+    MSG tab{box, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    ASSERT_TRUE(vbgg::RouteTabKey(panel, tab));
+    ASSERT_EQ(GetFocus(), panel);
+    EXPECT_EQ(Painted(panel).At(label.left + 2, label.top + 2), text) << "mark";
+    SetFocus(first);
+
+    TurnOff();
+    SetHighContrastForTest(false);
+    EXPECT_EQ(Painted(panel).Raw(), before) << "off, the panel paints as it always has";
 }
 
 TEST_F(PanelTest, AColourChangeReachesTheScreen) {

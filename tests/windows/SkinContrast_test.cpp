@@ -5,9 +5,8 @@
 // is told of the change while it is open repaints at once, both ways, with
 // nothing else invalidating it.
 //
-// The system colours are set to a high-contrast scheme of the tests' own for
-// the whole program, each of its colours different from the others and from
-// the skin's, so that every pixel tells which colour the painter chose.
+// The system colours are the tests' own high-contrast scheme for the whole
+// program (ContrastScheme.h).
 
 #include <windows.h>
 
@@ -20,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "common/HighContrast_win32.h"
 #include "skin/SkinDraw.h"
 #include "skin/SkinHandlers.h"
 #include "skin/SkinProps.h"
 #include "skin/mSkinner.h"
+#include "tests/windows/ContrastScheme.h"
 #include "tests/windows/SkinPixels.h"
 #include "tests/windows/SkinWindows.h"
 
@@ -35,63 +34,15 @@ using skin_test::Hex;
 using skin_test::Pixels;
 using skin_test::Pump;
 using skin_test::SamePixels;
-using skin_test::ToColorRef;
 
-// ---------------------------------------------------------------- the scheme
-
-// A black high-contrast scheme whose colours are all told apart.
-constexpr uint32_t kWindow = 0x000000;
-constexpr uint32_t kWindowText = 0xF0F0F0;
-constexpr uint32_t kBtnFace = 0x101040;
-constexpr uint32_t kBtnText = 0xFFFF80;
-constexpr uint32_t kHighlight = 0x1AEBFF;
-constexpr uint32_t kHighlightText = 0x400000;
-constexpr uint32_t kGrayText = 0x3FF23F;
-
-struct SchemeColour {
-    int index;
-    uint32_t rgb;
-};
-// The 3-D colours too: the controls' own drawing (the parts of a check box the
-// skin leaves alone) is in the scheme as well.
-constexpr SchemeColour kScheme[] = {
-    {COLOR_WINDOW, kWindow},       {COLOR_WINDOWTEXT, kWindowText},
-    {COLOR_BTNFACE, kBtnFace},     {COLOR_BTNTEXT, kBtnText},
-    {COLOR_HIGHLIGHT, kHighlight}, {COLOR_HIGHLIGHTTEXT, kHighlightText},
-    {COLOR_GRAYTEXT, kGrayText},   {COLOR_HOTLIGHT, 0xFFFF00},
-    {COLOR_3DHILIGHT, 0xC0C0C0},   {COLOR_3DLIGHT, 0x808080},
-    {COLOR_3DSHADOW, 0x606060},    {COLOR_3DDKSHADOW, 0x202020},
-};
-
-// The system's colours as they were, put back when the program's tests are over
-// (the setting outlives the process in Wine's server).
-class SchemeSwap {
-public:
-    void Apply() {
-        std::vector<int> indices;
-        std::vector<COLORREF> colours;
-        for (const SchemeColour& c : kScheme) {
-            indices.push_back(c.index);
-            colours.push_back(ToColorRef(c.rgb));
-            saved_.push_back(GetSysColor(c.index));
-        }
-        applied_ = SetSysColors(static_cast<int>(indices.size()), indices.data(), colours.data());
-        Pump();
-    }
-    void Restore() {
-        if (!applied_) return;
-        std::vector<int> indices;
-        for (const SchemeColour& c : kScheme) indices.push_back(c.index);
-        SetSysColors(static_cast<int>(indices.size()), indices.data(), saved_.data());
-        applied_ = false;
-        Pump();
-    }
-    bool applied() const { return applied_; }
-
-private:
-    std::vector<COLORREF> saved_;
-    bool applied_ = false;
-};
+using contrast_test::ContrastOn;
+using contrast_test::kBtnFace;
+using contrast_test::kBtnText;
+using contrast_test::kGrayText;
+using contrast_test::kHighlight;
+using contrast_test::kHighlightText;
+using contrast_test::kWindow;
+using contrast_test::kWindowText;
 
 // The colour pairs the skin is to use, by state code, as a person reads them.
 struct Pair {
@@ -197,15 +148,6 @@ private:
 
 // ---------------------------------------------------------------- the host form
 
-// Turns the seam on for a scope and back to the system's answer after it.
-class ContrastOn {
-public:
-    ContrastOn() { SetHighContrastForTest(true); }
-    ~ContrastOn() { ResetHighContrastForTest(); }
-    ContrastOn(const ContrastOn&) = delete;
-    ContrastOn& operator=(const ContrastOn&) = delete;
-};
-
 class SkinContrast : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -219,10 +161,13 @@ protected:
         // The pointer far away from every control: a button under it would start a
         // hover fade of its own.
         SetCursorPos(1279, 1023);
-        scheme_.Apply();
-        ASSERT_TRUE(scheme_.applied());
+        ASSERT_TRUE(scheme_.Set(contrast_test::Scheme()));
+        Pump();
     }
-    static void TearDownTestSuite() { scheme_.Restore(); }
+    static void TearDownTestSuite() {
+        scheme_.Restore();
+        Pump();
+    }
 
     void SetUp() override { host_ = MakeHost(L"ThunderRT6FormDC"); }
 
@@ -268,7 +213,7 @@ protected:
         Pump();
     }
 
-    static inline SchemeSwap scheme_;
+    static inline contrast_test::SysColours scheme_;
     HWND host_ = nullptr;
 };
 

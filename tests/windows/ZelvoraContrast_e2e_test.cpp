@@ -218,8 +218,8 @@ TEST_F(ZelvoraContrast, NewSystemColoursAreTakenAtOnce) {
 // change, it has them drawn anew.
 TEST_F(ZelvoraContrast, ProgressWindowFollowsTheSwitch) {
     HWND progress = CreateWindowExW(WS_EX_DLGMODALFRAME, kProgressWindowClass, L"Zelvora",
-                                    WS_POPUP | WS_CAPTION | WS_VISIBLE, 200, 200, 380, 150, main_,
-                                    nullptr, GetModuleHandleW(nullptr), nullptr);
+                                    WS_POPUP | WS_CAPTION, 200, 200, 380, 150, main_, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(progress, nullptr);
     HWND bar = CreateWindowExW(0, kProgressBarClass, L"", WS_CHILD | WS_VISIBLE, 12, 38, 336, 18,
                                progress, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -231,11 +231,18 @@ TEST_F(ZelvoraContrast, ProgressWindowFollowsTheSwitch) {
     SendMessageW(bar, PBM_SETPOS, 15000, 0);
     mSkinner::SkinWindow(bar);
     mSkinner::SkinWindow(cancel);
+    // As the program shows it: without the activation, which would have the skin
+    // take the window in from its skinned owner.
+    ShowWindow(progress, SW_SHOWNOACTIVATE);
     Pump();
+    ASSERT_EQ(GetPropA(progress, "PROCADDR"), nullptr);
     SettleFade(cancel);
     const Screen skin = Screen::Take(progress);
+    for (HWND w : skin.windows) ASSERT_FALSE(GetUpdateRect(w, nullptr, FALSE));
 
     SetHighContrastForTest(true);
+    Pump();
+    EXPECT_TRUE(Same(Screen::Take(progress), skin)) << "the setting alone repaints nothing";
     SendMessageW(progress, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
     Pump();
     const Screen contrast = Screen::Take(progress);

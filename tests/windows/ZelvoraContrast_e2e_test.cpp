@@ -177,6 +177,9 @@ TEST_F(ZelvoraContrast, SwitchWhileRunningRepaintsAtOnceBothWays) {
     EXPECT_TRUE(Same(Screen::Take(main_), skin)) << "the setting alone repaints nothing";
 
     SendMessageW(main_, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+    // Everything is to be painted anew, the link panel and its links among it.
+    for (HWND w : skin.windows) EXPECT_TRUE(GetUpdateRect(w, nullptr, FALSE));
+    EXPECT_TRUE(GetUpdateRect(Control(ControlId::vbgg1), nullptr, FALSE));
     Pump();
     const Screen contrast = Screen::Take(main_);
     ExpectContrastLook(contrast, kBtnFace, kBtnText, kWindowText);

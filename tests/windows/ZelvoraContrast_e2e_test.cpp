@@ -191,6 +191,39 @@ TEST_F(ZelvoraContrast, SwitchWhileRunningRepaintsAtOnceBothWays) {
     EXPECT_TRUE(Same(Screen::Take(main_), skin)) << "every pixel as before";
 }
 
+// The mouse as a person moves it, through the program's own loop: the button
+// under it takes the highlight pair at once (no fade through blends of the
+// user's colours), and the button face again once the mouse has left.
+TEST_F(ZelvoraContrast, HoverShowsTheHighlightPairAtOnce) {
+    SetHighContrastForTest(true);
+    SendMessageW(main_, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+    Pump();
+    HWND decrypt = Control(ControlId::cmdDecrypt);
+    const auto face = [&] { return GrabWindow(decrypt).At(4, 4); };
+    ASSERT_EQ(face(), kBtnFace);
+    const auto moveTo = [](int x, int y) {
+        SetCursorPos(x, y);
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = MOUSEEVENTF_MOVE;  // no distance: the move itself, where the cursor is
+        SendInput(1, &input, sizeof input);
+    };
+    RECT rc{};
+    GetWindowRect(decrypt, &rc);
+    moveTo((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    EXPECT_TRUE(zelvora_test::RunLoopUntil(window_.get(),
+                                           [&] { return face() == contrast_test::kHighlight; }));
+    // Every step of the hover fade shows the image whole, the first one (at
+    // level 0) included: the highlight is there while the fade has hardly begun.
+    // (Blended, it would come only some forty steps in, at a level past 120.)
+    EXPECT_NE(mSkinner::GetSkinProp(decrypt, "TIMERID"), 0);
+    EXPECT_LT(mSkinner::GetSkinProp(decrypt, "ALPHALEVEL"), 60);
+    moveTo(1279, 1023);
+    EXPECT_TRUE(zelvora_test::RunLoopUntil(window_.get(), [&] { return face() == kBtnFace; }));
+    SettleFade(decrypt);
+    EXPECT_EQ(face(), kBtnFace);
+}
+
 // The system's own WM_SYSCOLORCHANGE, sent when the colours change: the window
 // takes the new ones at once, the push buttons' ready-made images included.
 TEST_F(ZelvoraContrast, NewSystemColoursAreTakenAtOnce) {

@@ -14,6 +14,7 @@
 #include "app/WindowClasses_win32.h"
 #include "app/ZelvoraControls_win32.h"
 #include "app/mCommon_win32.h"
+#include "common/HighContrast_win32.h"
 #include "common/Rounding.h"
 #include "common/ScreenDpi_win32.h"
 #include "common/WideText_win32.h"
@@ -81,6 +82,12 @@ LRESULT CALLBACK ProgressWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     case WM_SETFOCUS:
         SetFocus(GetDlgItem(hwnd, kProgressCancelId));
         return 0;
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+        // The bar and 取消 are skinned on their own, the window itself is not:
+        // it has them drawn anew when high contrast or the colours change.
+        if (mSkinner::IsSystemColourChange(msg, wParam)) mSkinner::RepaintInSystemColours(hwnd);
+        break;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
@@ -751,7 +758,9 @@ void Zelvora::RestoreFocus() {
 LRESULT Zelvora::OnCtlColor(UINT msg, HDC dc, HWND control) {
     const LRESULT standard =
         DefWindowProcW(hwnd_, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
-    if (control == Control(ControlId::Label1)) SetTextColor(dc, kLabel1Color);
+    // In high contrast the label keeps the system's text colour, as every other.
+    if (control == Control(ControlId::Label1))
+        SetTextColor(dc, HighContrastOn() ? GetSysColor(COLOR_BTNTEXT) : kLabel1Color);
     return standard;
 }
 
@@ -812,6 +821,15 @@ LRESULT Zelvora::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_CTLCOLORSTATIC:
         return OnCtlColor(msg, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+        // High contrast or the colours changed: the label and the link panel take
+        // the colours in force when they paint, so all is painted anew now. (The
+        // skin then renders its push buttons' images anew as well.)
+        if (mSkinner::IsSystemColourChange(msg, wParam))
+            RedrawWindow(hwnd_, nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        break;
     case WM_ACTIVATE:
         // Not the default handling, which would give the focus to the window
         // itself, where no key does anything.

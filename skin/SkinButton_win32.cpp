@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "skin/SkinContrast.h"
 #include "skin/SkinDraw.h"
 #include "skin/SkinHandlers.h"
 #include "skin/SkinProps.h"
@@ -87,6 +88,7 @@ void RenderButtonImages(HWND window) {
     const bool focused = GetFocus() == window;
     const int32_t textW = bounds.width - 2 * kCaptionInset;
     const int32_t textH = bounds.height - 2 * kCaptionInset;
+    const bool contrast = ContrastMode();
 
     for (int32_t i = 0; i < kImageCount; ++i) {
         HDC image = GetSkinHandle<HDC>(window, ImageSurfaceProp(i).c_str());
@@ -94,13 +96,27 @@ void RenderButtonImages(HWND window) {
         // Without a font of its own the button's caption uses the surface's default.
         HGDIOBJ previousFont = font ? SelectObject(image, font) : nullptr;
         SetBkMode(image, TRANSPARENT);
-        const SpriteRect face = ButtonFace(i);
-        DrawNineSlice(image, 0, 0, bounds.width, bounds.height, ButtonSheet(), face.x, face.y,
-                      face.width, face.height, kButtonFaceMargin, kButtonFaceMargin,
-                      kButtonFaceMargin, kButtonFaceMargin);
-        SetTextColor(image, i == kStateDisabled ? DisabledCaptionColor : RGB(0, 0, 0));
-        DrawTextInRect(image, caption, kCaptionInset, kCaptionInset, textW, textH, kSkinTextFlags);
-        if (focused) DrawFocusBox(image, kCaptionInset, kCaptionInset, textW, textH);
+        if (contrast) {
+            // The same face, caption and focus in the user's colours: a filled face
+            // with a one-pixel outline, the outline and everything on the face ink.
+            const ContrastColours colours = ButtonColours(i);
+            FillRectColor(image, 0, 0, bounds.width, bounds.height, colours.back);
+            FrameRectColor(image, 0, 0, bounds.width, bounds.height, colours.ink);
+            SetTextColor(image, colours.ink);
+            DrawTextInRect(image, caption, kCaptionInset, kCaptionInset, textW, textH,
+                           kSkinTextFlags);
+            if (focused)
+                DrawDottedBox(image, kCaptionInset, kCaptionInset, textW, textH, colours.ink);
+        } else {
+            const SpriteRect face = ButtonFace(i);
+            DrawNineSlice(image, 0, 0, bounds.width, bounds.height, ButtonSheet(), face.x, face.y,
+                          face.width, face.height, kButtonFaceMargin, kButtonFaceMargin,
+                          kButtonFaceMargin, kButtonFaceMargin);
+            SetTextColor(image, i == kStateDisabled ? DisabledCaptionColor : RGB(0, 0, 0));
+            DrawTextInRect(image, caption, kCaptionInset, kCaptionInset, textW, textH,
+                           kSkinTextFlags);
+            if (focused) DrawFocusBox(image, kCaptionInset, kCaptionInset, textW, textH);
+        }
         // The font stays the button's: the surface must not hold it after the button
         // lets it go.
         if (previousFont) SelectObject(image, previousFont);
@@ -113,7 +129,11 @@ int32_t PaintButton(HWND window, HDC dc) {
 
     const WindowBounds bounds = GetWindowBounds(window);
     const int32_t state = GetSkinProp(window, kPropOldState);
-    const int32_t alpha = std::clamp(GetSkinProp(window, kPropAlphaLevel), 0, kFullOpacity);
+    // In high contrast a state is shown at once: a blend of two of the user's
+    // colours is neither of them, and the fade's steps become whole copies.
+    const int32_t alpha = ContrastMode()
+                              ? kFullOpacity
+                              : std::clamp(GetSkinProp(window, kPropAlphaLevel), 0, kFullOpacity);
     HDC image = GetSkinHandle<HDC>(window, ImageSurfaceProp(state).c_str());
 
     HDC target = dc ? dc : GetWindowDC(window);

@@ -242,6 +242,18 @@ LRESULT CALLBACK SkinWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return After<AttachNamedWindow>(previous, window, message, wParam, lParam);
     case WM_PARENTNOTIFY:
         return After<AttachNewChild>(previous, window, message, wParam, lParam);
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE: {
+        // High contrast turned on or off, or other colours chosen, while the
+        // window is open: it and all it holds are drawn anew at once, both ways.
+        // The system tells top-level windows only, and each of them repaints
+        // what it holds.
+        const LRESULT result = Forward(previous, window, message, wParam, lParam);
+        if (IsSystemColourChange(message, wParam) && IsWindow(window) &&
+            (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) == 0)
+            RepaintInSystemColours(window);
+        return result;
+    }
     case WM_LBUTTONUP: {
         const LRESULT result = ByKind(previous, window, message, wParam, lParam);
         RefreshToggleGroup(window, wParam, lParam);

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include "common/Rounding.h"
+#include "skin/SkinContrast.h"
 #include "skin/SkinDraw.h"
 #include "skin/SkinHandlers.h"
 
@@ -44,14 +45,29 @@ void FillInside(HDC dc, const RECT& area, int32_t x, int32_t y, int32_t w, int32
                   inside.bottom - inside.top, colour);
 }
 
+// A progress bar's colours: its border, what is empty and what is done. In high
+// contrast the window pair with the highlight for the part done.
+struct ProgressColours {
+    COLORREF border;
+    COLORREF empty;
+    COLORREF fill;
+};
+
+ProgressColours ProgressColoursNow() {
+    if (ContrastMode())
+        return {ContrastFrameColour(true), InsideColour(true), GetSysColor(COLOR_HIGHLIGHT)};
+    return {SkinBorderColor, SkinWhite, ProgressFillColor};
+}
+
 void PaintProgressClient(HWND window) {
+    const ProgressColours colours = ProgressColoursNow();
     const bool vertical = IsVertical(window);
     const SIZE client = ClientSize(window);
     const int32_t cw = client.cx;
     const int32_t ch = client.cy;
     const RECT area{0, 0, cw, ch};
     MemSurface surface(cw, ch);
-    FillRectColor(surface.dc(), 0, 0, cw, ch, SkinWhite);
+    FillRectColor(surface.dc(), 0, 0, cw, ch, colours.empty);
     const float f = ProgressFraction(window);
     if (f != 0) {
         if (vertical) {
@@ -59,9 +75,9 @@ void PaintProgressClient(HWND window) {
             // the height each on its own leaves the bottom row empty when both
             // halves go down (101 rows at one half: 50 + 50).
             const int32_t y = RoundHalfEven(ch - f * ch);
-            FillInside(surface.dc(), area, 0, y, cw, ch - y, ProgressFillColor);
+            FillInside(surface.dc(), area, 0, y, cw, ch - y, colours.fill);
         } else {
-            FillInside(surface.dc(), area, 0, 0, RoundHalfEven(f * cw), ch, ProgressFillColor);
+            FillInside(surface.dc(), area, 0, 0, RoundHalfEven(f * cw), ch, colours.fill);
         }
     }
     PAINTSTRUCT paint{};
@@ -72,6 +88,7 @@ void PaintProgressClient(HWND window) {
 
 // The whole window: a one-pixel border, white inside, the bar within the client area.
 void PaintProgressWindow(HWND window) {
+    const ProgressColours colours = ProgressColoursNow();
     const BorderMetrics border = GetBorderMetrics(window);
     const WindowBounds bounds = GetWindowBounds(window);
     const SIZE client = ClientSize(window);
@@ -84,17 +101,17 @@ void PaintProgressWindow(HWND window) {
     if (!surface) return;
     HDC s = surface.dc();
     // A progress bar is never drawn greyed: the border keeps its colour when disabled.
-    FillRectColor(s, 0, 0, bounds.width, bounds.height, SkinBorderColor);
-    FillRectColor(s, 1, 1, bounds.width - 2, bounds.height - 2, SkinWhite);
+    FillRectColor(s, 0, 0, bounds.width, bounds.height, colours.border);
+    FillRectColor(s, 1, 1, bounds.width - 2, bounds.height - 2, colours.empty);
     const RECT clientArea{border.bx, border.by, border.bx + cw, border.by + ch};
     if (f != 0) {
         if (vertical) {
-            FillInside(s, clientArea, border.bx, border.by, cw, ch, ProgressFillColor);
+            FillInside(s, clientArea, border.bx, border.by, cw, ch, colours.fill);
             FillInside(s, clientArea, border.bx, border.by, cw, RoundHalfEven(ch - f * ch),
-                       SkinWhite);
+                       colours.empty);
         } else {
             FillInside(s, clientArea, border.bx, border.by, RoundHalfEven(f * cw), ch,
-                       ProgressFillColor);
+                       colours.fill);
         }
     }
     HDC windowDc = GetWindowDC(window);
@@ -104,21 +121,25 @@ void PaintProgressWindow(HWND window) {
     }
 }
 
-// The outer ring in the frame colour and, for lists, a white ring inside it.
-void FrameWholeWindow(HWND window, bool innerWhiteRing) {
+// The outer ring in the frame colour and, for lists, a white ring inside it (the
+// window colour in high contrast).
+void FrameWholeWindow(HWND window, bool innerRing) {
     const WindowBounds bounds = GetWindowBounds(window);
     HDC windowDc = GetWindowDC(window);
     if (!windowDc) return;
-    FrameRectColor(windowDc, 0, 0, bounds.width, bounds.height, FrameColour(window));
-    if (innerWhiteRing)
-        FrameRectColor(windowDc, 1, 1, bounds.width - 2, bounds.height - 2, SkinWhite);
+    const bool contrast = ContrastMode();
+    FrameRectColor(windowDc, 0, 0, bounds.width, bounds.height, FrameColour(window, contrast));
+    if (innerRing)
+        FrameRectColor(windowDc, 1, 1, bounds.width - 2, bounds.height - 2, InsideColour(contrast));
     ReleaseDC(window, windowDc);
 }
 
 }  // namespace
 
-COLORREF FrameColour(HWND window) {
-    return IsWindowEnabled(window) ? SkinBorderColor : SkinBorderDisabledColor;
+COLORREF FrameColour(HWND window, bool contrast) {
+    const bool enabled = IsWindowEnabled(window) != FALSE;
+    if (contrast) return ContrastFrameColour(enabled);
+    return enabled ? SkinBorderColor : SkinBorderDisabledColor;
 }
 
 void FrameList(HWND window, WPARAM, LPARAM) { FrameWholeWindow(window, true); }
@@ -136,9 +157,11 @@ void PaintFlatBorder(HWND window, WPARAM, LPARAM) {
     HDC windowDc = GetWindowDC(window);
     HDC clientDc = GetDC(window);
     if (windowDc && clientDc) {
-        // White, unless the window keeps a private context with another colour.
-        const COLORREF fill = GetBkColor(clientDc);
-        FrameRectColor(windowDc, 0, 0, bounds.width, bounds.height, FrameColour(window));
+        // White, unless the window keeps a private context with another colour;
+        // in high contrast the window colour, which the window's own face has too.
+        const bool contrast = ContrastMode();
+        const COLORREF fill = contrast ? InsideColour(true) : GetBkColor(clientDc);
+        FrameRectColor(windowDc, 0, 0, bounds.width, bounds.height, FrameColour(window, contrast));
         for (int32_t i = 1; i <= bx; ++i)
             FrameRectColor(windowDc, i, i, bounds.width - 1 - i, bounds.height - 1 - i, fill);
     }

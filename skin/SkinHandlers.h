@@ -162,7 +162,8 @@ LRESULT OnPaintProgress(WNDPROC previous, HWND window, UINT message, WPARAM wPar
 LRESULT OnNcPaintProgress(WNDPROC previous, HWND window, UINT message, WPARAM wParam,
                           LPARAM lParam);
 
-// Frame colour of a window: the border colour, paler when disabled.
-COLORREF FrameColour(HWND window);
+// Frame colour of a window: the border colour, paler when disabled; in high
+// contrast window text, grey text when disabled.
+COLORREF FrameColour(HWND window, bool contrast);
 
 }  // namespace mSkinner

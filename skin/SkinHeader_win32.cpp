@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <string>
 
+#include "skin/SkinContrast.h"
 #include "skin/SkinDraw.h"
 #include "skin/SkinHandlers.h"
 #include "skin/SkinProps.h"
@@ -52,12 +53,17 @@ HFONT HeaderFont(HWND header) {
     return reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0));
 }
 
-// Black captions in the header's font over the faces. A header without a font of
-// its own keeps the surface's default one. Returns what to select back.
-HGDIOBJ PrepareText(HDC surface, HFONT font) {
+// Captions in the header's font over the faces: black, or the ink of the item's
+// state in high contrast. A header without a font of its own keeps the surface's
+// default one. Returns what to select back.
+HGDIOBJ PrepareText(HDC surface, HFONT font, COLORREF colour) {
     SetBkMode(surface, TRANSPARENT);
-    SetTextColor(surface, RGB(0, 0, 0));
+    SetTextColor(surface, colour);
     return font ? SelectObject(surface, font) : nullptr;
+}
+
+COLORREF CaptionColour(int32_t state, bool contrast) {
+    return contrast ? ButtonColours(state).ink : RGB(0, 0, 0);
 }
 
 // The header keeps its font: no surface may still hold it once the call is over.
@@ -65,7 +71,17 @@ void RestoreFont(HDC surface, HGDIOBJ previous) {
     if (previous) SelectObject(surface, previous);
 }
 
-void DrawFace(HDC target, int32_t x, int32_t width, int32_t height, int32_t state) {
+void DrawFace(HDC target, int32_t x, int32_t width, int32_t height, int32_t state, bool contrast) {
+    if (contrast) {
+        // Filled in the state's colours, with the sheet's separator (right column)
+        // and bottom line in ink, so neighbouring items stay apart.
+        if (width <= 0 || height <= 0) return;
+        const ContrastColours colours = ButtonColours(state);
+        FillRectColor(target, x, 0, width, height, colours.back);
+        FillRectColor(target, x + width - 1, 0, 1, height, colours.ink);
+        FillRectColor(target, x, height - 1, width, 1, colours.ink);
+        return;
+    }
     const SpriteRect& face = FaceFor(state);
     DrawNineSlice(target, x, 0, width, height, HeaderSheet(), face.x, face.y, face.width,
                   face.height, kHeaderFaceMargin, kHeaderFaceMargin, kHeaderFaceMargin,
@@ -83,8 +99,9 @@ int32_t PaintHeaderItem(HWND window, HDC dc, int32_t index, int32_t state) {
     MemSurface item(width, height);
     if (!item) return 0;
     HDC s = item.dc();
-    const HGDIOBJ previousFont = PrepareText(s, HeaderFont(window));
-    DrawFace(s, 0, width, height, state);
+    const bool contrast = ContrastMode();
+    const HGDIOBJ previousFont = PrepareText(s, HeaderFont(window), CaptionColour(state, contrast));
+    DrawFace(s, 0, width, height, state, contrast);
     const std::string text = ItemText(window, index);
     if (!text.empty()) DrawTextInRect(s, text, 0, 0, width, height, kSkinTextFlags);
     RestoreFont(s, previousFont);
@@ -102,8 +119,12 @@ LRESULT OnPaintHeader(WNDPROC, HWND window, UINT, WPARAM, LPARAM) {
     MemSurface image(width, height);
     HDC s = image.dc();
     if (image) {
-        StretchCopy(s, 0, 0, width, height, HeaderSheet(), kHeaderBackground.x, kHeaderBackground.y,
-                    kHeaderBackground.width, kHeaderBackground.height);
+        const bool contrast = ContrastMode();
+        if (contrast)
+            FillRectColor(s, 0, 0, width, height, GetSysColor(COLOR_BTNFACE));
+        else
+            StretchCopy(s, 0, 0, width, height, HeaderSheet(), kHeaderBackground.x,
+                        kHeaderBackground.y, kHeaderBackground.width, kHeaderBackground.height);
         const auto count = static_cast<int32_t>(SendMessageW(window, HDM_GETITEMCOUNT, 0, 0));
         if (count > 0) {
             const int32_t held = GetSkinProp(window, kPropHdIndex);
@@ -115,9 +136,10 @@ LRESULT OnPaintHeader(WNDPROC, HWND window, UINT, WPARAM, LPARAM) {
                 const int32_t state = i == held  ? kStatePressed
                                       : i == hot ? kStateHover
                                                  : kStateNormal;
-                DrawFace(s, rc.left, rc.right - rc.left, height, state);
+                DrawFace(s, rc.left, rc.right - rc.left, height, state, contrast);
                 if (!text.empty()) {
-                    const HGDIOBJ previousFont = PrepareText(s, font);
+                    const HGDIOBJ previousFont =
+                        PrepareText(s, font, CaptionColour(state, contrast));
                     DrawTextInRect(s, text, rc.left, 0, rc.right - rc.left, rc.bottom,
                                    kSkinTextFlags);
                     RestoreFont(s, previousFont);

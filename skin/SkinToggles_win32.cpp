@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "common/Rounding.h"
+#include "skin/SkinContrast.h"
 #include "skin/SkinDraw.h"
 #include "skin/SkinHandlers.h"
 #include "skin/SkinProps.h"
@@ -28,11 +29,40 @@ void Glyph(HDC target, int32_t x, int32_t y, const SpriteRect& glyph) {
 
 LRESULT CheckState(HWND window) { return SendMessageW(window, BM_GETCHECK, 0, 0); }
 
+// A check box's box goes to the left edge of the window, at yTop.
+void CopyBoxToWindow(HWND window, HDC box, int32_t yTop, int32_t cx, int32_t cy) {
+    HDC windowDc = GetWindowDC(window);
+    if (!windowDc) return;
+    BitBlt(windowDc, 0, yTop, cx, cy, box, 0, 0, SRCCOPY);
+    ReleaseDC(window, windowDc);
+}
+
+// The option button's circle in the user's colours: outline and dot in ink, the
+// corners around the circle left to the control's own background.
+void PaintContrastOption(HDC dc, int32_t yTop, int32_t cx, int32_t cy, LRESULT check,
+                         const ContrastColours& colours) {
+    HPEN pen = CreatePen(PS_SOLID, 1, colours.ink);
+    HBRUSH brush = CreateSolidBrush(colours.back);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    Ellipse(dc, 0, yTop, cx, yTop + cy);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(brush);
+    DeleteObject(pen);
+    if (check == BST_CHECKED)
+        DrawGlyphShape(dc, Half(cx - kOptionDot.width),
+                       RoundHalfEven(yTop + (cy - kOptionDot.height) / 2.0), SpriteSheetId::Glyph,
+                       kOptionDot, colours.ink);
+}
+
 // The flat ring the combo kinds get in place of their 3-D edge; what lies inside
-// it is white, so the button stands on the same background as the list face.
-void FrameCombo(HDC dc, const WindowBounds& bounds, COLORREF frame, bool innerWhiteRing) {
-    FrameRectColor(dc, 0, 0, bounds.width, bounds.height, frame);
-    if (innerWhiteRing) FrameRectColor(dc, 1, 1, bounds.width - 2, bounds.height - 2, SkinWhite);
+// it is white (the window colour in high contrast), so the button stands on the
+// same background as the list face.
+void FrameCombo(HDC dc, HWND window, const WindowBounds& bounds, bool contrast, bool innerRing) {
+    FrameRectColor(dc, 0, 0, bounds.width, bounds.height, FrameColour(window, contrast));
+    if (innerRing)
+        FrameRectColor(dc, 1, 1, bounds.width - 2, bounds.height - 2, InsideColour(contrast));
 }
 
 // CBS_DROPDOWN: the edit field is a child window that paints itself; everything
@@ -42,8 +72,9 @@ LRESULT PaintEditableCombo(HWND window) {
     PAINTSTRUCT paint{};
     HDC dc = BeginPaint(window, &paint);
     if (dc) {
-        FillRectColor(dc, 0, 0, bounds.width, bounds.height, SkinWhite);
-        FrameCombo(dc, bounds, FrameColour(window), false);
+        const bool contrast = ContrastMode();
+        FillRectColor(dc, 0, 0, bounds.width, bounds.height, InsideColour(contrast));
+        FrameCombo(dc, window, bounds, contrast, false);
         int32_t state = GetSkinProp(window, kPropOldState);
         PaintComboButton(window, dc, state, true);
     }
@@ -65,9 +96,23 @@ int32_t PaintCheckBox(HWND window, int32_t state, bool force) {
     MemSurface box(cx, cy);
     if (!box) return 1;
     HDC s = box.dc();
-    FillRectColor(s, 0, 0, cx, cy, SkinWhite);
     const int32_t markX = Half(cx - kCheckMark.width), markY = Half(cy - kCheckMark.height);
     const bool enabled = IsWindowEnabled(window) != FALSE;
+    if (ContrastMode()) {
+        // The box in the user's colours, the glyphs as shapes in its ink.
+        const ContrastColours colours = BoxColours(enabled ? state : kStateDisabled);
+        FillRectColor(s, 0, 0, cx, cy, colours.back);
+        FrameRectColor(s, 0, 0, cx, cy, colours.ink);
+        if (check == BST_CHECKED)
+            DrawGlyphShape(s, markX, markY, SpriteSheetId::Glyph, kCheckMark, colours.ink);
+        if (check == BST_INDETERMINATE)
+            DrawGlyphShape(s, Half(cx - kIndeterminateSquare.width),
+                           Half(cy - kIndeterminateSquare.height), SpriteSheetId::Glyph,
+                           kIndeterminateSquare, colours.ink);
+        CopyBoxToWindow(window, s, Half(bounds.height - cy), cx, cy);
+        return 1;
+    }
+    FillRectColor(s, 0, 0, cx, cy, SkinWhite);
     if (enabled) {
         FrameRectColor(s, 0, 0, cx, cy,
                        state == kStatePressed ? CheckPressedBorderColor : SkinBorderColor);
@@ -89,11 +134,7 @@ int32_t PaintCheckBox(HWND window, int32_t state, bool force) {
         Glyph(s, Half(cx - square.width), Half(cy - square.height), square);
     }
 
-    HDC windowDc = GetWindowDC(window);
-    if (windowDc) {
-        BitBlt(windowDc, 0, Half(bounds.height - cy), cx, cy, s, 0, 0, SRCCOPY);
-        ReleaseDC(window, windowDc);
-    }
+    CopyBoxToWindow(window, s, Half(bounds.height - cy), cx, cy);
     return 1;
 }
 
@@ -110,6 +151,12 @@ int32_t PaintOptionButton(HWND window, int32_t state, bool force) {
 
     HDC windowDc = GetWindowDC(window);
     if (!windowDc) return 1;
+    if (ContrastMode()) {
+        PaintContrastOption(windowDc, yTop, cx, cy, check,
+                            BoxColours(enabled ? state : kStateDisabled));
+        ReleaseDC(window, windowDc);
+        return 1;
+    }
     // Straight onto the window, keyed: the corners around the circle keep the
     // background the control's own procedure painted.
     const SpriteRect circle = OptionCircle(enabled ? state : kStateDisabled);
@@ -137,19 +184,29 @@ void PaintComboButton(HWND window, HDC dc, int32_t& state, bool force) {
     MemSurface button(w, h);
     if (!button) return;
     HDC s = button.dc();
-
-    if (state == kStateHover || state == kStatePressed) {
-        const SpriteRect face = state == kStateHover ? kComboHoverFace : kComboPressedFace;
-        DrawNineSlice(s, 0, 0, w, h, ComboSheet(), face.x, face.y, face.width, face.height,
-                      kComboFaceMargin.left, kComboFaceMargin.top, kComboFaceMargin.right,
-                      kComboFaceMargin.bottom);
-    } else {
-        FillRectColor(s, 0, 0, w, h, SkinWhite);
-    }
-    const SpriteRect& arrow = IsWindowEnabled(window) ? kComboArrow : kComboArrowDisabled;
+    const bool enabled = IsWindowEnabled(window) != FALSE;
     // Centred on the (v + 1) x (H - 2) button.
-    BlitKeyed(s, Half(w - arrow.width), Half(h - arrow.height), arrow.width, arrow.height,
-              ComboSheet(), arrow.x, arrow.y, SpriteKeyColor);
+    const int32_t arrowX = Half(w - kComboArrow.width), arrowY = Half(h - kComboArrow.height);
+
+    if (ContrastMode()) {
+        // The button in the user's colours by state, its arrow a shape in ink.
+        const ContrastColours colours = ButtonColours(state);
+        FillRectColor(s, 0, 0, w, h, colours.back);
+        const COLORREF ink = enabled ? colours.ink : ButtonColours(kStateDisabled).ink;
+        DrawGlyphShape(s, arrowX, arrowY, SpriteSheetId::Combo, kComboArrow, ink);
+    } else {
+        if (state == kStateHover || state == kStatePressed) {
+            const SpriteRect face = state == kStateHover ? kComboHoverFace : kComboPressedFace;
+            DrawNineSlice(s, 0, 0, w, h, ComboSheet(), face.x, face.y, face.width, face.height,
+                          kComboFaceMargin.left, kComboFaceMargin.top, kComboFaceMargin.right,
+                          kComboFaceMargin.bottom);
+        } else {
+            FillRectColor(s, 0, 0, w, h, SkinWhite);
+        }
+        const SpriteRect& arrow = enabled ? kComboArrow : kComboArrowDisabled;
+        BlitKeyed(s, arrowX, arrowY, arrow.width, arrow.height, ComboSheet(), arrow.x, arrow.y,
+                  SpriteKeyColor);
+    }
 
     HDC target = dc ? dc : GetWindowDC(window);
     if (!target) return;
@@ -168,7 +225,7 @@ void DrawOverOwnCombo(HWND window, WPARAM, LPARAM) {
     const WindowBounds bounds = GetWindowBounds(window);
     HDC windowDc = GetWindowDC(window);
     if (!windowDc) return;
-    FrameCombo(windowDc, bounds, FrameColour(window), true);
+    FrameCombo(windowDc, window, bounds, ContrastMode(), true);
     int32_t state = GetSkinProp(window, kPropOldState);
     PaintComboButton(window, windowDc, state, true);
     ReleaseDC(window, windowDc);

@@ -17,4 +17,16 @@ namespace mSkinner {
 // another process.
 int32_t SkinWindow(HWND window);
 
+// Whether a message says that the system's colours or its high-contrast setting
+// changed: WM_SYSCOLORCHANGE, or WM_SETTINGCHANGE for SPI_SETHIGHCONTRAST. The
+// system sends both to top-level windows only.
+bool IsSystemColourChange(UINT message, WPARAM wParam);
+
+// Draws a top-level window and everything in it anew in the colours now in
+// force: the push buttons' state images are rendered again, and the window with
+// all its children, frames included, is invalidated. A skinned top-level window
+// does this by itself when such a message reaches it; a window that is not
+// skinned but holds skinned controls (a progress window) calls it.
+void RepaintInSystemColours(HWND window);
+
 }  // namespace mSkinner

@@ -9,15 +9,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/ZelvoraLayout.h"
+#include "cipher/cRijndael.h"
 #include "common/Twips.h"
 #include "linkpanel/vbgg_win32.h"
 #include "skin/SkinDraw.h"
 #include "skin/SkinSprites.h"
+#include "windows/DialogDriver.h"
 #include "windows/DibPixels.h"
 #include "windows/GdiTally.h"
 #include "windows/ZelvoraWindowFixture.h"
@@ -432,6 +436,136 @@ TEST_F(ZelvoraDpiTest, BackAt96TheWindowIsExactlyAsItWasAndNoGdiObjectIsLeft) {
     Pump();
     const Pixels now = GrabWhole(window->Handle(), Control(ControlId::Text1));
     EXPECT_EQ(Differing(now, start_.pixels), 0) << "pixels differ from the window at start";
+}
+
+// Holds the file work after its first chunk until the test lets it go on.
+class FirstChunkHold {
+public:
+    FirstChunkHold() {
+        cRijndael::SetChunkHookForTests([this](uint64_t chunks) {
+            if (chunks != 1) return;
+            SetEvent(held_);
+            WaitForSingleObject(release_, 10000);
+        });
+    }
+    ~FirstChunkHold() {
+        Release();
+        cRijndael::SetChunkHookForTests(nullptr);
+        CloseHandle(held_);
+        CloseHandle(release_);
+    }
+    bool WaitHeld() { return WaitForSingleObject(held_, 10000) == WAIT_OBJECT_0; }
+    void Release() { SetEvent(release_); }
+
+private:
+    HANDLE held_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+};
+
+// The progress window as the looking thread finds it.
+struct ProgressLook {
+    RECT client{};
+    RECT frame{};
+    RECT owner{};
+    std::map<std::wstring, RECT> places;  // by class name
+    LONG fontHeight = 0;
+};
+
+ProgressLook LookAt(HWND progress) {
+    ProgressLook look;
+    GetClientRect(progress, &look.client);
+    look.frame = OuterRect(progress);
+    look.owner = OuterRect(GetWindow(progress, GW_OWNER));
+    for (HWND child = GetWindow(progress, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[64] = {};
+        GetClassNameW(child, name, 64);
+        look.places[name] = PlaceOf(child);
+        if (wcscmp(name, L"ThunderRT6CommandButton") == 0) {
+            DWORD_PTR font = 0;
+            SendMessageTimeoutW(child, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, 1000, &font);
+            LOGFONTW lf{};
+            GetObjectW(reinterpret_cast<HFONT>(font), sizeof lf, &lf);
+            look.fontHeight = lf.lfHeight;
+        }
+    }
+    return look;
+}
+
+// Its layout in pixels at 96 DPI, scaled.
+RECT At(int x, int y, int w, int h, int dpi) {
+    return {MulDiv(x, dpi, 96), MulDiv(y, dpi, 96), MulDiv(x, dpi, 96) + MulDiv(w, dpi, 96),
+            MulDiv(y, dpi, 96) + MulDiv(h, dpi, 96)};
+}
+
+void ExpectProgressLaidOutAt(ProgressLook look, int dpi, LONG fontHeight96) {
+    SCOPED_TRACE("progress window at " + std::to_string(dpi) + " DPI");
+    EXPECT_EQ(Show(look.places[L"Static"]), Show(At(12, 12, 336, 20, dpi)));
+    EXPECT_EQ(Show(look.places[L"ProgressBar20WndClass"]), Show(At(12, 38, 336, 18, dpi)));
+    EXPECT_EQ(Show(look.places[L"ThunderRT6CommandButton"]), Show(At(264, 72, 84, 28, dpi)));
+    EXPECT_EQ(look.fontHeight, MulDiv(fontHeight96, dpi, 96));
+    // Nothing of it outside its client area, and it sits over its owner.
+    EXPECT_GE(look.client.right, MulDiv(360, dpi, 96));
+    EXPECT_GE(look.client.bottom, MulDiv(112, dpi, 96));
+    EXPECT_NEAR(look.frame.left + look.frame.right, look.owner.left + look.owner.right, 1);
+    EXPECT_NEAR(look.frame.top + look.frame.bottom, look.owner.top + look.owner.bottom, 1);
+}
+
+TEST_F(ZelvoraDpiTest, TheProgressWindowIsMadeAtItsOwnersDpiAndFollowsIt) {
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::temp_directory_path() / (L"zelvora dpi " + std::to_wstring(GetTickCount()));
+    fs::create_directories(folder);
+    zelvora_test::WriteBytes(folder / L"big.txt", zelvora_test::Pattern(3 * 4'000'000 + 5));
+    zelvora_test::WriteBytes(folder / L"small.txt", zelvora_test::Pattern(100));
+    Type(ControlId::txtPassword, L"abc");
+    MoveTo(144);
+
+    const HWND main = window->Handle();
+    FirstChunkHold hold;
+    dialog_driver::Driver driver({{dialog_driver::Act::Ok}});  // the list of written files
+    ProgressLook made, moved;
+    bool found = false;
+    std::thread looker([&] {
+        if (!hold.WaitHeld()) return;
+        HWND progress = nullptr;
+        for (const DWORD start = GetTickCount(); !progress && GetTickCount() - start < 10000;) {
+            progress = FindWindowW(L"ZelvoraProgress", nullptr);
+            if (!progress || !IsWindowVisible(progress)) {
+                progress = nullptr;
+                Sleep(10);
+            }
+        }
+        found = progress != nullptr;
+        if (found) {
+            made = LookAt(progress);
+            // The owner moves on to a monitor at 200 % while the work runs.
+            RECT suggested = OuterRect(main);
+            suggested.right = suggested.left + MulDiv(suggested.right - suggested.left, 192, 144);
+            suggested.bottom = suggested.top + MulDiv(suggested.bottom - suggested.top, 192, 144);
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutW(main, WM_DPICHANGED, MAKEWPARAM(192, 192),
+                                reinterpret_cast<LPARAM>(&suggested), SMTO_ABORTIFHUNG, 5000,
+                                &ignored);
+            moved = LookAt(progress);
+        }
+        hold.Release();
+    });
+    PostMessageW(main, WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(
+                     zelvora_test::MakeDrop({folder / L"big.txt", folder / L"small.txt"})),
+                 0);
+    const bool ended =
+        zelvora_test::RunLoopUntil(window, [&] { return driver.SeenWindows().size() >= 1; });
+    looker.join();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(found) << "no progress window";
+
+    const LONG fontHeight96 = start_.fontHeights[ControlId::cmdEncrypt];
+    ExpectProgressLaidOutAt(made, 144, fontHeight96);
+    ExpectProgressLaidOutAt(moved, 192, fontHeight96);
+    EXPECT_TRUE(driver.Problems().empty());
 }
 
 }  // namespace

@@ -523,7 +523,8 @@ TEST_F(ZelvoraDpiTest, TheProgressWindowIsMadeAtItsOwnersDpiAndFollowsIt) {
     const HWND main = window->Handle();
     FirstChunkHold hold;
     dialog_driver::Driver driver({{dialog_driver::Act::Ok}});  // the list of written files
-    ProgressLook made, moved;
+    ProgressLook made, moved, draggedAlone;
+    RECT alone{};
     bool found = false;
     std::thread looker([&] {
         if (!hold.WaitHeld()) return;
@@ -547,6 +548,13 @@ TEST_F(ZelvoraDpiTest, TheProgressWindowIsMadeAtItsOwnersDpiAndFollowsIt) {
                                 reinterpret_cast<LPARAM>(&suggested), SMTO_ABORTIFHUNG, 5000,
                                 &ignored);
             moved = LookAt(progress);
+            // Then the progress window alone is dragged to a monitor at 150 %: it
+            // goes where it is put and keeps its owner's layout whole.
+            alone = {moved.frame.left + 40, moved.frame.top + 30, moved.frame.right + 40,
+                     moved.frame.bottom + 30};
+            SendMessageTimeoutW(progress, WM_DPICHANGED, MAKEWPARAM(144, 144),
+                                reinterpret_cast<LPARAM>(&alone), SMTO_ABORTIFHUNG, 5000, &ignored);
+            draggedAlone = LookAt(progress);
         }
         hold.Release();
     });
@@ -565,6 +573,12 @@ TEST_F(ZelvoraDpiTest, TheProgressWindowIsMadeAtItsOwnersDpiAndFollowsIt) {
     const LONG fontHeight96 = start_.fontHeights[ControlId::cmdEncrypt];
     ExpectProgressLaidOutAt(made, 144, fontHeight96);
     ExpectProgressLaidOutAt(moved, 192, fontHeight96);
+    EXPECT_EQ(draggedAlone.frame.left, alone.left);
+    EXPECT_EQ(draggedAlone.frame.top, alone.top);
+    EXPECT_GE(draggedAlone.client.right, MulDiv(360, 192, 96));
+    EXPECT_GE(draggedAlone.client.bottom, MulDiv(112, 192, 96));
+    EXPECT_EQ(Show(draggedAlone.places[L"ThunderRT6CommandButton"]),
+              Show(At(264, 72, 84, 28, 192)));
     EXPECT_TRUE(driver.Problems().empty());
 }
 

@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "app/PasswordBox_win32.h"
 #include "app/StatusAndTextBox.h"
@@ -38,6 +39,8 @@ constexpr DWORD kProgressDelayMs = 333;
 // The skin paints a progress bar as position / 30000 of its width.
 constexpr int kProgressRange = 30000;
 constexpr int kProgressCancelId = IDCANCEL;
+constexpr DWORD kProgressStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kProgressExStyle = WS_EX_DLGMODALFRAME;
 
 const char16_t kStopQuestion[] = u"文件还在处理中。\r\n要停止处理并关闭 Zelvora 吗？";
 
@@ -88,6 +91,19 @@ LRESULT CALLBACK ProgressWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         // it has them drawn anew when high contrast or the colours change.
         if (mSkinner::IsSystemColourChange(msg, wParam)) mSkinner::RepaintInSystemColours(hwnd);
         break;
+    case WM_DPICHANGED: {
+        // It keeps its owner's DPI (the owner lays it out again when its own
+        // changes). Moved by itself to a monitor of another scale, it keeps its
+        // client area whole inside the system's new frame.
+        RECT client;
+        GetClientRect(hwnd, &client);
+        const RECT frame = WindowRectForClient(client.right, client.bottom, kProgressStyle,
+                                               kProgressExStyle, LOWORD(wParam));
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, frame.right - frame.left,
+                     frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
@@ -110,6 +126,28 @@ BOOL CALLBACK EndOwnedQuestion(HWND hwnd, LPARAM owner) {
     return FALSE;
 }
 
+// The main window: a fixed dialog border with only a close box; the client area
+// is the layout's size at the window's DPI.
+constexpr DWORD kFormStyle = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+
+RECT FormRect(int32_t dpi) {
+    return WindowRectForClient(TwipsToPixels(kClientWidthTwips, dpi),
+                               TwipsToPixels(kClientHeightTwips, dpi), kFormStyle, kFormExStyle,
+                               dpi);
+}
+
+// A control's place and size in pixels at `dpi`, within its container.
+RECT ControlRect(const ControlSpec& entry, int32_t dpi) {
+    const int x = TwipsToPixels(entry.left, dpi);
+    const int y = TwipsToPixels(entry.top, dpi);
+    int h = TwipsToPixels(entry.height, dpi);
+    // A drop-down list's height is its list's when it drops down; the system
+    // sizes the closed box to its font.
+    if (entry.kind == ControlKind::DropDownList) h += TwipsToPixels(1500, dpi);
+    return RECT{x, y, x + TwipsToPixels(entry.width, dpi), y + h};
+}
+
 }  // namespace
 
 // ---- Start-up ----
@@ -121,22 +159,25 @@ std::unique_ptr<Zelvora> Zelvora::Start(HINSTANCE instance, const StartOptions& 
     window->quitOnClose_ = options.quitOnClose;
     RegisterWindowClasses(instance, {WndProc, ProgressWindowProc});
 
+    // Made at the system DPI; a window that the system places on a monitor of
+    // another scale is sized again for that one before its controls are made.
     window->dpi_ = ScreenDpi();
-
-    // A fixed dialog border with only a close box; the client area is the
-    // layout's size.
-    const DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-    RECT rc = {0, 0, TwipsToPixels(kClientWidthTwips, window->dpi_),
-               TwipsToPixels(kClientHeightTwips, window->dpi_)};
-    AdjustWindowRectEx(&rc, style, FALSE, exStyle);
+    const RECT rc = FormRect(window->dpi_);
 
     // 1. The window and its controls, not yet shown.
-    HWND hwnd = CreateWindowExW(exStyle, kFormClass, Wide(AppTitle), style, CW_USEDEFAULT,
+    HWND hwnd = CreateWindowExW(kFormExStyle, kFormClass, Wide(AppTitle), kFormStyle, CW_USEDEFAULT,
                                 CW_USEDEFAULT, rc.right - rc.left, rc.bottom - rc.top, nullptr,
                                 nullptr, instance, window.get());
-    if (!hwnd || !window->CreateControls()) return nullptr;
+    if (!hwnd) return nullptr;
+    if (const int32_t own = WindowDpi(hwnd); own != window->dpi_) {
+        window->dpi_ = own;
+        const RECT sized = FormRect(own);
+        SetWindowPos(hwnd, nullptr, 0, 0, sized.right - sized.left, sized.bottom - sized.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (!window->CreateControls()) return nullptr;
     window->taskbar_.Attach(hwnd, options.taskbarList);
+    if (window->dpi_ != ScreenDpi()) vbgg::SetDpi(window->panel_, window->dpi_);
 
     // 2. Load, 3. Initialize, 4. shown with the focus in the data box.
     window->Load(options);
@@ -169,20 +210,18 @@ Zelvora::~Zelvora() {
 }
 
 bool Zelvora::CreateControls() {
-    // The controls keep the system's message font, as the forms runtime did.
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    controlFont_ = CreateFontIndirectW(&metrics.lfMessageFont);
+    // The controls keep the system's message font, as the forms runtime did, in
+    // its size at the window's DPI.
+    const LOGFONTW messageFont = MessageFontForDpi(dpi_);
+    controlFont_ = CreateFontIndirectW(&messageFont);
 
     for (ControlId id : kCreationOrder) {
         const ControlSpec& entry = FindControl(id);
         const HWND parent =
             entry.container == ControlId::Frame1 ? Control(ControlId::Frame1) : hwnd_;
-        const int x = TwipsToPixels(entry.left, dpi_);
-        const int y = TwipsToPixels(entry.top, dpi_);
-        const int w = TwipsToPixels(entry.width, dpi_);
-        int h = TwipsToPixels(entry.height, dpi_);
+        const RECT place = ControlRect(entry, dpi_);
+        const int x = place.left, y = place.top;
+        const int w = place.right - place.left, h = place.bottom - place.top;
         DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (entry.shown ? WS_VISIBLE : 0) |
                       (TakesFocus(entry.kind) ? WS_TABSTOP : 0);
         DWORD exStyle = 0;
@@ -203,7 +242,6 @@ bool Zelvora::CreateControls() {
         case ControlKind::DropDownList:
             cls = kComboBoxClass;
             style |= WS_VSCROLL | CBS_DROPDOWNLIST;
-            h += TwipsToPixels(1500, dpi_);  // room for the list when it drops down
             break;
         case ControlKind::PasswordBox:
             cls = kTextBoxClass;
@@ -362,6 +400,10 @@ void Zelvora::SetCaption(const std::u16string& caption) {
                  RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
+// Message boxes are the system's own dialogs: with per-monitor v2 awareness the
+// system makes them at the DPI of the monitor they open on and scales them again
+// when they move (the skin's buttons in them render their images anew at their new
+// size), so they need nothing from the window.
 void Zelvora::ShowMessage(const std::u16string& text, MessageIcon icon) {
     const TaskbarProgress::MessageBoxShown shown(taskbar_);
     MessageBoxW(hwnd_, Wide(text), Wide(AppTitle), MB_OK | mCommon::MessageBoxIconStyle(icon));
@@ -492,36 +534,24 @@ void Zelvora::OnWorkTimer() {
 }
 
 void Zelvora::ShowProgressWindow() {
-    const auto scale = [this](int v) { return MulDiv(v, dpi_, 96); };
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    RECT frame = {0, 0, scale(360), scale(112)};
-    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    RECT owner;
-    GetWindowRect(hwnd_, &owner);
-    const int x = owner.left + (owner.right - owner.left - width) / 2;
-    const int y = owner.top + (owner.bottom - owner.top - height) / 2;
+    // Made at its owner's DPI, over its owner (LayoutProgressWindow places it).
     progressWindow_ =
-        CreateWindowExW(WS_EX_DLGMODALFRAME, kProgressWindowClass, Wide(AppTitle), style, x, y,
-                        width, height, hwnd_, nullptr, instance_, nullptr);
+        CreateWindowExW(kProgressExStyle, kProgressWindowClass, Wide(AppTitle), kProgressStyle, 0,
+                        0, 0, 0, hwnd_, nullptr, instance_, nullptr);
     if (!progressWindow_) return;
     SetWindowLongPtrW(progressWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(work_));
 
-    HWND name = progressName_ = CreateWindowExW(
-        0, L"STATIC", Wide(ProgressText()),
-        WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, scale(12), scale(12),
-        scale(336), scale(20), progressWindow_, nullptr, instance_, nullptr);
-    progressBar_ =
-        CreateWindowExW(0, kProgressBarClass, L"", WS_CHILD | WS_VISIBLE, scale(12), scale(38),
-                        scale(336), scale(18), progressWindow_, nullptr, instance_, nullptr);
+    progressName_ = CreateWindowExW(0, L"STATIC", Wide(ProgressText()),
+                                    WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS,
+                                    0, 0, 0, 0, progressWindow_, nullptr, instance_, nullptr);
+    progressBar_ = CreateWindowExW(0, kProgressBarClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                                   progressWindow_, nullptr, instance_, nullptr);
     SendMessageW(progressBar_, PBM_SETRANGE32, 0, kProgressRange);
     HWND cancel = CreateWindowExW(
-        0, kCommandButtonClass, L"取消", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-        scale(264), scale(72), scale(84), scale(28), progressWindow_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kProgressCancelId)), instance_, nullptr);
-    for (HWND control : {name, cancel})
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(controlFont_), FALSE);
+        0, kCommandButtonClass, L"取消", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0,
+        0, 0, progressWindow_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kProgressCancelId)),
+        instance_, nullptr);
+    LayoutProgressWindow();
     // Painted like every other progress bar and push button of the program.
     mSkinner::SkinWindow(progressBar_);
     mSkinner::SkinWindow(cancel);
@@ -529,6 +559,37 @@ void Zelvora::ShowProgressWindow() {
     ShowWindow(progressWindow_, SW_SHOWNOACTIVATE);
     UpdateWindow(progressWindow_);
     taskbar_.ProgressShown(kProgressRange);
+}
+
+void Zelvora::LayoutProgressWindow() {
+    if (!progressWindow_) return;
+    // Its own small layout, in pixels at 96 DPI, scaled to its owner's DPI; the
+    // window is centred over its owner.
+    const auto scale = [this](int v) { return MulDiv(v, dpi_, 96); };
+    const RECT frame =
+        WindowRectForClient(scale(360), scale(112), kProgressStyle, kProgressExStyle, dpi_);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    RECT owner;
+    GetWindowRect(hwnd_, &owner);
+    const int x = owner.left + (owner.right - owner.left - width) / 2;
+    const int y = owner.top + (owner.bottom - owner.top - height) / 2;
+    SetWindowPos(progressWindow_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+
+    const HWND cancel = GetDlgItem(progressWindow_, kProgressCancelId);
+    const struct {
+        HWND control;
+        int x, y, w, h;
+    } places[] = {{progressName_, 12, 12, 336, 20},
+                  {progressBar_, 12, 38, 336, 18},
+                  {cancel, 264, 72, 84, 28}};
+    for (const auto& place : places) {
+        if (place.control != progressBar_)
+            SendMessageW(place.control, WM_SETFONT, reinterpret_cast<WPARAM>(controlFont_), FALSE);
+        SetWindowPos(place.control, nullptr, scale(place.x), scale(place.y), scale(place.w),
+                     scale(place.h), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(progressWindow_, nullptr, TRUE);
 }
 
 void Zelvora::OnClose() {
@@ -563,6 +624,54 @@ void Zelvora::CloseIfAsked() {
     if (!closing_ || commandRunning_ || work_ || !hwnd_) return;
     closing_ = false;
     DestroyWindow(hwnd_);
+}
+
+// ---- Each monitor's DPI ----
+
+// The window moved to a monitor of another scale (or that monitor's scale was
+// changed): it takes the rectangle the system suggests, and everything in it is
+// made again for the new DPI, as if the window had been made there: places and
+// sizes from the twips table, the fonts in their sizes at that DPI (the old ones
+// deleted once nothing uses them), the link panel's contents, and the progress
+// window while there is one. The skin follows by itself: a push button renders its
+// state images again when its font or size changes, and every painter reads the
+// window's metrics at its DPI when it paints.
+void Zelvora::OnDpiChanged(int32_t dpi, const RECT& suggested) {
+    if (dpi <= 0) return;
+    dpi_ = dpi;
+    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+
+    const LOGFONTW messageFont = MessageFontForDpi(dpi_);
+    if (HFONT font = CreateFontIndirectW(&messageFont)) {
+        HFONT old = std::exchange(controlFont_, font);
+        for (ControlId id : kCreationOrder)
+            if (id != ControlId::vbgg1)
+                SendMessageW(Control(id), WM_SETFONT, reinterpret_cast<WPARAM>(controlFont_),
+                             FALSE);
+        // A font of its own (the font toggle's) is made again in its size; the
+        // points stay what they were.
+        if (dataFontHandle_) SetDataBoxFont(dataFont_);
+        DeleteObject(old);
+    }
+    for (ControlId id : kCreationOrder) {
+        const RECT place = ControlRect(FindControl(id), dpi_);
+        SetWindowPos(Control(id), nullptr, place.left, place.top, place.right - place.left,
+                     place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    vbgg::SetDpi(panel_, dpi_);
+    LayoutProgressWindow();
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+// Asked before WM_DPICHANGED (Windows 10 1703 on): the window's size at the new
+// DPI is its layout's, so the client area is exactly the twips table's there and
+// does not gain or lose a pixel to the scaling of the frame.
+bool Zelvora::SizeForDpi(int32_t dpi, SIZE& size) const {
+    if (dpi <= 0) return false;
+    const RECT rc = FormRect(dpi);
+    size = {rc.right - rc.left, rc.bottom - rc.top};
+    return true;
 }
 
 // ---- Font toggle ----
@@ -839,6 +948,12 @@ LRESULT Zelvora::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
         RestoreFocus();
         return 0;
+    case WM_DPICHANGED:
+        OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case WM_GETDPISCALEDSIZE:
+        return SizeForDpi(static_cast<int32_t>(wParam), *reinterpret_cast<SIZE*>(lParam)) ? TRUE
+                                                                                          : FALSE;
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
         CloseIfAsked();

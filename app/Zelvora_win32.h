@@ -96,6 +96,9 @@ public:
     HWND ProgressWindow() const { return progressWindow_; }
     bool FileWorkRunning() const { return work_ != nullptr; }
 
+    // The DPI the window is laid out at: its monitor's, as the system last told it.
+    int32_t Dpi() const { return dpi_; }
+
 private:
     explicit Zelvora(HINSTANCE instance);
 
@@ -113,6 +116,12 @@ private:
     void EnableCommandButtons(bool enabled);
     void OnWorkTimer();
     void ShowProgressWindow();
+    // The progress window's place, sizes and font at the owner's DPI.
+    void LayoutProgressWindow();
+    // WM_DPICHANGED: the new DPI and the window rectangle the system suggests.
+    void OnDpiChanged(int32_t dpi, const RECT& suggested);
+    // WM_GETDPISCALEDSIZE: the window's outer size at `dpi`.
+    bool SizeForDpi(int32_t dpi, SIZE& size) const;
     void OnClose();
     // After a command: the window goes if the user closed it during file work.
     void CloseIfAsked();

@@ -721,4 +721,64 @@ COLORREF LinkColor(HWND panel, int index) {
     return state->red[index] ? kLinkRed : kLinkBlue;
 }
 
+namespace {
+
+// The stock GUI font the search box keeps is made for the system DPI; at another
+// DPI the box gets a copy in the size for it, which the box owns (in this property)
+// and which goes with the box.
+constexpr wchar_t kBoxFontProp[] = L"vbgg.BoxFont";
+
+LRESULT CALLBACK BoxFontOwnerProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                  DWORD_PTR) {
+    if (msg == WM_NCDESTROY) {
+        RemoveWindowSubclass(box, BoxFontOwnerProc, id);
+        if (HANDLE font = RemovePropW(box, kBoxFontProp)) DeleteObject(font);
+    }
+    return DefSubclassProc(box, msg, wParam, lParam);
+}
+
+HFONT BoxFontForDpi(int32_t dpi) {
+    const int32_t system = ScreenDpi();
+    if (dpi == system) return nullptr;
+    LOGFONTW font{};
+    if (!GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font)) return nullptr;
+    font.lfHeight = MulDiv(font.lfHeight, dpi, system);
+    return CreateFontIndirectW(&font);
+}
+
+}  // namespace
+
+void SetDpi(HWND panel, int32_t dpi) {
+    Panel* state = PanelOf(panel);
+    if (!state || dpi <= 0) return;
+    HFONT labelFont = MakeLabelFont(105, false, dpi);
+    HFONT linkFont = MakeLabelFont(90, true, dpi);
+    if (labelFont) {
+        if (state->searchLabelFont) DeleteObject(state->searchLabelFont);
+        state->searchLabelFont = labelFont;
+    }
+    if (linkFont) {
+        if (state->linkFont) DeleteObject(state->linkFont);
+        state->linkFont = linkFont;
+    }
+    state->searchLabel = ToPixels(kSearchLabelTwips, dpi);
+    for (int i = 0; i < kLinkCount; ++i) state->links[i] = ToPixels(kLinkTwips[i], dpi);
+
+    const RECT box = ToPixels(kSearchBoxTwips, dpi);
+    SetWindowPos(state->searchBox, nullptr, box.left, box.top, box.right - box.left,
+                 box.bottom - box.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The box takes its new font before the old one is deleted.
+    HFONT boxFont = BoxFontForDpi(dpi);
+    SendMessageW(state->searchBox, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(boxFont ? boxFont : GetStockObject(DEFAULT_GUI_FONT)),
+                 TRUE);
+    HANDLE oldFont = RemovePropW(state->searchBox, kBoxFontProp);
+    if (boxFont) {
+        SetPropW(state->searchBox, kBoxFontProp, boxFont);
+        SetWindowSubclass(state->searchBox, BoxFontOwnerProc, 0, 0);
+    }
+    if (oldFont) DeleteObject(oldFont);
+    InvalidateRect(panel, nullptr, TRUE);
+}
+
 }  // namespace vbgg

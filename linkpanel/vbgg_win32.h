@@ -51,4 +51,11 @@ COLORREF LinkColor(HWND panel, int index);
 // Made once and shared; never destroy it.
 HCURSOR HandCursor();
 
+// Lays the panel's contents out anew at `dpi`, for a parent that moved to a monitor
+// of another scale: the search box, the search label and the links from their
+// twips, the labels' fonts and the search box's font in their sizes at that DPI
+// (the old ones deleted). Create lays them out at the system DPI. The panel's own
+// place and size are its parent's to set.
+void SetDpi(HWND panel, int32_t dpi);
+
 }  // namespace vbgg

@@ -123,6 +123,12 @@ WindowBounds GetWindowBounds(HWND window);
 // WS_HSCROLL.
 BorderMetrics GetBorderMetrics(HWND window);
 
+// A system metric (SM_CXVSCROLL, SM_CXMENUCHECK, ...) at the DPI the window is
+// drawn at: on a monitor of another scale than the system's, the system sizes the
+// window's scroll bars, drop-down button and check boxes for that monitor, and the
+// skin's faces must land where those parts are.
+int32_t WindowMetric(HWND window, int index);
+
 // The class name as GetClassNameA gives it, case unchanged, read into a buffer of
 // 255 characters (NUL included); empty when it cannot be read.
 std::string GetWindowClassName(HWND window);

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "common/ScreenDpi_win32.h"
+
 namespace mSkinner {
 
 HDC CreateMemSurface(int32_t width, int32_t height) {
@@ -208,10 +210,14 @@ BorderMetrics GetBorderMetrics(HWND window) {
     RECT client{};
     GetClientRect(window, &client);
     const LONG style = GetWindowLongA(window, GWL_STYLE);
-    const int32_t vScroll = (style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
-    const int32_t hScroll = (style & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0;
+    const int32_t vScroll = (style & WS_VSCROLL) ? WindowMetric(window, SM_CXVSCROLL) : 0;
+    const int32_t hScroll = (style & WS_HSCROLL) ? WindowMetric(window, SM_CYHSCROLL) : 0;
     return BorderMetricsFromSizes(outer.width, outer.height, client.right - client.left,
                                   client.bottom - client.top, vScroll, hScroll);
+}
+
+int32_t WindowMetric(HWND window, int index) {
+    return SystemMetricForDpi(index, WindowDpi(window));
 }
 
 std::string GetWindowClassName(HWND window) {

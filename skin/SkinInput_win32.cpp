@@ -98,7 +98,7 @@ bool InComboButtonZone(HWND window, LPARAM lParam) {
     if (WindowKind(window) == SkinKind::DriveList) return true;
     if (GetWindowLongA(window, GWL_STYLE) & kComboOwnFaceBit) return true;
     const WindowBounds bounds = GetWindowBounds(window);
-    const int32_t buttonWidth = GetSystemMetrics(SM_CXVSCROLL);
+    const int32_t buttonWidth = WindowMetric(window, SM_CXVSCROLL);
     const int32_t x = MouseX(lParam);
     const int32_t y = MouseY(lParam);
     return x >= bounds.width - buttonWidth - kComboZoneInset &&

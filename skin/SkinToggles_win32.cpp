@@ -88,8 +88,8 @@ int32_t PaintCheckBox(HWND window, int32_t state, bool force) {
     if (state == GetSkinProp(window, kPropOldState) && !force) return 0;
     SetSkinProp(window, kPropOldState, state);
 
-    const int32_t cx = GetSystemMetrics(SM_CXMENUCHECK);
-    const int32_t cy = GetSystemMetrics(SM_CYMENUCHECK);
+    const int32_t cx = WindowMetric(window, SM_CXMENUCHECK);
+    const int32_t cy = WindowMetric(window, SM_CYMENUCHECK);
     const WindowBounds bounds = GetWindowBounds(window);
     const LRESULT check = CheckState(window);
 
@@ -143,8 +143,8 @@ int32_t PaintOptionButton(HWND window, int32_t state, bool force) {
     SetSkinProp(window, kPropOldState, state);
 
     const WindowBounds bounds = GetWindowBounds(window);
-    const int32_t cx = GetSystemMetrics(SM_CXMENUCHECK);
-    const int32_t cy = GetSystemMetrics(SM_CYMENUCHECK);
+    const int32_t cx = WindowMetric(window, SM_CXMENUCHECK);
+    const int32_t cy = WindowMetric(window, SM_CYMENUCHECK);
     const int32_t yTop = Half(bounds.height - cy);
     const LRESULT check = CheckState(window);
     const bool enabled = IsWindowEnabled(window) != FALSE;
@@ -179,7 +179,7 @@ void PaintComboButton(HWND window, HDC dc, int32_t& state, bool force) {
     SetSkinProp(window, kPropOldState, state);
 
     const WindowBounds bounds = GetWindowBounds(window);
-    const int32_t v = GetSystemMetrics(SM_CXVSCROLL);
+    const int32_t v = WindowMetric(window, SM_CXVSCROLL);
     const int32_t w = v + 1, h = bounds.height - 2;
     MemSurface button(w, h);
     if (!button) return;

@@ -21,6 +21,9 @@ struct State {
     std::map<void*, const char*> live;  // handle -> the call that made it
     int created = 0;
     int deleted = 0;
+    // Deleted (or released) while recording, but made before: an object the
+    // recorded code replaced.
+    int deletedFromBefore = 0;
 };
 
 inline State& Tally() {
@@ -36,7 +39,10 @@ inline void Made(void* handle, const char* by) {
 
 inline void Gone(void* handle) {
     if (!Tally().recording) return;
-    if (Tally().live.erase(handle)) ++Tally().deleted;
+    if (Tally().live.erase(handle))
+        ++Tally().deleted;
+    else
+        ++Tally().deletedFromBefore;
 }
 
 // The real functions, filled in when the import entries are swapped.
@@ -48,6 +54,7 @@ struct Real {
     decltype(&::CreateSolidBrush) CreateSolidBrush = nullptr;
     decltype(&::CreateHalftonePalette) CreateHalftonePalette = nullptr;
     decltype(&::CreateRoundRectRgn) CreateRoundRectRgn = nullptr;
+    decltype(&::CreateFontIndirectW) CreateFontIndirectW = nullptr;
     decltype(&::DeleteDC) DeleteDC = nullptr;
     decltype(&::DeleteObject) DeleteObject = nullptr;
     decltype(&::GetDC) GetDC = nullptr;
@@ -95,6 +102,11 @@ inline HRGN WINAPI MyCreateRoundRectRgn(int l, int t, int r, int b, int w, int h
     HRGN g = Originals().CreateRoundRectRgn(l, t, r, b, w, h);
     Made(g, "CreateRoundRectRgn");
     return g;
+}
+inline HFONT WINAPI MyCreateFontIndirectW(const LOGFONTW* font) {
+    HFONT f = Originals().CreateFontIndirectW(font);
+    Made(f, "CreateFontIndirectW");
+    return f;
 }
 inline BOOL WINAPI MyDeleteDC(HDC dc) {
     const BOOL ok = Originals().DeleteDC(dc);
@@ -180,6 +192,7 @@ inline void InstallOnce() {
     Hook("gdi32.dll", "CreateSolidBrush", r.CreateSolidBrush, &MyCreateSolidBrush);
     Hook("gdi32.dll", "CreateHalftonePalette", r.CreateHalftonePalette, &MyCreateHalftonePalette);
     Hook("gdi32.dll", "CreateRoundRectRgn", r.CreateRoundRectRgn, &MyCreateRoundRectRgn);
+    Hook("gdi32.dll", "CreateFontIndirectW", r.CreateFontIndirectW, &MyCreateFontIndirectW);
     Hook("gdi32.dll", "DeleteDC", r.DeleteDC, &MyDeleteDC);
     Hook("gdi32.dll", "DeleteObject", r.DeleteObject, &MyDeleteObject);
     Hook("user32.dll", "GetDC", r.GetDC, &MyGetDC);
@@ -206,6 +219,12 @@ public:
     int Deleted() const { return gdi_tally::Tally().deleted; }
     // Objects made since construction and not deleted (or released) yet.
     size_t Live() const { return gdi_tally::Tally().live.size(); }
+    // How many more objects exist than at construction: what was made, less what
+    // was deleted, whenever it had been made.
+    int Growth() const {
+        const gdi_tally::State& t = gdi_tally::Tally();
+        return t.created - t.deleted - t.deletedFromBefore;
+    }
 
     // "CreateSolidBrush x3, GetDC x1" for the objects still alive.
     std::string Describe() const {

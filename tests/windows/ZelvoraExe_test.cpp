@@ -47,11 +47,12 @@ TEST(ZelvoraExe, ManifestDeclaresDpiAwarenessVersionsAndClassicControls) {
     const auto has = [&](const std::string& piece) {
         return manifest.find(piece) != std::string::npos;
     };
-    // Aware of the system DPI: Windows must not stretch the skin's pixels.
+    // Aware of each monitor's DPI, the system's where per-monitor v2 is unknown,
+    // and dpiAware for Windows 7 and 8: Windows must never stretch the skin's pixels.
     EXPECT_TRUE(
         has("<dpiAware "
             "xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>"));
-    EXPECT_TRUE(has(">system</dpiAwareness>"));
+    EXPECT_TRUE(has(">PerMonitorV2, system</dpiAwareness>"));
     for (const char* os :
          {"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
           "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"})

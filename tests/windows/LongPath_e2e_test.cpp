@@ -201,6 +201,30 @@ TEST_F(LongArrivals, DroppedFilesOf300Characters) {
     EXPECT_EQ(ReadBytes(decrypted), Pattern(44));
 }
 
+// One file dropped goes to the save dialog with its whole name proposed; the
+// name typed there (just past 260 characters, as far as Wine's dialog goes) is
+// where the result is written.
+TEST_F(LongArrivals, OneDroppedFileOf300CharactersGoesToTheSaveDialog) {
+    Type(ControlId::txtPassword, L"abc");
+    const std::wstring plain = names.Name(L"报告 ", 300);
+    const std::wstring output = names.Name(L"o", 262, L".dvp");
+    WriteBytes(plain, Pattern(21));
+    Driver driver({{Act::TypeAccept, output}});
+    {
+        ClassicPathLimit limit;
+        PostMessageW(window->Handle(), WM_DROPFILES,
+                     reinterpret_cast<WPARAM>(zelvora_test::MakeDrop({plain})), 0);
+        ASSERT_TRUE(Seen(driver, 1));
+        // The work runs on a thread of its own after the dialog.
+        EXPECT_TRUE(zelvora_test::RunLoopUntil(
+            window, [&] { return zelvora_test::Text(window->Handle()) == L"Zelvora"; }));
+        EXPECT_EQ(ClassicPathLimit::Refusals(), 0);
+    }
+    EXPECT_EQ(driver.SeenWindows()[0].title, L"Save Encrypted Data As ...");
+    EXPECT_TRUE(driver.Problems().empty());
+    EXPECT_EQ(ReadBytes(output), EncryptedWith("abc", Pattern(21)));
+}
+
 // A second start hands its files over whole (WM_COPYDATA), as its command line
 // gave them: made full, dots and slashes resolved, whatever their length.
 TEST_F(LongArrivals, FilesOf300CharactersFromASecondStart) {

@@ -13,6 +13,7 @@
 
 #include "app/StatusAndTextBox.h"
 #include "common/FileError.h"
+#include "common/FileIo.h"
 #include "common/TextForms.h"
 
 namespace {
@@ -59,17 +60,13 @@ FileJob JobFor(const std::u16string& input) {
     return {false, input + kExtension};
 }
 
-bool IsFolder(const std::u16string& path) {
-    std::error_code ignored;
-    return std::filesystem::is_directory(std::filesystem::path(path), ignored);
-}
+// Through the file layer, which sees names of any length.
+bool IsFolder(const std::u16string& path) { return NameIsFolder(std::filesystem::path(path)); }
 
 // Anything at all under the name (a dangling link too): the user is asked
 // before it could be replaced.
 bool SomethingAt(const std::u16string& path) {
-    std::error_code ignored;
-    return std::filesystem::exists(
-        std::filesystem::symlink_status(std::filesystem::path(path), ignored));
+    return NameHoldsSomething(std::filesystem::path(path), false);
 }
 
 std::u16string FileNameOf(const std::u16string& path) {

@@ -41,7 +41,7 @@ std::u16string FileDialog(FileDialogHost& host, bool save, const std::u16string&
     // there.
     record.fileName = initialName;
     record.fileName.resize(kFileNameBuffer, u'\0');
-    record.fileTitle = std::u16string(kFileNameBuffer - 1, u' ');
+    record.fileTitle = std::u16string(kFileTitleBuffer - 1, u' ');
     record.fileTitle.push_back(u'\0');
     record.defaultExtension = defaultExtension;
     record.initialDirectory = initialDirectory;
@@ -57,10 +57,17 @@ std::u16string FileDialog(FileDialogHost& host, bool save, const std::u16string&
     // Unsigned subtraction: right across the tick count's wrap-around too.
     if (after - before < kQuickReturnMs) {
         record.fileName.assign(kFileNameBuffer, u'\0');
+        record.nameTooLong = false;
         result = host.ShowDialog(record);
     }
 
-    if (result != 1) return {};
+    if (result != 1) {
+        // Silence would look like a cancel, and the user would wonder where
+        // their file went.
+        if (record.nameTooLong)
+            host.ShowMessage(FileNameOverflowText, FileDialogTitle, MessageIcon::Exclamation);
+        return {};
+    }
     return record.fileName.substr(0, record.fileName.find(u'\0'));
 }
 

@@ -14,14 +14,21 @@
 
 namespace mCommon {
 
-// The dialog's name buffer, terminating NUL included: the longest full path the
-// program has ever handled, and the longest name it may propose.
-constexpr size_t kFileNameBuffer = 260;
+// The dialog's name buffer, terminating NUL included: the longest path the
+// system allows (32,767 characters with the NUL, in the extended form), and the
+// longest name the program may propose. Names past the old 260 characters are
+// ordinary on today's Windows; a dialog whose buffer cut them off would lose
+// the file the user chose.
+constexpr size_t kFileNameBuffer = 32767;
 
 // OFN_OVERWRITEPROMPT (0x2) | OFN_HIDEREADONLY (0x4) | OFN_CREATEPROMPT (0x2000),
 // the same for both kinds of dialog: replacing a file or naming a new one is
 // always confirmed by the user, and there is no read-only box to tick.
 constexpr uint32_t kDialogFlags = 0x2006;
+
+// The file-title buffer, NUL included: a file name alone, which no file system
+// lets grow past 255 characters.
+constexpr size_t kFileTitleBuffer = 260;
 
 // A dialog that comes back sooner than this was never seen by the user.
 constexpr uint32_t kQuickReturnMs = 20;
@@ -33,10 +40,13 @@ struct DialogRecord {
     std::u16string title;
     std::u16string filter;     // display text and pattern, NUL-separated, two NULs at the end
     std::u16string fileName;   // kFileNameBuffer units: the proposed name, then NULs
-    std::u16string fileTitle;  // kFileNameBuffer units; the dialog fills it, nobody reads it
+    std::u16string fileTitle;  // kFileTitleBuffer units; the dialog fills it, nobody reads it
     std::u16string defaultExtension;  // empty: none
     std::u16string initialDirectory;  // empty: none
     uint32_t flags = 0;
+    // Set by the host when the dialog did not return because the name the user
+    // chose would not fit fileName (FNERR_BUFFERTOOSMALL).
+    bool nameTooLong = false;
 };
 
 // What FileDialog needs from the system. Dialogs and boxes have no owner window.
@@ -58,8 +68,9 @@ extern const char16_t FileDialogTitle[];       // u"Zelvora - FileDialog Functio
 extern const char16_t FileNameOverflowText[];  // u"Filename Length Overflow"
 
 // Shows the open (save false) or save dialog and returns the chosen full path,
-// or empty when the user cancelled, the dialog failed, or initialName is longer
-// than kFileNameBuffer characters (which the user is told). filter is given with
+// or empty when the user cancelled, the dialog failed, or a name did not fit
+// the buffer: initialName longer than kFileNameBuffer characters, or a chosen
+// name the dialog could not return (both told to the user). filter is given with
 // "|" between its parts. defaultExtension and initialDirectory: empty for none.
 std::u16string FileDialog(FileDialogHost& host, bool save, const std::u16string& title,
                           const std::u16string& filter, const std::u16string& initialName,

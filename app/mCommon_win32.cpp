@@ -2,13 +2,19 @@
 
 #include <windows.h>
 // After windows.h, whose types it uses.
+#include <cderr.h>
 #include <commdlg.h>
 
+#include <filesystem>
+
+#include "common/LongPath_win32.h"
 #include "common/WideText_win32.h"
 
 namespace mCommon {
 
 namespace {
+
+std::filesystem::path FromU16(const std::u16string& path) { return std::filesystem::path(path); }
 
 // The record says "none" with an empty text; the system wants a null pointer.
 const wchar_t* WideOrNull(const std::u16string& text) {
@@ -49,6 +55,7 @@ int32_t SystemFileDialogHost::ShowDialog(DialogRecord& record) {
     ofn.lpstrDefExt = WideOrNull(record.defaultExtension);
     ofn.Flags = record.flags;
     const BOOL chosen = record.save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+    record.nameTooLong = !chosen && CommDlgExtendedError() == FNERR_BUFFERTOOSMALL;
     return static_cast<int32_t>(chosen);
 }
 
@@ -70,7 +77,7 @@ bool FileExists(const std::u16string& path) {
     if (path.empty()) return false;
     // A wildcard is no file name: GetFileAttributesW fails on it, so "*.*" can
     // never make KillFile delete whatever happens to match.
-    const DWORD attributes = GetFileAttributesW(Wide(path));
+    const DWORD attributes = GetFileAttributesW(SystemPathName(FromU16(path)).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -78,8 +85,9 @@ bool KillFile(const std::u16string& path) {
     if (!FileExists(path)) return true;
     // DeleteFileW refuses a read-only file; hidden and system go with it so the
     // file is plain before it goes.
-    SetFileAttributesW(Wide(path), FILE_ATTRIBUTE_NORMAL);
-    return DeleteFileW(Wide(path)) != 0;
+    const std::wstring name = SystemPathName(FromU16(path));
+    SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileW(name.c_str()) != 0;
 }
 
 }  // namespace mCommon

@@ -190,10 +190,7 @@ bool WritesSuspect(cRijndael::SuspectResult suspect, bool replacesExistingFile) 
 }
 
 // Anything under the name that a ReplacingFile would replace, before one is made.
-bool OutputExists(const std::filesystem::path& name) {
-    std::error_code ignored;
-    return std::filesystem::exists(name, ignored);
-}
+bool OutputExists(const std::filesystem::path& name) { return NameHoldsSomething(name, true); }
 }  // namespace
 
 std::optional<bool> cRijndael::LastBlockVerdict(InputFile& ciphertext) const {

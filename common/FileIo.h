@@ -91,6 +91,16 @@ uint64_t FileLength(const std::filesystem::path& path);
 // The file a name leads to, its links followed; unknown when there is none.
 FileIdentity IdentityOfName(const std::filesystem::path& path) noexcept;
 
+// Whether something holds the name: a file, folder, device or link; with
+// followLinks, a link counts only when what it leads to exists. Asked through
+// the same calls as the file access itself, so a name of any length the system
+// holds is seen (the standard library's look-ups stop at 260 characters on
+// Windows).
+bool NameHoldsSomething(const std::filesystem::path& path, bool followLinks) noexcept;
+
+// Whether the name is a folder (or a link to one).
+bool NameIsFolder(const std::filesystem::path& path) noexcept;
+
 // Picks the process's standard input or output instead of a file by name.
 struct StandardStreamTag {};
 inline constexpr StandardStreamTag StandardStream{};

@@ -326,6 +326,16 @@ FileIdentity IdentityOfName(const std::filesystem::path& path) noexcept {
     return stat(path.c_str(), &st) == 0 ? IdentityOf(st) : FileIdentity{};
 }
 
+bool NameHoldsSomething(const std::filesystem::path& path, bool followLinks) noexcept {
+    struct stat st {};
+    return (followLinks ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) == 0;
+}
+
+bool NameIsFolder(const std::filesystem::path& path) noexcept {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 InputFile::InputFile(std::filesystem::path path) : path_(std::move(path)) {
     // Non-blocking, so that opening a named pipe nobody writes into returns at
     // once instead of waiting for ever; Classify waits a while, then blocks again.

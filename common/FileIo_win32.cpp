@@ -4,6 +4,13 @@
 // holds can be opened, whatever the ANSI code page. The reason shown to the user
 // is the system's own text for GetLastError, in the system's language.
 //
+// Every name reaches the system through SystemPathName: a path of 260
+// characters or more goes in the extended form ("\\?\C:\..."), made full and
+// normalised first, since most machines have long paths switched off and the
+// classic calls would refuse it. That goes for the input, the output, the
+// temporary file beside it, the replacement and the copying of attributes and
+// access lists alike. Errors name the path as the user gave it.
+//
 // The temporary file is created with an access list that lets in its owner
 // alone, opened without sharing and marked for deletion at once
 // (FileDispositionInfo): while it is being written nobody else can open it, and
@@ -37,6 +44,8 @@
 #include <set>
 #include <vector>
 
+#include "common/LongPath.h"
+#include "common/LongPath_win32.h"
 #include "common/WideText_win32.h"
 
 namespace {
@@ -117,12 +126,8 @@ std::filesystem::path FinalPath(HANDLE file) {
             GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
         if (length == 0) return {};
         if (length < buffer.size()) {
-            std::wstring path(buffer.data(), length);
-            if (path.rfind(L"\\\\?\\UNC\\", 0) == 0)
-                path = L"\\\\" + path.substr(8);
-            else if (path.rfind(L"\\\\?\\", 0) == 0 && path.size() > 6 && path[5] == L':')
-                path = path.substr(4);
-            return path;
+            const std::u16string usual = UsualPathForm(FromWide(buffer.data(), length));
+            return std::wstring(Wide(usual));
         }
         buffer.resize(length + 1);
     }
@@ -131,9 +136,9 @@ std::filesystem::path FinalPath(HANDLE file) {
 // The name a rename through a handle wants: the system's own form of a full
 // path ("\??\C:\...", "\??\UNC\server\..."), which a DOS path is not.
 std::wstring SystemPath(const std::filesystem::path& path) {
-    std::error_code error;
-    const std::filesystem::path full = std::filesystem::absolute(path, error);
-    std::wstring text = (error ? path : full).wstring();
+    // This form has no length limit, and no normalisation either: the full name
+    // must be resolved first.
+    const std::wstring text = FullPathName(path);
     if (text.rfind(L"\\\\?\\", 0) == 0) return L"\\??\\" + text.substr(4);
     if (text.rfind(L"\\\\", 0) == 0) return L"\\??\\UNC\\" + text.substr(2);
     return L"\\??\\" + text;
@@ -179,10 +184,10 @@ bool OnWine() {
     return wine;
 }
 
+// The full name, in the extended form when it is long.
 std::wstring Absolute(const std::filesystem::path& path) {
-    std::error_code error;
-    const std::filesystem::path full = std::filesystem::absolute(path, error);
-    return (error ? path : full).wstring();
+    const std::u16string full = LongPathForm(FromWide(FullPathName(path)));
+    return std::wstring(Wide(full));
 }
 
 // The access list of a temporary file: the current user alone, and nothing
@@ -256,7 +261,7 @@ constexpr ULONG RelativeLink = 1;  // SYMLINK_FLAG_RELATIVE
 // is no symbolic link the system shows (NTFS's; Wine shows none).
 std::filesystem::path LinkTarget(const std::filesystem::path& link) {
     const HANDLE file =
-        CreateFileW(link.wstring().c_str(), FILE_READ_ATTRIBUTES,
+        CreateFileW(SystemPathName(link).c_str(), FILE_READ_ATTRIBUTES,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {};
@@ -295,7 +300,7 @@ std::filesystem::path LinkTarget(const std::filesystem::path& link) {
 std::filesystem::path FollowLinksToNothing(const std::filesystem::path& name) {
     std::filesystem::path path = name;
     for (int hops = 0; hops < 40; ++hops) {
-        const DWORD attributes = GetFileAttributesW(path.wstring().c_str());
+        const DWORD attributes = GetFileAttributesW(SystemPathName(path).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
             return path;
         std::filesystem::path next = LinkTarget(path);
@@ -310,7 +315,8 @@ std::filesystem::path FollowLinksToNothing(const std::filesystem::path& name) {
 // it is gone again with the handle, or with the process.
 bool HidesSomething(const std::filesystem::path& path) {
     if (!OnWine()) return false;
-    const HANDLE probe = CreateFileW(path.wstring().c_str(), DELETE, 0, nullptr, CREATE_NEW,
+    const std::wstring name = SystemPathName(path);
+    const HANDLE probe = CreateFileW(name.c_str(), DELETE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (probe != INVALID_HANDLE_VALUE) {
         CloseHandle(probe);
@@ -318,7 +324,7 @@ bool HidesSomething(const std::filesystem::path& path) {
     }
     const DWORD error = GetLastError();
     return (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) &&
-           GetFileAttributesW(path.wstring().c_str()) == INVALID_FILE_ATTRIBUTES;
+           GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 // ---- What a replacement keeps ----
@@ -707,7 +713,7 @@ bool StreamTransfer(bool write, HANDLE file, uint8_t* data, DWORD count, DWORD* 
 
 uint64_t FileLength(const std::filesystem::path& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(path.wstring().c_str(), GetFileExInfoStandard, &data))
+    if (!GetFileAttributesExW(SystemPathName(path).c_str(), GetFileExInfoStandard, &data))
         Fail(FileError::Action::Read, path, GetLastError());
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         Fail(FileError::Action::Read, path, FolderReason);
@@ -730,13 +736,13 @@ void Stamp(HANDLE file, uint64_t (&stamp)[5]) {
 
 InputFile::InputFile(std::filesystem::path path) : path_(std::move(path)) {
     // Windows itself answers "access denied" when a folder is opened as a file.
-    const DWORD attributes = GetFileAttributesW(path_.wstring().c_str());
+    const std::wstring name = SystemPathName(path_);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         Fail(FileError::Action::Read, path_, FolderReason);
     // Others may keep reading and writing the file meanwhile, as with any viewer.
-    const HANDLE file =
-        CreateFileW(path_.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) Fail(FileError::Action::Read, path_, GetLastError());
     handle_ = Stored(file);
     try {
@@ -840,7 +846,7 @@ ReplacingFile::ReplacingFile(std::filesystem::path target) : OutputFile(std::mov
         Fail(FileError::Action::Write, name_, FolderReason);
     destination_ = name_;
 
-    const std::wstring wide = name_.wstring();
+    const std::wstring wide = SystemPathName(name_);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         Fail(FileError::Action::Write, name_, FolderReason);
@@ -870,7 +876,7 @@ ReplacingFile::ReplacingFile(std::filesystem::path target) : OutputFile(std::mov
     for (int attempt = 0;; ++attempt) {
         temporary_ = TemporaryName(destination_);
         const HANDLE file =
-            CreateFileW(temporary_.wstring().c_str(), GENERIC_WRITE | DELETE, 0,
+            CreateFileW(SystemPathName(temporary_).c_str(), GENERIC_WRITE | DELETE, 0,
                         ownerOnly.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             handle_ = Stored(file);
@@ -993,8 +999,8 @@ void ReplacingFile::Commit() {
     };
     // Where the system will not rename through a handle, by name once closed.
     if (!renamed && !inTheWay(error)) {
-        renamed =
-            MoveFileExW(temporary_.wstring().c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+        renamed = MoveFileExW(SystemPathName(temporary_).c_str(), target.c_str(),
+                              MOVEFILE_WRITE_THROUGH) != 0;
         if (!renamed) error = GetLastError();
     }
     if (!renamed) {
@@ -1014,7 +1020,8 @@ void ReplacingFile::Discard() noexcept {
     if (handle_ != -1) CloseHandle(Handle(handle_));
     handle_ = -1;
     // Marked for deletion, it is gone with the handle; otherwise by name.
-    if (!temporary_.empty() && !committed_ && !unnamed_) DeleteFileW(temporary_.wstring().c_str());
+    if (!temporary_.empty() && !committed_ && !unnamed_)
+        DeleteFileW(SystemPathName(temporary_).c_str());
     temporary_.clear();
     unnamed_ = false;
 }
@@ -1080,11 +1087,33 @@ void AllowUnnamedTemporaryFiles(bool allowed) {
 FileIdentity IdentityOfName(const std::filesystem::path& path) noexcept {
     // Only the attributes: the file's identity is read even of a file we may not
     // read, and GetFileInformationByHandle needs no more.
-    const HANDLE file = CreateFileW(path.wstring().c_str(), FILE_READ_ATTRIBUTES,
+    const HANDLE file = CreateFileW(SystemPathName(path).c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {};
     const FileIdentity identity = IdentityOf(file);
     CloseHandle(file);
     return identity;
+}
+
+bool NameHoldsSomething(const std::filesystem::path& path, bool followLinks) noexcept {
+    const std::wstring name = SystemPathName(path);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (!followLinks || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+    // A link: what it leads to opens, or there is nothing.
+    const HANDLE file = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return true;
+    }
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
+bool NameIsFolder(const std::filesystem::path& path) noexcept {
+    const DWORD attributes = GetFileAttributesW(SystemPathName(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }

@@ -250,16 +250,17 @@ TEST_F(FileCommandsE2e, QuickFailureShowsTheDialogAgain) {
 
 // ---- Names FileDialog or the engine turn down ----
 
-// 257 characters propose 261: the overflow box comes instead of the save dialog.
-TEST_F(FileCommandsE2e, InputOf257CharactersGivesTheOverflowBox) {
+// 257 characters propose 261, past the old limit of the dialog's buffer: the
+// save dialog comes all the same, not the overflow box. (Wine's dialog leaves
+// its name field empty for a proposed name of 260 or more; Windows shows it.)
+TEST_F(FileCommandsE2e, InputOf257CharactersGetsTheSaveDialog) {
     std::wstring input = folder + L"x";
     input += std::wstring(257 - input.size(), L'x');
     ASSERT_EQ(input.size(), 257u);
     Write(input, Pattern(5));
-    EXPECT_EQ(Run(true, {{Act::TypeAccept, input}, {Act::Ok}},
+    EXPECT_EQ(Run(true, {{Act::TypeAccept, input}, {Act::Cancel}},
                   {DialogShows(L"File to Encrypt", L"", kTypesAll),
-                   BoxShows(L"Zelvora - FileDialog Function", L"Filename Length Overflow",
-                            LoadIconW(nullptr, IDI_EXCLAMATION))}),
+                   Expect{kEncryptSave, std::nullopt, kTypesDvp}}),
               EncryptDialogs(input));
     EXPECT_EQ(Listing().size(), 1u);
 }

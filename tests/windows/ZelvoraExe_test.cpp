@@ -53,6 +53,10 @@ TEST(ZelvoraExe, ManifestDeclaresDpiAwarenessVersionsAndClassicControls) {
         has("<dpiAware "
             "xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>"));
     EXPECT_TRUE(has(">PerMonitorV2, system</dpiAwareness>"));
+    // Paths past 260 characters, where the machine has long paths on.
+    EXPECT_TRUE(
+        has("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/"
+            "WindowsSettings\">true</longPathAware>"));
     for (const char* os :
          {"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
           "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"})

@@ -16,6 +16,8 @@ struct ScriptedDialog {
     int32_t result = 0;
     std::u16string chosen;   // written over the start of the buffer, then one NUL
     uint32_t openMs = 1000;  // how far the clock moves while the dialog is open
+    bool tooLong =
+        false;  // the name chosen did not fit the buffer (the system's FNERR_BUFFERTOOSMALL)
 };
 
 struct BoxCall {
@@ -46,6 +48,7 @@ public:
             // As the system does: the name and its NUL, the rest of the buffer as it was.
             record.fileName.replace(0, user.chosen.size() + 1, user.chosen + u'\0');
         }
+        record.nameTooLong = user.tooLong;
         return user.result;
     }
     uint32_t TickCount() override { return clock; }

@@ -265,8 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
                  u"C:\\data\\report.dvp.dvp"},
         NameCase{"EncryptChinese", Command::Encrypt, u"D:\\资料\\报告.doc",
                  u"D:\\资料\\报告.doc.dvp"},
-        // 256 characters propose 260, which still fit the dialog's buffer; 257 propose 261
-        // (FileDialog turns that down, see FileDialogOverflowTest).
+        // 256 characters propose 260, 257 propose 261: both fit the dialog's buffer,
+        // which takes the longest path the system allows (see FileDialogOverflowTest).
         NameCase{"Encrypt256", Command::Encrypt, kPath256, kPath256 + u".dvp"},
         NameCase{"Encrypt257", Command::Encrypt, kPath256 + u"y", kPath256 + u"y.dvp"},
         NameCase{"DecryptDropsDvp", Command::Decrypt, u"C:\\data\\report.txt.dvp",
@@ -283,8 +283,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
 // The same through mCommon::FileDialog, as the program's window does it: a
-// proposed name of 261 characters gives the overflow box instead of a save
-// dialog, and the command ends as if cancelled.
+// proposed name past the old 260 characters gets the save dialog; only one
+// longer than the dialog's buffer gives the overflow box instead, and the
+// command ends as if cancelled.
 class DialogHostWindow : public RecordingWindow {
 public:
     FakeDialogHost host;
@@ -295,23 +296,28 @@ public:
     }
 };
 
-TEST(FileDialogOverflowTest, InputOf256CharactersGetsTheSaveDialog) {
-    DialogHostWindow window;
-    ZelvoraCommands commands(window);
-    window.keyText = u"abc";
-    window.host.script = {{1, kPath256}, {0, u""}};
-    commands.cmdFileEncrypt_Click();
-    EXPECT_EQ(window.events, EncryptDialogs(kPath256));
-    ASSERT_EQ(window.host.calls.size(), 2u);
-    EXPECT_EQ(window.host.calls[1].fileName, kPath256 + u".dvp");
-    EXPECT_TRUE(window.host.boxes.empty());
+TEST(FileDialogOverflowTest, LongInputsGetTheSaveDialog) {
+    for (const std::u16string& input :
+         {kPath256, kPath256 + u"y", kPath256 + std::u16string(300, u'z')}) {
+        DialogHostWindow window;
+        ZelvoraCommands commands(window);
+        window.keyText = u"abc";
+        window.host.script = {{1, input}, {0, u""}};
+        commands.cmdFileEncrypt_Click();
+        EXPECT_EQ(window.events, EncryptDialogs(input));
+        ASSERT_EQ(window.host.calls.size(), 2u);
+        const std::u16string& proposed = window.host.calls[1].fileName;
+        EXPECT_EQ(proposed.substr(0, proposed.find(u'\0')), input + u".dvp");
+        EXPECT_TRUE(window.host.boxes.empty());
+    }
 }
 
-TEST(FileDialogOverflowTest, InputOf257CharactersEndsWithTheOverflowBox) {
+TEST(FileDialogOverflowTest, InputTooLongForTheBufferEndsWithTheOverflowBox) {
     DialogHostWindow window;
     ZelvoraCommands commands(window);
     window.keyText = u"abc";
-    const std::u16string input = kPath256 + u"y";
+    const std::u16string input =
+        kDir + std::u16string(mCommon::kFileNameBuffer - 3 - kDir.size(), u'y');
     window.host.script = {{1, input}, {1, u"C:\\never.dvp"}};
     commands.cmdFileEncrypt_Click();
     // No status, no message of the window's own: the box is FileDialog's.

@@ -17,6 +17,7 @@
 #include "app/mCommon_win32.h"
 #include "common/HighContrast_win32.h"
 #include "common/Rounding.h"
+#include "common/TextForms.h"
 #include "common/ScreenDpi_win32.h"
 #include "common/WideText_win32.h"
 #include "common/ZelvoraError.h"
@@ -106,11 +107,6 @@ LRESULT CALLBACK ProgressWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     }
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-std::u16string Decimal(size_t n) {
-    const std::string digits = std::to_string(n);
-    return std::u16string(digits.begin(), digits.end());
 }
 
 // A window of ours or one of its children.
@@ -605,8 +601,8 @@ void Zelvora::OnClose() {
     if (!workFinished_ || !workFinished_->load()) {
         std::u16string question = kStopQuestion;
         if (!arrivals_.empty())
-            question +=
-                u"\r\n（另有 " + Decimal(arrivals_.size()) + u" 个文件在等待，它们不会被处理。）";
+            question += u"\r\n（另有 " + DecimalText(arrivals_.size()) +
+                        u" 个文件在等待，它们不会被处理。）";
         closeQuestionOpen_ = true;
         taskbar_.MessageBoxOpened();
         const int answer = MessageBoxW(hwnd_, Wide(question), Wide(AppTitle),
@@ -795,13 +791,13 @@ void Zelvora::RunArrivals() {
 
 std::u16string Zelvora::ProgressText() const {
     if (arrivals_.empty()) return workName_;
-    return workName_ + u"（另有 " + Decimal(arrivals_.size()) + u" 个文件在等待）";
+    return workName_ + u"（另有 " + DecimalText(arrivals_.size()) + u" 个文件在等待）";
 }
 
 void Zelvora::OnCancelAsked() {
     if (arrivals_.empty() || closing_) return;
-    const std::u16string question =
-        u"已取消当前文件。\r\n另有 " + Decimal(arrivals_.size()) + u" 个文件在等待，也放弃它们吗？";
+    const std::u16string question = u"已取消当前文件。\r\n另有 " + DecimalText(arrivals_.size()) +
+                                    u" 个文件在等待，也放弃它们吗？";
     if (AskYesNo(question, MessageIcon::Exclamation, Answer::No) == Answer::Yes) arrivals_.clear();
 }
 

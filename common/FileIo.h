@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -83,10 +84,6 @@ struct FileIdentity {
         return known && other.known && volume == other.volume && index == other.index;
     }
 };
-
-// The length of an ordinary file, looked up by name without opening it. A
-// missing file or a folder throws FileError(Read, path, ...).
-uint64_t FileLength(const std::filesystem::path& path);
 
 // The file a name leads to, its links followed; unknown when there is none.
 FileIdentity IdentityOfName(const std::filesystem::path& path) noexcept;
@@ -148,12 +145,11 @@ private:
     std::optional<uint64_t> size_;
     uint64_t delivered_ = 0;
     bool ended_ = false;
-    // A byte taken while finding out whether a pipe has a writer.
-    int pending_ = -1;
     FileIdentity identity_;
-    // An ordinary file's size and times at opening (seconds and nanoseconds of
-    // the modification and change times on POSIX), looked at again at its end.
-    uint64_t stamp_[5] = {};
+    // What only one system's access keeps of the file (its own FileIo_*.cpp
+    // says what); every constructor makes it.
+    struct PlatformState;
+    std::unique_ptr<PlatformState> platform_;
 };
 
 // Where a file operation writes its result.
@@ -219,21 +215,16 @@ public:
     bool WritesAsItGoes() const override { return false; }
     ReplaceRemarks Remarks() const override { return remarks_; }
 
-    // The file that Commit replaces: target with its links followed.
-    const std::filesystem::path& Destination() const noexcept { return destination_; }
-
 private:
+    // The file that Commit replaces: the target with its links followed.
     std::filesystem::path destination_;
     std::filesystem::path temporary_;
     std::intptr_t handle_ = -1;
     FileIdentity existing_;
-    // Permissions of the file being replaced (POSIX mode, owner, group).
-    uint32_t mode_ = 0;
-    uint32_t owner_ = 0;
-    uint32_t group_ = 0;
-    // The temporary file has no name yet (O_TMPFILE).
-    bool unnamed_ = false;
-    int slot_ = -1;
+    // What only one system's way of replacing keeps (its own FileIo_*.cpp says
+    // what); the constructor makes it.
+    struct PlatformState;
+    std::unique_ptr<PlatformState> platform_;
     bool flushed_ = false;
     bool committed_ = false;
     ReplaceRemarks remarks_;

@@ -314,13 +314,6 @@ std::vector<std::pair<std::string, std::string>> ExtendedAttributes(const char* 
 
 }  // namespace
 
-uint64_t FileLength(const std::filesystem::path& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) Fail(FileError::Action::Read, path, errno);
-    if (S_ISDIR(st.st_mode)) Fail(FileError::Action::Read, path, FolderReason);
-    return static_cast<uint64_t>(st.st_size);
-}
-
 FileIdentity IdentityOfName(const std::filesystem::path& path) noexcept {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? IdentityOf(st) : FileIdentity{};
@@ -336,7 +329,27 @@ bool NameIsFolder(const std::filesystem::path& path) noexcept {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-InputFile::InputFile(std::filesystem::path path) : path_(std::move(path)) {
+struct InputFile::PlatformState {
+    // A byte taken while finding out whether a pipe has a writer.
+    int pending = -1;
+    // An ordinary file's size and the seconds and nanoseconds of its
+    // modification and change times at opening, looked at again at its end.
+    uint64_t stamp[5] = {};
+};
+
+struct ReplacingFile::PlatformState {
+    // Permissions of the file being replaced, given to the new one.
+    uint32_t mode = 0;
+    uint32_t owner = 0;
+    uint32_t group = 0;
+    // The temporary file has no name yet (O_TMPFILE) until Commit links it in.
+    bool unnamed = false;
+    // Its place in the list of names the signal handler removes; -1 when none.
+    int slot = -1;
+};
+
+InputFile::InputFile(std::filesystem::path path)
+    : path_(std::move(path)), platform_(std::make_unique<PlatformState>()) {
     // Non-blocking, so that opening a named pipe nobody writes into returns at
     // once instead of waiting for ever; Classify waits a while, then blocks again.
     int fd;
@@ -353,7 +366,10 @@ InputFile::InputFile(std::filesystem::path path) : path_(std::move(path)) {
 }
 
 InputFile::InputFile(StandardStreamTag, std::filesystem::path shownName)
-    : path_(std::move(shownName)), handle_(STDIN_FILENO), owned_(false) {
+    : path_(std::move(shownName)),
+      handle_(STDIN_FILENO),
+      owned_(false),
+      platform_(std::make_unique<PlatformState>()) {
     Classify(false);
 }
 
@@ -369,7 +385,7 @@ void InputFile::Classify(bool openedByName) {
     if (S_ISCHR(st.st_mode) && !isatty(fd)) Fail(FileError::Action::Read, path_, DeviceReason);
     if (S_ISREG(st.st_mode) && !OnKernelFileSystem(fd)) {
         size_ = static_cast<uint64_t>(st.st_size);
-        Stamp(st, stamp_);
+        Stamp(st, platform_->stamp);
     }
 
     if (!openedByName)
@@ -392,7 +408,7 @@ void InputFile::Classify(bool openedByName) {
             uint8_t byte = 0;
             const ssize_t got = read(fd, &byte, 1);
             if (got == 1) {
-                pending_ = byte;
+                platform_->pending = byte;
                 break;
             }
             if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
@@ -407,9 +423,9 @@ InputFile::~InputFile() { Close(); }
 
 size_t InputFile::Read(uint8_t* buffer, size_t count) {
     size_t total = 0;
-    if (pending_ >= 0 && count > 0) {
-        buffer[0] = static_cast<uint8_t>(pending_);
-        pending_ = -1;
+    if (platform_->pending >= 0 && count > 0) {
+        buffer[0] = static_cast<uint8_t>(platform_->pending);
+        platform_->pending = -1;
         total = 1;
     }
     while (total < count && !ended_) {
@@ -441,7 +457,7 @@ size_t InputFile::Read(uint8_t* buffer, size_t count) {
         struct stat st {};
         uint64_t now[5] = {};
         if (fstat(Descriptor(handle_), &st) == 0) Stamp(st, now);
-        if (std::memcmp(now, stamp_, sizeof now) != 0 || delivered_ != *size_)
+        if (std::memcmp(now, platform_->stamp, sizeof now) != 0 || delivered_ != *size_)
             Fail(FileError::Action::Read, path_, FileChangedReason);
     }
     return total;
@@ -467,7 +483,8 @@ void InputFile::Close() noexcept {
     handle_ = -1;
 }
 
-ReplacingFile::ReplacingFile(std::filesystem::path target) : OutputFile(std::move(target)) {
+ReplacingFile::ReplacingFile(std::filesystem::path target)
+    : OutputFile(std::move(target)), platform_(std::make_unique<PlatformState>()) {
     // "outdir/" names a folder whether or not one is there.
     if (!name_.empty() && !name_.has_filename())
         Fail(FileError::Action::Write, name_, FolderReason);
@@ -478,9 +495,9 @@ ReplacingFile::ReplacingFile(std::filesystem::path target) : OutputFile(std::mov
         if (S_ISDIR(st.st_mode)) Fail(FileError::Action::Write, name_, FolderReason);
         if (!S_ISREG(st.st_mode)) Fail(FileError::Action::Write, name_, SpecialFileReason);
         existing_ = IdentityOf(st);
-        mode_ = st.st_mode & 07777;
-        owner_ = st.st_uid;
-        group_ = st.st_gid;
+        platform_->mode = st.st_mode & 07777;
+        platform_->owner = st.st_uid;
+        platform_->group = st.st_gid;
     } else if (errno != ENOENT) {
         Fail(FileError::Action::Write, name_, errno);
     }
@@ -490,7 +507,7 @@ ReplacingFile::ReplacingFile(std::filesystem::path target) : OutputFile(std::mov
         const int fd = open(FolderOf(destination_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0) {
             handle_ = fd;
-            unnamed_ = true;
+            platform_->unnamed = true;
             return;
         }
         // Not on this file system or kernel: a named file says why it cannot be made, if so.
@@ -500,7 +517,7 @@ ReplacingFile::ReplacingFile(std::filesystem::path target) : OutputFile(std::mov
         const int fd = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             handle_ = fd;
-            slot_ = Remember(temporary_);
+            platform_->slot = Remember(temporary_);
             return;
         }
         if ((errno != EEXIST && errno != EINTR) || attempt == 100) {
@@ -558,28 +575,30 @@ void ReplacingFile::Commit() {
     // stays 0600 until the file has its final name: until then a process
     // killed would leave it under the temporary one.
     if (existing_.known) {
-        if (fchown(fd, owner_, group_) != 0 && fchown(fd, static_cast<uid_t>(-1), group_) != 0) {
+        if (fchown(fd, platform_->owner, platform_->group) != 0 &&
+            fchown(fd, static_cast<uid_t>(-1), platform_->group) != 0) {
             // The new file stays ours, and the user is told.
         }
         struct stat now {};
-        if (fstat(fd, &now) == 0 && (now.st_uid != owner_ || now.st_gid != group_))
+        if (fstat(fd, &now) == 0 &&
+            (now.st_uid != platform_->owner || now.st_gid != platform_->group))
             remarks_.ownerNotKept = true;
         if (replacing && st.st_nlink > 1)
             remarks_.otherNames = static_cast<uint32_t>(st.st_nlink - 1);
     }
 
-    if (unnamed_) {
+    if (platform_->unnamed) {
         // Linked in under a temporary name first (linkat cannot replace), then renamed over.
         const std::string self = "/proc/self/fd/" + std::to_string(fd);
         for (int attempt = 0;; ++attempt) {
             temporary_ = TemporaryName(destination_);
-            slot_ = Remember(temporary_);
+            platform_->slot = Remember(temporary_);
             if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) ==
                 0)
                 break;
             const int error = errno;
-            Forget(slot_);
-            slot_ = -1;
+            Forget(platform_->slot);
+            platform_->slot = -1;
             temporary_.clear();
             if (error != EEXIST || attempt == 100) Fail(FileError::Action::Write, name_, error);
         }
@@ -588,13 +607,13 @@ void ReplacingFile::Commit() {
     if (rename(temporary_.c_str(), destination_.c_str()) != 0)
         Fail(FileError::Action::Write, name_, errno);
     committed_ = true;
-    Forget(slot_);
-    slot_ = -1;
+    Forget(platform_->slot);
+    platform_->slot = -1;
     handle_ = -1;
 
     // In place. What follows cannot take it back: failures are remarks, not errors.
     // The mode first, then the access list, which sets the group bits to its mask.
-    fchmod(fd, existing_.known ? static_cast<mode_t>(mode_ & 0777) : NewFileMode());
+    fchmod(fd, existing_.known ? static_cast<mode_t>(platform_->mode & 0777) : NewFileMode());
     for (const auto& [attribute, value] : extras) {
         // One the new file already has as it was (a security label the folder
         // gave it) needs no setting, which an ordinary user may not be allowed.
@@ -622,8 +641,8 @@ void ReplacingFile::Discard() noexcept {
     handle_ = -1;
     if (!temporary_.empty() && !committed_) unlink(temporary_.c_str());
     temporary_.clear();
-    Forget(slot_);
-    slot_ = -1;
+    Forget(platform_->slot);
+    platform_->slot = -1;
 }
 
 StandardOutput::StandardOutput(std::filesystem::path shownName)

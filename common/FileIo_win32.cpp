@@ -711,18 +711,9 @@ bool StreamTransfer(bool write, HANDLE file, uint8_t* data, DWORD count, DWORD* 
 
 }  // namespace
 
-uint64_t FileLength(const std::filesystem::path& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(SystemPathName(path).c_str(), GetFileExInfoStandard, &data))
-        Fail(FileError::Action::Read, path, GetLastError());
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        Fail(FileError::Action::Read, path, FolderReason);
-    return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
 namespace {
 // What tells that a file was written to: its size and its write and change times.
-void Stamp(HANDLE file, uint64_t (&stamp)[5]) {
+void Stamp(HANDLE file, uint64_t (&stamp)[3]) {
     FILE_STANDARD_INFO standard{};
     FILE_BASIC_INFO basic{};
     if (GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard))
@@ -734,7 +725,21 @@ void Stamp(HANDLE file, uint64_t (&stamp)[5]) {
 }
 }  // namespace
 
-InputFile::InputFile(std::filesystem::path path) : path_(std::move(path)) {
+struct InputFile::PlatformState {
+    // An ordinary file's size and its last write and change times at opening
+    // (Stamp), looked at again at its end.
+    uint64_t stamp[3] = {};
+};
+
+struct ReplacingFile::PlatformState {
+    // The temporary file is marked for deletion when its handle closes, so a
+    // process that dies leaves nothing; the mark is taken off just before the
+    // rename.
+    bool unnamed = false;
+};
+
+InputFile::InputFile(std::filesystem::path path)
+    : path_(std::move(path)), platform_(std::make_unique<PlatformState>()) {
     // Windows itself answers "access denied" when a folder is opened as a file.
     const std::wstring name = SystemPathName(path_);
     const DWORD attributes = GetFileAttributesW(name.c_str());
@@ -754,7 +759,7 @@ InputFile::InputFile(std::filesystem::path path) : path_(std::move(path)) {
 }
 
 InputFile::InputFile(StandardStreamTag, std::filesystem::path shownName)
-    : path_(std::move(shownName)), owned_(false) {
+    : path_(std::move(shownName)), owned_(false), platform_(std::make_unique<PlatformState>()) {
     const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     if (in == INVALID_HANDLE_VALUE || in == nullptr)
         Fail(FileError::Action::Read, path_, ERROR_INVALID_HANDLE);
@@ -775,7 +780,7 @@ void InputFile::Classify(bool) {
         LARGE_INTEGER size{};
         if (!GetFileSizeEx(file, &size)) Fail(FileError::Action::Read, path_, GetLastError());
         size_ = static_cast<uint64_t>(size.QuadPart);
-        Stamp(file, stamp_);
+        Stamp(file, platform_->stamp);
     }
 }
 
@@ -806,9 +811,9 @@ size_t InputFile::Read(uint8_t* buffer, size_t count) {
         Fail(FileError::Action::Read, path_, FileShrankReason);
     if (ended_ && size_) {
         // Written to while we read: what we have may mix old bytes and new.
-        uint64_t now[5] = {};
+        uint64_t now[3] = {};
         Stamp(Handle(handle_), now);
-        if (std::memcmp(now, stamp_, sizeof now) != 0 || delivered_ != *size_)
+        if (std::memcmp(now, platform_->stamp, sizeof now) != 0 || delivered_ != *size_)
             Fail(FileError::Action::Read, path_, FileChangedReason);
     }
     return total;
@@ -840,7 +845,8 @@ void InputFile::Close() noexcept {
     handle_ = -1;
 }
 
-ReplacingFile::ReplacingFile(std::filesystem::path target) : OutputFile(std::move(target)) {
+ReplacingFile::ReplacingFile(std::filesystem::path target)
+    : OutputFile(std::move(target)), platform_(std::make_unique<PlatformState>()) {
     // "outdir\" names a folder whether or not one is there.
     if (!name_.empty() && !name_.has_filename())
         Fail(FileError::Action::Write, name_, FolderReason);
@@ -881,7 +887,7 @@ ReplacingFile::ReplacingFile(std::filesystem::path target) : OutputFile(std::mov
         if (file != INVALID_HANDLE_VALUE) {
             handle_ = Stored(file);
             // Where the file system cannot, Discard still removes it on any failure.
-            unnamed_ = deleteMarkAllowed.load() && DeleteWhenClosed(file, true);
+            platform_->unnamed = deleteMarkAllowed.load() && DeleteWhenClosed(file, true);
             return;
         }
         const DWORD error = GetLastError();
@@ -924,9 +930,9 @@ void ReplacingFile::Commit() {
 
     // From here until the rename, a process killed would leave the file behind:
     // the shortest stretch there can be.
-    if (unnamed_ && !DeleteWhenClosed(file, false))
+    if (platform_->unnamed && !DeleteWhenClosed(file, false))
         Fail(FileError::Action::Write, name_, GetLastError());
-    unnamed_ = false;
+    platform_->unnamed = false;
 
     if (old.exists) {
         // Windows' ReplaceFileW gives the new file the old one's access list,
@@ -1020,10 +1026,10 @@ void ReplacingFile::Discard() noexcept {
     if (handle_ != -1) CloseHandle(Handle(handle_));
     handle_ = -1;
     // Marked for deletion, it is gone with the handle; otherwise by name.
-    if (!temporary_.empty() && !committed_ && !unnamed_)
+    if (!temporary_.empty() && !committed_ && !platform_->unnamed)
         DeleteFileW(SystemPathName(temporary_).c_str());
     temporary_.clear();
-    unnamed_ = false;
+    platform_->unnamed = false;
 }
 
 StandardOutput::StandardOutput(std::filesystem::path shownName) : OutputFile(std::move(shownName)) {

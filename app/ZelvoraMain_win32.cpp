@@ -5,7 +5,9 @@
 
 #include <commctrl.h>
 
+#include "app/StatusAndTextBox.h"
 #include "app/Zelvora_win32.h"
+#include "common/WideText_win32.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // The classic common controls (the manifest asks for no other version): the
@@ -29,7 +31,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     std::unique_ptr<Zelvora> window = Zelvora::Start(instance, options);
     if (startLock) ReleaseMutex(startLock);
     if (!window) {
-        MessageBoxW(nullptr, L"The main window could not be created.", L"Zelvora",
+        MessageBoxW(nullptr, L"The main window could not be created.", Wide(AppTitle),
                     MB_OK | MB_ICONERROR);
         return 1;
     }

@@ -8,7 +8,6 @@
 #include "cipher/cRijndael.h"
 
 #include "cipher/AesInstructions.h"
-#include "common/TextForms.h"
 #include "common/ZelvoraError.h"
 
 #include <algorithm>
@@ -241,12 +240,6 @@ int32_t cRijndael::SetCipherKey(const std::vector<uint8_t>& pass, int32_t KeyBit
     Rounds = rounds;
     InvertKeySchedule(4);
     return 0;
-}
-
-int32_t cRijndael::SetCipherKeyString(const std::u16string& PassPhrase, int32_t KeyBits) {
-    // The window's key rule for key text, so a phrase keys identically whichever
-    // way it was entered.
-    return SetCipherKey(AnsiKeyBytes(PassPhrase), KeyBits);
 }
 
 void cRijndael::InvertKeySchedule(int32_t n) {

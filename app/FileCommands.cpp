@@ -236,7 +236,8 @@ ZelvoraCommands::FileRun ZelvoraCommands::RunOnFile(
                 run.failure = error;
                 link.failed = true;
             } catch (...) {
-                // Given to the window's own handling, on its thread, as before.
+                // Thrown again on the window's thread, where every unforeseen
+                // failure of a command is handled.
                 unforeseen = std::current_exception();
             }
         },

@@ -9,5 +9,5 @@
 // From now on the box answers WM_GETOBJECT for its client area itself, as an
 // editable text named `name` that is protected and gives no value, and it answers
 // WM_GETTEXT and WM_GETTEXTLENGTH sent from another thread or program with
-// nothing. The program's own thread reads the key as before.
+// nothing. The program's own thread reads the key with the usual messages.
 void GuardPasswordBox(HWND box, const wchar_t* name);

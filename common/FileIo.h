@@ -264,7 +264,7 @@ void InstallFileSignalHandling();
 // terminal gives up with StoppedReason. Should the process still run two
 // seconds later (stuck in a read the signal does not reach), or a second signal
 // come, it ends as InstallFileSignalHandling says. Unarmed, a signal ends the
-// process at once, as before. Needs InstallFileSignalHandling first on POSIX.
+// process at once. Needs InstallFileSignalHandling first on POSIX.
 void ArmStopOnSignal(bool armed);
 const std::atomic<bool>& SignalStopFlag();
 // The signal that raised the flag (SIGINT for both keys on Windows); 0 while none has.

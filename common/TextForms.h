@@ -25,9 +25,9 @@ std::vector<uint8_t> KeyBytesFromText(const std::u16string& keyText, bool hexMod
 bool KeyIsHexDigits(const std::u16string& keyText, bool hexMode, int32_t keyBits);
 
 // A decrypted text ends before its first NUL. The zero bytes that fill the last
-// block become NULs, and so does a zero byte inside the text; the data box has
-// always kept text only up to the first of them, and texts stored over the years
-// were read back that way.
+// block become NULs, and so does a zero byte inside the text; the data box
+// keeps text only up to the first of them, and stored texts are read back that
+// way.
 std::u16string TextBeforeFirstNul(const std::u16string& text);
 
 // A count as the messages show it: plain decimal digits, no grouping.

@@ -11,6 +11,7 @@
 
 #include <utility>
 
+#include "common/AccessibleBase_win32.h"
 #include "linkpanel/OpenUrl.h"
 #include "linkpanel/vbgg_items_win32.h"
 
@@ -39,53 +40,18 @@ void SetChild(VARIANT* out, LONG child) {
     out->lVal = child;
 }
 
-class PanelAccessible final : public IAccessible {
+class PanelAccessible final : public AccessibleBase {
 public:
     explicit PanelAccessible(HWND panel) : panel_(panel) {
         CreateStdAccessibleObject(panel, OBJID_CLIENT, __uuidof(IAccessible),
                                   reinterpret_cast<void**>(&standard_));
     }
 
+    ~PanelAccessible() override { Disconnect(); }
+
     void Disconnect() {
         panel_ = nullptr;
         if (standard_) std::exchange(standard_, nullptr)->Release();
-    }
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) ||
-            iid == __uuidof(IAccessible)) {
-            *out = static_cast<IAccessible*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = InterlockedDecrement(&refs_);
-        if (left == 0) {
-            Disconnect();
-            delete this;
-        }
-        return left;
-    }
-
-    // IDispatch: no type information; clients call IAccessible directly.
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        if (!count) return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                     UINT*) override {
-        return E_NOTIMPL;
     }
 
     // IAccessible
@@ -388,7 +354,6 @@ private:
         return own(item, out);
     }
 
-    LONG refs_ = 1;
     HWND panel_;
     IAccessible* standard_ = nullptr;
 };

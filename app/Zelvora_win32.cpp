@@ -1,13 +1,7 @@
 #include "app/Zelvora_win32.h"
 
-#include <commctrl.h>
-
-#include <algorithm>
-#include <array>
-#include <atomic>
 #include <exception>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "app/PasswordBox_win32.h"
@@ -17,7 +11,6 @@
 #include "app/mCommon_win32.h"
 #include "common/HighContrast_win32.h"
 #include "common/Rounding.h"
-#include "common/TextForms.h"
 #include "common/ScreenDpi_win32.h"
 #include "common/WideText_win32.h"
 #include "common/ZelvoraError.h"
@@ -32,95 +25,10 @@ constexpr COLORREF kLabel1Color = RGB(192, 0, 0);
 // they are handled from inside the running message loop, with the window shown.
 constexpr UINT kStartFilesMessage = WM_APP + 1;
 
-// File work: the timer that looks at its progress, and when the progress
-// window comes (short files never flash it).
-constexpr UINT_PTR kWorkTimer = 0x5A31;
-constexpr UINT kWorkTimerMs = 50;
-constexpr DWORD kProgressDelayMs = 333;
-// The skin paints a progress bar as position / 30000 of its width.
-constexpr int kProgressRange = 30000;
-constexpr int kProgressCancelId = IDCANCEL;
-constexpr DWORD kProgressStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-constexpr DWORD kProgressExStyle = WS_EX_DLGMODALFRAME;
-
-const char16_t kStopQuestion[] = u"文件还在处理中。\r\n要停止处理并关闭 Zelvora 吗？";
-
-// Posted by the worker when the work has returned: wakes the loop that waits
-// for it, and takes down a question the end of the work has answered.
-constexpr UINT kWorkEndedMessage = WM_APP + 2;
-// What the stop question returns when the work ended while it was open.
-constexpr int kQuestionOutlived = 0x5A0E;
-// Posted by the progress window when 取消 (or Esc, or its close box) asked the
-// work to stop, for the main window to ask about the files that wait.
-constexpr UINT kCancelAskedMessage = WM_APP + 3;
 // WM_COPYDATA from a second start of the program: its files, separated by NULs.
 constexpr ULONG_PTR kHandedFilesData = 0x5A4C5646;  // "ZLVF"
 // Marks the program's main window among the top-level windows of its class.
 constexpr wchar_t kMainWindowProp[] = L"Zelvora.MainWindow";
-
-// The progress window's cancel button, Esc and its close box all ask the work to
-// stop; the window itself goes only when the work has ended. Activated (by the
-// mouse, or Alt+Tab), it puts the keyboard on 取消, as a progress dialog does.
-// The stop is asked for: 取消 is greyed, so the person sees it was heard while
-// the work finishes its chunk; the main window then asks about files that wait.
-void AskStop(FileWorkLink& link, HWND progress) {
-    if (link.stop.exchange(true)) return;
-    if (!progress) return;
-    EnableWindow(GetDlgItem(progress, kProgressCancelId), FALSE);
-    PostMessageW(GetWindow(progress, GW_OWNER), kCancelAskedMessage, 0, 0);
-}
-
-LRESULT CALLBACK ProgressWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* link = reinterpret_cast<FileWorkLink*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    switch (msg) {
-    case WM_COMMAND:
-        if (LOWORD(wParam) == kProgressCancelId && HIWORD(wParam) == BN_CLICKED && link)
-            AskStop(*link, hwnd);
-        return 0;
-    case WM_CLOSE:
-        if (link) AskStop(*link, hwnd);
-        return 0;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE) SetFocus(GetDlgItem(hwnd, kProgressCancelId));
-        return 0;
-    case WM_SETFOCUS:
-        SetFocus(GetDlgItem(hwnd, kProgressCancelId));
-        return 0;
-    case WM_SETTINGCHANGE:
-    case WM_SYSCOLORCHANGE:
-        // The bar and 取消 are skinned on their own, the window itself is not:
-        // it has them drawn anew when high contrast or the colours change.
-        if (mSkinner::IsSystemColourChange(msg, wParam)) mSkinner::RepaintInSystemColours(hwnd);
-        break;
-    case WM_DPICHANGED: {
-        // It keeps its owner's DPI (the owner lays it out again when its own
-        // changes). Moved by itself to a monitor of another scale, it keeps its
-        // client area whole inside the system's new frame.
-        RECT client;
-        GetClientRect(hwnd, &client);
-        const RECT frame = WindowRectForClient(client.right, client.bottom, kProgressStyle,
-                                               kProgressExStyle, LOWORD(wParam));
-        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, frame.right - frame.left,
-                     frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
-    }
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-// A window of ours or one of its children.
-bool Within(HWND window, HWND hwnd) { return window && (hwnd == window || IsChild(window, hwnd)); }
-
-// Our open message box, found among the thread's windows by its owner.
-BOOL CALLBACK EndOwnedQuestion(HWND hwnd, LPARAM owner) {
-    wchar_t name[16] = {};
-    GetClassNameW(hwnd, name, 16);
-    if (wcscmp(name, L"#32770") != 0 || GetWindow(hwnd, GW_OWNER) != reinterpret_cast<HWND>(owner))
-        return TRUE;
-    EndDialog(hwnd, kQuestionOutlived);
-    return FALSE;
-}
 
 // The main window: a fixed dialog border with only a close box; the client area
 // is the layout's size at the window's DPI.
@@ -153,7 +61,7 @@ Zelvora::Zelvora(HINSTANCE instance) : instance_(instance) {}
 std::unique_ptr<Zelvora> Zelvora::Start(HINSTANCE instance, const StartOptions& options) {
     std::unique_ptr<Zelvora> window(new Zelvora(instance));
     window->quitOnClose_ = options.quitOnClose;
-    RegisterWindowClasses(instance, {WndProc, ProgressWindowProc});
+    RegisterWindowClasses(instance, {WndProc, FileWorkRunner::ProgressWindowProc});
 
     // Made at the system DPI; a window that the system places on a monitor of
     // another scale is sized again for that one before its controls are made.
@@ -172,7 +80,7 @@ std::unique_ptr<Zelvora> Zelvora::Start(HINSTANCE instance, const StartOptions& 
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (!window->CreateControls()) return nullptr;
-    window->taskbar_.Attach(hwnd, options.taskbarList);
+    window->work_.Attach(hwnd, instance, window->dpi_, window->controlFont_, options.taskbarList);
     if (window->dpi_ != ScreenDpi()) vbgg::SetDpi(window->panel_, window->dpi_);
 
     // 2. Load, 3. Initialize, 4. shown with the focus in the data box.
@@ -190,10 +98,6 @@ std::unique_ptr<Zelvora> Zelvora::Start(HINSTANCE instance, const StartOptions& 
         PostMessageW(hwnd, kStartFilesMessage, 0, 0);
     }
     return window;
-}
-
-std::unique_ptr<Zelvora> Zelvora::Start(HINSTANCE instance) {
-    return Start(instance, StartOptions{});
 }
 
 Zelvora::~Zelvora() {
@@ -401,14 +305,14 @@ void Zelvora::SetCaption(const std::u16string& caption) {
 // when they move (the skin's buttons in them render their images anew at their new
 // size), so they need nothing from the window.
 void Zelvora::ShowMessage(const std::u16string& text, MessageIcon icon) {
-    const TaskbarProgress::MessageBoxShown shown(taskbar_);
+    const TaskbarProgress::MessageBoxShown shown(work_.Taskbar());
     MessageBoxW(hwnd_, Wide(text), Wide(AppTitle), MB_OK | mCommon::MessageBoxIconStyle(icon));
 }
 
 Answer Zelvora::AskYesNo(const std::u16string& text, MessageIcon icon, Answer defaultAnswer) {
     const UINT style = MB_YESNO | mCommon::MessageBoxIconStyle(icon) |
                        (defaultAnswer == Answer::No ? MB_DEFBUTTON2 : MB_DEFBUTTON1);
-    const TaskbarProgress::MessageBoxShown shown(taskbar_);
+    const TaskbarProgress::MessageBoxShown shown(work_.Taskbar());
     return MessageBoxW(hwnd_, Wide(text), Wide(AppTitle), style) == IDYES ? Answer::Yes
                                                                           : Answer::No;
 }
@@ -435,191 +339,33 @@ std::u16string Zelvora::FileDialog(bool save, const std::u16string& title,
 
 void Zelvora::RunFileWork(const std::u16string& fileName, const std::function<void()>& work,
                           FileWorkLink& link) {
-    work_ = &link;
-    // Asked to close meanwhile: whatever still comes stops at once.
-    if (closing_) link.stop = true;
-    workName_ = fileName;
-    workStart_ = GetTickCount();
-    progressPosition_ = 0;
-    HWND focus = GetFocus();
-    EnableCommandButtons(false);
+    work_.Run(fileName, work, link);
+}
+
+void Zelvora::EnableCommands(bool enabled) {
+    for (const ControlId id : {ControlId::cmdEncrypt, ControlId::cmdDecrypt,
+                               ControlId::cmdFileEncrypt, ControlId::cmdFileDecrypt})
+        EnableWindow(Control(id), enabled);
+    if (enabled) return;
     // The button that started the work is disabled now and has let the keyboard
     // go: it goes to the data box, where typing (and Esc) still reaches us.
     const HWND holder = GetFocus();
     if (GetActiveWindow() == hwnd_ && (!holder || !IsWindowEnabled(holder)))
         SetFocus(Control(ControlId::Text1));
-
-    // The worker has the cipher to itself until it ends; it tells the end by a
-    // message, which wakes this loop.
-    std::atomic<bool> finished{false};
-    workFinished_ = &finished;
-    HWND wake = hwnd_;
-    std::thread worker([&work, &finished, wake] {
-        work();
-        finished.store(true);
-        PostMessageW(wake, kWorkEndedMessage, 0, 0);
-    });
-    SetTimer(hwnd_, kWorkTimer, kWorkTimerMs, nullptr);
-    bool quit = false;
-    WPARAM quitCode = 0;
-    while (!finished.load()) {
-        MSG msg;
-        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            // The program is to end: stop the work, and end once it has.
-            quit = true;
-            quitCode = msg.wParam;
-            link.stop = true;
-            continue;
-        }
-        if (got < 0) continue;
-        // Esc cancels the work, from the main window or the progress window, as
-        // in any progress dialog of the system.
-        // (WM_SYSKEYDOWN: what an active window gets when nothing in it has the keyboard.)
-        if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
-            msg.wParam == VK_ESCAPE &&
-            (Within(hwnd_, msg.hwnd) || Within(progressWindow_, msg.hwnd))) {
-            AskStop(link, progressWindow_);
-            continue;
-        }
-        // The progress window's keyboard: Tab, Enter and Space on 取消.
-        if (Within(progressWindow_, msg.hwnd) && IsDialogMessageW(progressWindow_, &msg)) continue;
-        if (TranslateDialogMessage(msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    worker.join();
-    workFinished_ = nullptr;
-
-    KillTimer(hwnd_, kWorkTimer);
-    if (progressWindow_) {
-        OnWorkTimer();  // the last position: full for work that ran to its end
-        DestroyWindow(progressWindow_);
-        progressWindow_ = nullptr;
-        progressBar_ = nullptr;
-        progressName_ = nullptr;
-    }
-    taskbar_.WorkEnded(link.failed.load());
-    work_ = nullptr;
-    EnableCommandButtons(true);
-    if (focus && IsWindow(focus) && IsWindowEnabled(focus)) SetFocus(focus);
-    if (quit) PostQuitMessage(static_cast<int>(quitCode));
 }
 
-void Zelvora::EnableCommandButtons(bool enabled) {
-    for (const ControlId id : {ControlId::cmdEncrypt, ControlId::cmdDecrypt,
-                               ControlId::cmdFileEncrypt, ControlId::cmdFileDecrypt})
-        EnableWindow(Control(id), enabled);
-}
+bool Zelvora::RouteDialogMessage(MSG& msg) { return TranslateDialogMessage(msg); }
 
-void Zelvora::OnWorkTimer() {
-    if (!work_) return;
-    if (!progressWindow_) {
-        if (GetTickCount() - workStart_ < kProgressDelayMs) return;
-        ShowProgressWindow();
-    }
-    const uint64_t total = work_->total.load();
-    const uint64_t done = std::min(work_->done.load(), total);
-    const int position = total == 0 ? 0 : static_cast<int>(done * kProgressRange / total);
-    // Never backwards: a file that grows while read moves its end away.
-    if (position > progressPosition_) {
-        progressPosition_ = position;
-        SendMessageW(progressBar_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
-        taskbar_.ProgressMoved(position, kProgressRange);
-    }
-}
-
-void Zelvora::ShowProgressWindow() {
-    // Made at its owner's DPI, over its owner (LayoutProgressWindow places it).
-    progressWindow_ =
-        CreateWindowExW(kProgressExStyle, kProgressWindowClass, Wide(AppTitle), kProgressStyle, 0,
-                        0, 0, 0, hwnd_, nullptr, instance_, nullptr);
-    if (!progressWindow_) return;
-    SetWindowLongPtrW(progressWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(work_));
-
-    progressName_ = CreateWindowExW(0, L"STATIC", Wide(ProgressText()),
-                                    WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS,
-                                    0, 0, 0, 0, progressWindow_, nullptr, instance_, nullptr);
-    progressBar_ = CreateWindowExW(0, kProgressBarClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
-                                   progressWindow_, nullptr, instance_, nullptr);
-    SendMessageW(progressBar_, PBM_SETRANGE32, 0, kProgressRange);
-    HWND cancel = CreateWindowExW(
-        0, kCommandButtonClass, L"取消", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0,
-        0, 0, progressWindow_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kProgressCancelId)),
-        instance_, nullptr);
-    LayoutProgressWindow();
-    // Painted like every other progress bar and push button of the program.
-    mSkinner::SkinWindow(progressBar_);
-    mSkinner::SkinWindow(cancel);
-    // Shown without taking the activation: the user's typing stays where it was.
-    ShowWindow(progressWindow_, SW_SHOWNOACTIVATE);
-    UpdateWindow(progressWindow_);
-    taskbar_.ProgressShown(kProgressRange);
-}
-
-void Zelvora::LayoutProgressWindow() {
-    if (!progressWindow_) return;
-    // Its own small layout, in pixels at 96 DPI, scaled to its owner's DPI; the
-    // window is centred over its owner.
-    const auto scale = [this](int v) { return MulDiv(v, dpi_, 96); };
-    const RECT frame =
-        WindowRectForClient(scale(360), scale(112), kProgressStyle, kProgressExStyle, dpi_);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    RECT owner;
-    GetWindowRect(hwnd_, &owner);
-    const int x = owner.left + (owner.right - owner.left - width) / 2;
-    const int y = owner.top + (owner.bottom - owner.top - height) / 2;
-    SetWindowPos(progressWindow_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-
-    const HWND cancel = GetDlgItem(progressWindow_, kProgressCancelId);
-    const struct {
-        HWND control;
-        int x, y, w, h;
-    } places[] = {{progressName_, 12, 12, 336, 20},
-                  {progressBar_, 12, 38, 336, 18},
-                  {cancel, 264, 72, 84, 28}};
-    for (const auto& place : places) {
-        if (place.control != progressBar_)
-            SendMessageW(place.control, WM_SETFONT, reinterpret_cast<WPARAM>(controlFont_), FALSE);
-        SetWindowPos(place.control, nullptr, scale(place.x), scale(place.y), scale(place.w),
-                     scale(place.h), SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    InvalidateRect(progressWindow_, nullptr, TRUE);
+Answer Zelvora::AskOwner(const std::u16string& question) {
+    return AskYesNo(question, MessageIcon::Exclamation, Answer::No);
 }
 
 void Zelvora::OnClose() {
-    if (!work_) {
-        DestroyWindow(hwnd_);
-        return;
-    }
-    // Asked once: the answer stands until the work has ended.
-    if (closing_) return;
-    // The question is only about stopping the work. Should the work end while it
-    // is open, or before it could be asked, it goes, and the window does what it
-    // was asked to do: close (what a batch has not begun, it does not begin).
-    if (!workFinished_ || !workFinished_->load()) {
-        std::u16string question = kStopQuestion;
-        if (!arrivals_.empty())
-            question += u"\r\n（另有 " + DecimalText(arrivals_.size()) +
-                        u" 个文件在等待，它们不会被处理。）";
-        closeQuestionOpen_ = true;
-        taskbar_.MessageBoxOpened();
-        const int answer = MessageBoxW(hwnd_, Wide(question), Wide(AppTitle),
-                                       MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
-        taskbar_.MessageBoxClosed();
-        closeQuestionOpen_ = false;
-        if (answer != IDYES && answer != kQuestionOutlived) return;
-    }
-    closing_ = true;
-    if (work_) work_->stop = true;
-    // The window goes once the command around the work has returned (CloseIfAsked).
+    if (work_.AskClose()) DestroyWindow(hwnd_);
 }
 
 void Zelvora::CloseIfAsked() {
-    if (!closing_ || commandRunning_ || work_ || !hwnd_) return;
-    closing_ = false;
-    DestroyWindow(hwnd_);
+    if (hwnd_ && work_.CloseDue()) DestroyWindow(hwnd_);
 }
 
 // ---- Each monitor's DPI ----
@@ -656,7 +402,7 @@ void Zelvora::OnDpiChanged(int32_t dpi, const RECT& suggested) {
                      place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     vbgg::SetDpi(panel_, dpi_);
-    LayoutProgressWindow();
+    work_.DpiChanged(dpi_, controlFont_);
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
@@ -698,32 +444,17 @@ void Zelvora::chkTerminal_Click() {
 
 // ---- Messages ----
 
-namespace {
-// Marks a command as running for as long as it runs, also when it throws.
-class Running {
-public:
-    explicit Running(bool& flag) : flag_(flag) { flag_ = true; }
-    ~Running() { flag_ = false; }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
-
-private:
-    bool& flag_;
-};
-}  // namespace
-
 void Zelvora::OnCommand(int id, int code) {
     if (code != BN_CLICKED) return;
     // Enter, as the dialog navigation reports it when the focused control is no
     // default push button; Esc (IDCANCEL) does nothing: the window has no cancel.
-    // While a file is worked on, the commands wait (their buttons are disabled;
-    // Enter in a box would get here all the same). The font toggle goes on.
-    if (work_ && id != static_cast<int>(ControlId::chkTerminal)) return;
+    // What may run during file work is FileWorkRunner's rule (FileWork_win32.h).
+    if (work_.Running() && id != static_cast<int>(ControlId::chkTerminal)) return;
     if (id == IDOK) {
         OnEnter(GetFocus());
         return;
     }
-    Running running(commandRunning_);
+    FileWorkRunner::Command running(work_);
     switch (static_cast<ControlId>(id)) {
     case ControlId::cmdEncrypt:
         commands_.cmdEncrypt_Click();
@@ -754,7 +485,7 @@ void Zelvora::OnCommand(int id, int code) {
 void Zelvora::OnEnter(HWND focus) {
     if (!focus || !IsChild(hwnd_, focus)) return;
     if (focus == Control(ControlId::txtPassword)) {
-        Running running(commandRunning_);
+        FileWorkRunner::Command running(work_);
         commands_.RunWaitingFiles();
         return;
     }
@@ -769,36 +500,21 @@ void Zelvora::OnEnter(HWND focus) {
 
 void Zelvora::FilesArrived(const std::vector<std::u16string>& files, bool joinWaiting) {
     if (files.empty()) return;
-    // Files that come while a command runs (a drop during the work or its
-    // dialogs, a second start of the program) wait their turn, in order: run
-    // now, they would start a second command inside the first.
-    if (commandRunning_ || work_) {
-        arrivals_.insert(arrivals_.end(), files.begin(), files.end());
-        if (progressName_) SetWindowTextW(progressName_, Wide(ProgressText()));
+    if (work_.Busy()) {
+        work_.Hold(files);
         return;
     }
-    Running running(commandRunning_);
+    FileWorkRunner::Command running(work_);
     commands_.FilesArrived(files, joinWaiting);
 }
 
 void Zelvora::RunArrivals() {
     // Their turn comes once the command is over, from the window's own loop.
-    if (arrivals_.empty() || commandRunning_ || work_ || closing_ || !hwnd_) return;
-    startFiles_.insert(startFiles_.end(), arrivals_.begin(), arrivals_.end());
-    arrivals_.clear();
+    if (!hwnd_) return;
+    const std::vector<std::u16string> files = work_.TakeArrivals();
+    if (files.empty()) return;
+    startFiles_.insert(startFiles_.end(), files.begin(), files.end());
     PostMessageW(hwnd_, kStartFilesMessage, 0, 0);
-}
-
-std::u16string Zelvora::ProgressText() const {
-    if (arrivals_.empty()) return workName_;
-    return workName_ + u"（另有 " + DecimalText(arrivals_.size()) + u" 个文件在等待）";
-}
-
-void Zelvora::OnCancelAsked() {
-    if (arrivals_.empty() || closing_) return;
-    const std::u16string question = u"已取消当前文件。\r\n另有 " + DecimalText(arrivals_.size()) +
-                                    u" 个文件在等待，也放弃它们吗？";
-    if (AskYesNo(question, MessageIcon::Exclamation, Answer::No) == Answer::Yes) arrivals_.clear();
 }
 
 void Zelvora::OnHandedFiles(const COPYDATASTRUCT& data) {
@@ -815,7 +531,7 @@ void Zelvora::OnHandedFiles(const COPYDATASTRUCT& data) {
     if (files.empty()) return;
     if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
     SetForegroundWindow(hwnd_);
-    if (commandRunning_ || work_) {
+    if (work_.Busy()) {
         FilesArrived(files);
         return;
     }
@@ -893,16 +609,13 @@ LRESULT CALLBACK Zelvora::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 }
 
 LRESULT Zelvora::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    // A registered message: no case label can name it.
-    if (taskbar_.OnShellMessage(msg)) return 0;
+    // The file work's timer, its end, its cancel and the taskbar's message.
+    if (work_.HandleMessage(msg, wParam)) return 0;
     switch (msg) {
     case WM_COMMAND:
         OnCommand(LOWORD(wParam), HIWORD(wParam));
         CloseIfAsked();
         RunArrivals();
-        return 0;
-    case kCancelAskedMessage:
-        OnCancelAsked();
         return 0;
     case WM_COPYDATA: {
         const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
@@ -910,19 +623,8 @@ LRESULT Zelvora::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         OnHandedFiles(*data);
         return TRUE;
     }
-    case WM_TIMER:
-        if (wParam == kWorkTimer) {
-            OnWorkTimer();
-            return 0;
-        }
-        break;
     case WM_CLOSE:
         OnClose();
-        return 0;
-    case kWorkEndedMessage:
-        if (closeQuestionOpen_)
-            EnumThreadWindows(GetCurrentThreadId(), EndOwnedQuestion,
-                              reinterpret_cast<LPARAM>(hwnd_));
         return 0;
     case WM_CTLCOLORSTATIC:
         return OnCtlColor(msg, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));

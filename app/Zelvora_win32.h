@@ -1,6 +1,4 @@
 #pragma once
-
-#include <atomic>
 // Zelvora, the program's one window: the controls of the layout table as real
 // Win32 controls, the four commands behind its buttons, and the start-up order
 // (create hidden, load, initialize, show). It is the MainWindowPort the commands
@@ -17,12 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "app/FileWork_win32.h"
 #include "app/MainWindowPort.h"
 #include "app/TaskbarProgress_win32.h"
 #include "app/ZelvoraCommands.h"
 #include "app/ZelvoraLayout.h"
 
-class Zelvora final : public MainWindowPort {
+class Zelvora final : public MainWindowPort, private FileWorkRunner::Owner {
 public:
     struct StartOptions {
         // The local date the link panel's date rule looks at, as a date serial
@@ -44,7 +43,6 @@ public:
     // then shown with the focus in the data box. Null when the window cannot be
     // created.
     static std::unique_ptr<Zelvora> Start(HINSTANCE instance, const StartOptions& options);
-    static std::unique_ptr<Zelvora> Start(HINSTANCE instance);
     ~Zelvora() override;
 
     Zelvora(const Zelvora&) = delete;
@@ -58,7 +56,8 @@ public:
     // text boxes. True when the message was used up.
     bool TranslateDialogMessage(MSG& msg);
     // The window's share of the files a drop or the command line hands over:
-    // ignored while a command runs (its dialogs keep the window live).
+    // held while a command runs (its dialogs keep the window live), to run
+    // once it is over.
     void FilesArrived(const std::vector<std::u16string>& files, bool joinWaiting = false);
 
     // The font toggle's record and the data box's font, in points as the forms
@@ -90,11 +89,7 @@ public:
     // it has ended.
     void RunFileWork(const std::u16string& fileName, const std::function<void()>& work,
                      FileWorkLink& link) override;
-    bool Closing() const override { return closing_; }
-
-    // While file work runs: the progress window once it is shown, else null.
-    HWND ProgressWindow() const { return progressWindow_; }
-    bool FileWorkRunning() const { return work_ != nullptr; }
+    bool Closing() const override { return work_.Closing(); }
 
     // The DPI the window is laid out at: its monitor's, as the system last told it.
     int32_t Dpi() const { return dpi_; }
@@ -113,11 +108,10 @@ private:
     void RestoreFocus();
     void OnDropFiles(HDROP drop);
     void chkTerminal_Click();
-    void EnableCommandButtons(bool enabled);
-    void OnWorkTimer();
-    void ShowProgressWindow();
-    // The progress window's place, sizes and font at the owner's DPI.
-    void LayoutProgressWindow();
+    // FileWorkRunner::Owner
+    void EnableCommands(bool enabled) override;
+    bool RouteDialogMessage(MSG& msg) override;
+    Answer AskOwner(const std::u16string& question) override;
     // WM_DPICHANGED: the new DPI and the window rectangle the system suggests.
     void OnDpiChanged(int32_t dpi, const RECT& suggested);
     // WM_GETDPISCALEDSIZE: the window's outer size at `dpi`.
@@ -125,11 +119,8 @@ private:
     void OnClose();
     // After a command: the window goes if the user closed it during file work.
     void CloseIfAsked();
-    // Files that wait for the running command: run once it is over, shown in the
-    // progress window, asked about on cancel.
+    // Files that waited for the running command: run once it is over.
     void RunArrivals();
-    std::u16string ProgressText() const;
-    void OnCancelAsked();
     // Files handed over by a second start of the program (WM_COPYDATA).
     void OnHandedFiles(const COPYDATASTRUCT& data);
     LRESULT OnCtlColor(UINT msg, HDC dc, HWND control);
@@ -149,25 +140,8 @@ private:
     // The control that had the keyboard when the window last lost the
     // activation; it gets it back when the window is active again.
     HWND savedFocus_ = nullptr;
-    bool commandRunning_ = false;
-    // The file work under way (RunFileWork), its file's name and start.
-    FileWorkLink* work_ = nullptr;
-    std::u16string workName_;
-    DWORD workStart_ = 0;
-    HWND progressWindow_ = nullptr;
-    HWND progressBar_ = nullptr;
-    int progressPosition_ = 0;
-    // The user closed the window during file work and agreed to stop it.
-    bool closing_ = false;
-    // The question whether to stop and close is open (a message box of ours).
-    bool closeQuestionOpen_ = false;
-    // Raised by the worker once the work has returned; null while none runs.
-    const std::atomic<bool>* workFinished_ = nullptr;
-    // Files that came while a command ran, in order, for when it is over.
-    std::vector<std::u16string> arrivals_;
-    HWND progressName_ = nullptr;
-    // The file work's progress on the taskbar button.
-    TaskbarProgress taskbar_;
+    // The file work, and what may happen while a command or its work runs.
+    FileWorkRunner work_{*this};
     std::vector<std::u16string> startFiles_;
     ZelvoraCommands commands_{*this};
 };

@@ -52,6 +52,15 @@ RECT ControlRect(const ControlSpec& entry, int32_t dpi) {
     return RECT{x, y, x + TwipsToPixels(entry.width, dpi), y + h};
 }
 
+// A failure that nothing else handled. The texts are the engine's narrow ones,
+// shown as the ANSI code page reads them; the title is plain ASCII and narrows
+// exactly.
+void ShowFailure(HWND hwnd, const std::string& text) {
+    const std::u16string title = AppTitle;
+    MessageBoxA(hwnd, text.c_str(), std::string(title.begin(), title.end()).c_str(),
+                MB_OK | MB_ICONERROR);
+}
+
 }  // namespace
 
 // ---- Start-up ----
@@ -284,8 +293,9 @@ int32_t Zelvora::BlockBits() const { return SelectedItemData(Control(ControlId::
 void Zelvora::SetDataText(const std::u16string& text) {
     // The whole text replaced as one edit the box can undo: a decryption under
     // a wrong key must not cost the user the ciphertext (nothing can tell the key
-    // was wrong). The text stops at its first NUL, as it always has; the box
-    // then shows it from the top, as a new text.
+    // was wrong). The box takes the text up to its first NUL, where a decrypted
+    // text ends anyway (TextBeforeFirstNul); it then shows it from the top, as a
+    // new text.
     HWND box = Control(ControlId::Text1);
     SendMessageW(box, EM_SETSEL, 0, -1);
     SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Wide(text)));
@@ -601,9 +611,9 @@ LRESULT CALLBACK Zelvora::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         // the window goes on.
         const std::string text =
             "Run-time error " + std::to_string(e.Number()) + ":\r\n\r\n" + e.Description();
-        MessageBoxA(hwnd, text.c_str(), "Zelvora", MB_OK | MB_ICONERROR);
+        ShowFailure(hwnd, text);
     } catch (const std::exception& e) {
-        MessageBoxA(hwnd, e.what(), "Zelvora", MB_OK | MB_ICONERROR);
+        ShowFailure(hwnd, e.what());
     }
     return 0;
 }

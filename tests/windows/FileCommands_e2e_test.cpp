@@ -20,6 +20,7 @@
 #include "app/mCommon_win32.h"
 #include "common/WideText_win32.h"
 #include "native/app/RecordingWindow.h"
+#include "support/TempFolder.h"
 #include "windows/DialogDriver.h"
 #include "windows/TestFiles.h"
 
@@ -68,24 +69,7 @@ Events Then(Events events, const Events& more) {
 
 class FileCommandsE2e : public testing::Test {
 protected:
-    void SetUp() override {
-        wchar_t temp[MAX_PATH];
-        ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
-        for (unsigned n = GetTickCount();; ++n) {
-            folder = std::wstring(temp) + L"zelvora-e2e-" + std::to_wstring(n);
-            if (CreateDirectoryW(folder.c_str(), nullptr)) break;
-            ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-        }
-        folder += L"\\";
-        window.keyText = u"abc";
-    }
-    void TearDown() override {
-        for (const std::wstring& name : Listing()) {
-            SetFileAttributesW((folder + name).c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileW((folder + name).c_str());
-        }
-        RemoveDirectoryW(folder.c_str());
-    }
+    void SetUp() override { window.keyText = u"abc"; }
 
     static void Write(const std::wstring& path, const Bytes& bytes) {
         HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -141,7 +125,8 @@ protected:
         return window.events;
     }
 
-    std::wstring folder;
+    TempFolder temp{L"zelvora-e2e-"};
+    std::wstring folder = temp.Path().wstring() + L"\\";
     DialogWindow window;
     ZelvoraCommands commands{window};
 };

@@ -59,8 +59,8 @@ public:
 
 private:
     bool IsInside(const std::filesystem::path& folder) const {
-        const std::filesystem::path relative = folder.lexically_normal().lexically_relative(
-            path_.lexically_normal());
+        const std::filesystem::path relative =
+            folder.lexically_normal().lexically_relative(path_.lexically_normal());
         return !relative.empty() && *relative.begin() != "..";
     }
 

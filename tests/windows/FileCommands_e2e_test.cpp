@@ -19,6 +19,7 @@
 #include "app/ZelvoraCommands.h"
 #include "app/mCommon_win32.h"
 #include "common/WideText_win32.h"
+#include "native/app/FileCommandEvents.h"
 #include "native/app/RecordingWindow.h"
 #include "support/TempFolder.h"
 #include "windows/DialogDriver.h"
@@ -49,22 +50,16 @@ const std::wstring kTypesDvp = L"[*.dvp]|*.*";
 const std::wstring kEncryptSave = L"Save Encrypted Data As ...";
 const std::wstring kDecryptSave = L"Save Decrypted Data As ...";
 
-const std::u16string kAll = u"*.*|*.*";
-const std::u16string kDvp = u"*.dvp|*.dvp|*.*|*.*";
-const Events kEncrypting = {CaptionEvent(u"Zelvora - Encrypting File"), CaptionEvent(u"Zelvora")};
-const Events kDecrypting = {CaptionEvent(u"Zelvora - Decrypting File"), CaptionEvent(u"Zelvora")};
+using file_command_events::kDecrypting;
+using file_command_events::kEncrypting;
+using file_command_events::Then;
 
+// The shared sequences, for the wide names these tests work with.
 Events EncryptDialogs(const std::wstring& input) {
-    return {OpenDialogEvent(u"File to Encrypt", kAll),
-            SaveDialogEvent(u"Save Encrypted Data As ...", kDvp, FromWide(input) + u".dvp")};
+    return file_command_events::EncryptDialogs(FromWide(input));
 }
 Events DecryptDialogs(const std::wstring& proposed) {
-    return {OpenDialogEvent(u"File to Decrypt", kDvp),
-            SaveDialogEvent(u"Save Decrypted Data As ...", kAll, FromWide(proposed))};
-}
-Events Then(Events events, const Events& more) {
-    events.insert(events.end(), more.begin(), more.end());
-    return events;
+    return file_command_events::DecryptDialogs(FromWide(proposed));
 }
 
 class FileCommandsE2e : public testing::Test {

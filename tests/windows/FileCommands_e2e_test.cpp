@@ -19,7 +19,9 @@
 #include "app/ZelvoraCommands.h"
 #include "app/mCommon_win32.h"
 #include "common/WideText_win32.h"
+#include "native/app/FileCommandEvents.h"
 #include "native/app/RecordingWindow.h"
+#include "support/TempFolder.h"
 #include "windows/DialogDriver.h"
 #include "windows/TestFiles.h"
 
@@ -48,44 +50,21 @@ const std::wstring kTypesDvp = L"[*.dvp]|*.*";
 const std::wstring kEncryptSave = L"Save Encrypted Data As ...";
 const std::wstring kDecryptSave = L"Save Decrypted Data As ...";
 
-const std::u16string kAll = u"*.*|*.*";
-const std::u16string kDvp = u"*.dvp|*.dvp|*.*|*.*";
-const Events kEncrypting = {CaptionEvent(u"Zelvora - Encrypting File"), CaptionEvent(u"Zelvora")};
-const Events kDecrypting = {CaptionEvent(u"Zelvora - Decrypting File"), CaptionEvent(u"Zelvora")};
+using file_command_events::kDecrypting;
+using file_command_events::kEncrypting;
+using file_command_events::Then;
 
+// The shared sequences, for the wide names these tests work with.
 Events EncryptDialogs(const std::wstring& input) {
-    return {OpenDialogEvent(u"File to Encrypt", kAll),
-            SaveDialogEvent(u"Save Encrypted Data As ...", kDvp, FromWide(input) + u".dvp")};
+    return file_command_events::EncryptDialogs(FromWide(input));
 }
 Events DecryptDialogs(const std::wstring& proposed) {
-    return {OpenDialogEvent(u"File to Decrypt", kDvp),
-            SaveDialogEvent(u"Save Decrypted Data As ...", kAll, FromWide(proposed))};
-}
-Events Then(Events events, const Events& more) {
-    events.insert(events.end(), more.begin(), more.end());
-    return events;
+    return file_command_events::DecryptDialogs(FromWide(proposed));
 }
 
 class FileCommandsE2e : public testing::Test {
 protected:
-    void SetUp() override {
-        wchar_t temp[MAX_PATH];
-        ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
-        for (unsigned n = GetTickCount();; ++n) {
-            folder = std::wstring(temp) + L"zelvora-e2e-" + std::to_wstring(n);
-            if (CreateDirectoryW(folder.c_str(), nullptr)) break;
-            ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-        }
-        folder += L"\\";
-        window.keyText = u"abc";
-    }
-    void TearDown() override {
-        for (const std::wstring& name : Listing()) {
-            SetFileAttributesW((folder + name).c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileW((folder + name).c_str());
-        }
-        RemoveDirectoryW(folder.c_str());
-    }
+    void SetUp() override { window.keyText = u"abc"; }
 
     static void Write(const std::wstring& path, const Bytes& bytes) {
         HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -141,7 +120,8 @@ protected:
         return window.events;
     }
 
-    std::wstring folder;
+    TempFolder temp{L"zelvora-e2e-"};
+    std::wstring folder = temp.Path().wstring() + L"\\";
     DialogWindow window;
     ZelvoraCommands commands{window};
 };

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/Zelvora_win32.h"
+#include "support/TempFolder.h"
 #include "windows/DialogDriver.h"
 #include "windows/ZelvoraWindowFixture.h"
 
@@ -84,10 +85,8 @@ TEST_F(LossQuestionsWindow, YesToBothEncryptsWhatTheCodePageMakes) {
 
 // A file command asks about the key after its two dialogs; 否 writes nothing.
 TEST_F(LossQuestionsWindow, NoToTheKeyQuestionWritesNoFile) {
-    wchar_t temp[MAX_PATH];
-    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
-    const std::wstring input =
-        std::wstring(temp) + L"zelvora-loss-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    const TempFolder folder{L"zelvora-loss-"};
+    const std::wstring input = (folder / L"plain.txt").wstring();
     HANDLE file = CreateFileW(input.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -95,7 +94,6 @@ TEST_F(LossQuestionsWindow, NoToTheKeyQuestionWritesNoFile) {
     WriteFile(file, "plain", 5, &written, nullptr);
     CloseHandle(file);
     const std::wstring output = input + L".dvp";
-    DeleteFileW(output.c_str());
 
     Type(ControlId::txtPassword, L"pass¥word");
     Driver driver({{Act::TypeAccept, input}, {Act::Accept}, {Act::No}});
@@ -104,7 +102,6 @@ TEST_F(LossQuestionsWindow, NoToTheKeyQuestionWritesNoFile) {
     ExpectQuestion(driver.SeenWindows()[2], kKeyQuestion);
     EXPECT_EQ(GetFileAttributesW(output.c_str()), INVALID_FILE_ATTRIBUTES) << "no file written";
     EXPECT_EQ(Text(window->Handle()), L"Zelvora");
-    DeleteFileW(input.c_str());
 }
 
 }  // namespace

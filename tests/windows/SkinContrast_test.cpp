@@ -23,9 +23,9 @@
 #include "skin/SkinHandlers.h"
 #include "skin/SkinProps.h"
 #include "skin/mSkinner.h"
-#include "tests/windows/ContrastScheme.h"
-#include "tests/windows/SkinPixels.h"
-#include "tests/windows/SkinWindows.h"
+#include "windows/ContrastScheme.h"
+#include "windows/SkinPixels.h"
+#include "windows/SkinWindows.h"
 
 namespace {
 
@@ -33,6 +33,7 @@ using skin_test::GrabWindow;
 using skin_test::Hex;
 using skin_test::Pixels;
 using skin_test::Pump;
+using skin_test::PumpUntil;
 using skin_test::SamePixels;
 
 using contrast_test::ContrastOn;
@@ -474,11 +475,7 @@ TEST_F(SkinContrast, HeaderItemsInTheButtonPairByState) {
 
 // Waits for a push button's fade to end (it ends by itself, at most 86 ticks).
 void SettleFade(HWND button) {
-    const DWORD start = GetTickCount();
-    while (mSkinner::GetSkinProp(button, "TIMERID") != 0 && GetTickCount() - start < 5000) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 15, QS_ALLINPUT);
-        Pump();
-    }
+    PumpUntil([button] { return mSkinner::GetSkinProp(button, "TIMERID") == 0; }, 5000);
     ASSERT_EQ(mSkinner::GetSkinProp(button, "TIMERID"), 0);
 }
 

@@ -13,7 +13,7 @@
 
 #include "skin/SkinDraw.h"
 #include "skin/SkinSprites.h"
-#include "tests/windows/SkinPixels.h"
+#include "windows/SkinPixels.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "skin/SkinInputSeams.h"
 #include "skin/SkinProps.h"
 #include "skin/mSkinner.h"
-#include "tests/windows/GdiTally.h"
-#include "tests/windows/SkinWindows.h"
+#include "windows/GdiTally.h"
+#include "windows/SkinWindows.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include "skin/SkinProps.h"
 #include "skin/SkinSprites.h"
 #include "skin/mSkinner.h"
-#include "tests/windows/GdiTally.h"
-#include "tests/windows/SkinPixels.h"
-#include "tests/windows/SkinWindows.h"
+#include "windows/GdiTally.h"
+#include "windows/SkinPixels.h"
+#include "windows/SkinWindows.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "skin/SkinDraw.h"
-#include "tests/windows/DibPixels.h"
+#include "windows/DibPixels.h"
 
 namespace skin_test {
 

@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "windows/MessagePump.h"
+
 namespace skin_test {
 
 // Registers `name` as a copy of the system class `base` (same procedure, styles,
@@ -48,14 +50,8 @@ inline bool RegisterFormClass(const wchar_t* name) {
     return RegisterClassExW(&wc) != 0;
 }
 
-// Handles everything queued for this thread (paints, timers, posted messages).
-inline void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
+using message_pump::Pump;
+using message_pump::PumpUntil;
 
 // Destroys a window at the end of a scope, unless it is gone already.
 class WindowGuard {

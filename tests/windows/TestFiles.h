@@ -1,7 +1,7 @@
 #pragma once
-// Files for the tests that write, drop or pick them: a byte pattern that shows
-// any shift or cut, and the .dvp bytes the engine makes of it under a typed key
-// (its ANSI bytes zero-filled, 128 bits).
+// Files for the tests that write, drop or pick them: the byte pattern of
+// support/Pattern.h, and the .dvp bytes the engine makes of it under a typed
+// key (its ANSI bytes zero-filled, 128 bits).
 
 #include <cstdint>
 #include <filesystem>
@@ -10,16 +10,11 @@
 #include <vector>
 
 #include "cipher/cRijndael.h"
+#include "support/Pattern.h"
 
 namespace zelvora_test {
 
 using Bytes = std::vector<uint8_t>;
-
-inline Bytes Pattern(size_t size) {
-    Bytes bytes(size);
-    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
-    return bytes;
-}
 
 inline Bytes EncryptedWith(const char* key, const Bytes& plain) {
     Bytes keyBytes(32, 0);

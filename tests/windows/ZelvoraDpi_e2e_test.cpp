@@ -21,6 +21,7 @@
 #include "linkpanel/vbgg_win32.h"
 #include "skin/SkinDraw.h"
 #include "skin/SkinSprites.h"
+#include "support/TempFolder.h"
 #include "windows/DialogDriver.h"
 #include "windows/DibPixels.h"
 #include "windows/GdiTally.h"
@@ -511,10 +512,7 @@ void ExpectProgressLaidOutAt(ProgressLook look, int dpi, LONG fontHeight96) {
 }
 
 TEST_F(ZelvoraDpiTest, TheProgressWindowIsMadeAtItsOwnersDpiAndFollowsIt) {
-    namespace fs = std::filesystem;
-    const fs::path folder =
-        fs::temp_directory_path() / (L"zelvora dpi " + std::to_wstring(GetTickCount()));
-    fs::create_directories(folder);
+    const TempFolder folder{L"zelvora dpi "};
     zelvora_test::WriteBytes(folder / L"big.txt", zelvora_test::Pattern(3 * 4'000'000 + 5));
     zelvora_test::WriteBytes(folder / L"small.txt", zelvora_test::Pattern(100));
     Type(ControlId::txtPassword, L"abc");
@@ -565,8 +563,6 @@ TEST_F(ZelvoraDpiTest, TheProgressWindowIsMadeAtItsOwnersDpiAndFollowsIt) {
     const bool ended =
         zelvora_test::RunLoopUntil(window, [&] { return driver.SeenWindows().size() >= 1; });
     looker.join();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
     ASSERT_TRUE(ended);
     ASSERT_TRUE(found) << "no progress window";
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TempFolder.h"
 #include "windows/DialogDriver.h"
 
 namespace {
@@ -157,9 +158,8 @@ std::wstring StaticTextOf(HWND box) {
 // takes the name from its own command line and refuses the folder in its
 // message box, then closes normally.
 TEST(ZelvoraExe, StartsWithAFolderOnItsCommandLineAndRefusesIt) {
-    const fs::path folder = fs::temp_directory_path() /
-                            (L"zelvora 命令行 ñ\U0001F600 " + std::to_wstring(GetTickCount()));
-    fs::create_directories(folder);
+    const TempFolder temp{L"zelvora 命令行 ñ\U0001F600 "};
+    const fs::path folder = temp.Path();
     std::wstring commandLine =
         L"\"" + ProgramPath().wstring() + L"\" \"" + folder.wstring() + L"\"";
     STARTUPINFOW startup{};
@@ -184,17 +184,14 @@ TEST(ZelvoraExe, StartsWithAFolderOnItsCommandLineAndRefusesIt) {
     if (exitCode == STILL_ACTIVE) TerminateProcess(process.hProcess, 1);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }
 
 // A second start with files, as Explorer makes one per file opened: the files
 // go to the window already open, and the second program ends at once. With no
 // key typed yet, the window shows them waiting for it.
 TEST(ZelvoraExe, ASecondStartHandsItsFilesToTheOpenWindow) {
-    const fs::path folder =
-        fs::temp_directory_path() / (L"zelvora 再次启动 " + std::to_wstring(GetTickCount()));
-    fs::create_directories(folder);
+    const TempFolder temp{L"zelvora 再次启动 "};
+    const fs::path folder = temp.Path();
     const fs::path a = folder / L"一.dvp";
     const fs::path b = folder / L"二.dvp";
     for (const fs::path& f : {a, b}) std::ofstream(f, std::ios::binary) << std::string(32, 'x');
@@ -240,8 +237,6 @@ TEST(ZelvoraExe, ASecondStartHandsItsFilesToTheOpenWindow) {
         CloseHandle(p->hThread);
         CloseHandle(p->hProcess);
     }
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }
 
 }  // namespace

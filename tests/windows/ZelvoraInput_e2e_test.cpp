@@ -25,6 +25,7 @@
 #include "app/Zelvora_win32.h"
 #include "cipher/cRijndael.h"
 #include "skin/mSkinner.h"
+#include "support/TempFolder.h"
 #include "windows/DialogDriver.h"
 #include "windows/ZelvoraWindowFixture.h"
 
@@ -291,24 +292,13 @@ namespace fs = std::filesystem;
 
 class ZelvoraDropTest : public ZelvoraInputTest {
 protected:
-    void SetUp() override {
-        ZelvoraInputTest::SetUp();
-        // Names outside code page 936 on the way in and out.
-        folder = fs::temp_directory_path() /
-                 (L"zelvora 拖放 ñ\U0001F600 " + std::to_wstring(GetTickCount()));
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-        ZelvoraInputTest::TearDown();
-    }
-
     void Drop(const std::vector<fs::path>& files) {
         PostMessageW(window->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
     }
 
-    fs::path folder;
+    // Names outside code page 936 on the way in and out.
+    TempFolder temp{L"zelvora 拖放 ñ\U0001F600 "};
+    fs::path folder = temp.Path();
 };
 
 TEST_F(ZelvoraDropTest, OneFileGoesStraightToTheSaveDialog) {

@@ -14,20 +14,13 @@
 # tools/test-windows.sh. The work folder is kept when something differs.
 set -uo pipefail
 win_cli=$(realpath "$1") native_cli=$(realpath -m "$2") wine=$3 work=$4
+source "$(dirname "${BASH_SOURCE[0]}")/cli_wine_test_lib.sh"
 
 if [ ! -x "$native_cli" ]; then
     echo "no native zelvora-cli at $native_cli: build the native preset first (make test does)"
     exit 1
 fi
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+start_work_folder "$work"
 win() { "$wine" "$win_cli" "$@" 2>>wine-stderr.txt; }
 nat() { "$native_cli" "$@" 2>>native-stderr.txt; }
 same() {  # same FILE_A FILE_B WHAT
@@ -89,9 +82,4 @@ printf 'Zelvora \xe4\xb8\xad\xe6\x96\x87 \xef\xbf\xa5' >whole.txt
 nat encrypt-text --key-file key-private.txt <whole.txt | win decrypt-text --key-file key-private.txt >whole.back
 same whole.txt whole.back "a whole text through both"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures difference(s); the inputs and outputs are in $work"
-    exit 1
-fi
-echo "zelvora-cli.exe under Wine and the native zelvora-cli agree on every key, text and file"
-cd / && rm -rf "$work"
+finish_work_folder "zelvora-cli.exe under Wine and the native zelvora-cli agree on every key, text and file"

@@ -11,16 +11,9 @@
 # tools/test-windows.sh. The work folder is kept when something fails.
 set -uo pipefail
 cli=$(realpath "$1") cipher_tests=$(realpath "$2") wine=$3 work=$4
+source "$(dirname "${BASH_SOURCE[0]}")/cli_wine_test_lib.sh"
 
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+start_work_folder "$work"
 
 # Waits for a file to appear (the program has reached a known step); false after a minute.
 appears() {  # appears GLOB
@@ -136,9 +129,5 @@ code=$?
 grep -q "does not show" link.err || fail "a link to a missing file: $(cat link.err)"
 compgen -G ".zelvora-*.tmp" >/dev/null && fail "a temporary file stayed beside the link"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s); the files are in $work"
-    exit 1
-fi
-echo "temporary files are the user's, Ctrl+C stops waits and stuck runs, private files stay private"
-cd / && rm -rf "$work"
+finish_work_folder \
+    "temporary files are the user's, Ctrl+C stops waits and stuck runs, private files stay private"

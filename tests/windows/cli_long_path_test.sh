@@ -11,16 +11,9 @@
 # tools/test-windows.sh. The work folder is kept when something fails.
 set -uo pipefail
 cli=$(realpath "$1") wine=$2 work=$3
+source "$(dirname "${BASH_SOURCE[0]}")/cli_wine_test_lib.sh"
 
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+start_work_folder "$work"
 # The Windows name of a file here: Wine shows / as Z:.
 windows() { printf 'Z:%s' "${1//\//\\}"; }
 
@@ -70,9 +63,4 @@ nowhere="$(windows "$deep")\\..\\no such folder\\$(printf 'o%.0s' $(seq 40))"
 grep -qF "$nowhere" err || fail "the message does not name the output as given: $(cat err)"
 grep -qF '\\?\' err && fail "a message shows the \\\\?\\ form: $(cat err)"
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures failed; the work folder is kept: $work"
-    exit 1
-fi
-rm -rf "$work"
-echo "cli long path: all passed"
+finish_work_folder "cli long path: all passed"

@@ -10,39 +10,12 @@
 
 #include "app/mCommon_win32.h"
 #include "common/WideText_win32.h"
+#include "support/TempFolder.h"
 
 namespace {
 
 class FileHelpers : public testing::Test {
 protected:
-    void SetUp() override {
-        wchar_t temp[MAX_PATH];
-        ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
-        for (unsigned n = GetTickCount();; ++n) {
-            folder = std::wstring(temp) + L"zelvora-files-" + std::to_wstring(n);
-            if (CreateDirectoryW(folder.c_str(), nullptr)) break;
-            ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-        }
-        folder += L"\\";
-    }
-    void TearDown() override {
-        WIN32_FIND_DATAW found;
-        HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                const std::wstring path = folder + found.cFileName;
-                SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                    RemoveDirectoryW(path.c_str());
-                } else {
-                    DeleteFileW(path.c_str());
-                }
-            } while (FindNextFileW(search, &found));
-            FindClose(search);
-        }
-        RemoveDirectoryW(folder.c_str());
-    }
-
     std::wstring MakeFile(const std::wstring& name, DWORD attributes) {
         const std::wstring path = folder + name;
         HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -58,7 +31,8 @@ protected:
         return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
     }
 
-    std::wstring folder;
+    TempFolder temp{L"zelvora-files-"};
+    std::wstring folder = temp.Path().wstring() + L"\\";
 };
 
 struct AttributeCase {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/AnsiText.h"
+#include "windows/MessagePump.h"
 
 TEST(WinePlatform, AnsiCodePageIsGbk) {
     EXPECT_EQ(GetACP(), 936u) << "run the Windows tests with LANG=zh_CN.UTF-8";
@@ -71,8 +72,7 @@ TEST(WinePlatform, WindowReceivesSentAndPostedMessages) {
 
     EXPECT_EQ(SendMessageW(hwnd, kPing, 1, 0), 42);
     ASSERT_TRUE(PostMessageW(hwnd, kPing, 2, 0));
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    message_pump::Pump();
 
     EXPECT_EQ(seen.sent, 1);
     EXPECT_EQ(seen.posted, 1);

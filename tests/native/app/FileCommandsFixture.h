@@ -18,6 +18,7 @@
 
 #include "app/ZelvoraCommands.h"
 #include "native/app/RecordingWindow.h"
+#include "support/TempFolder.h"
 
 enum class Command { Encrypt, Decrypt };
 
@@ -26,19 +27,8 @@ protected:
     using Bytes = std::vector<uint8_t>;
 
     void SetUp() override {
-        // A folder of its own: tests run side by side in separate processes.
-        std::random_device random;
-        for (;;) {
-            folder = std::filesystem::temp_directory_path() /
-                     ("zelvora-filecmd-" + std::to_string(random()) + std::to_string(random()));
-            if (std::filesystem::create_directory(folder)) break;
-        }
         window.keyText = u"abc";
         // The data box stays empty in every run: file commands never look at it.
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 
     std::filesystem::path At(const std::u16string& name) const {
@@ -82,7 +72,8 @@ protected:
         return window.events;
     }
 
-    std::filesystem::path folder;
+    TempFolder temp{"zelvora-filecmd-"};
+    std::filesystem::path folder = temp.Path();
     RecordingWindow window;
     ZelvoraCommands commands{window};
 };

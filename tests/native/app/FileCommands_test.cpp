@@ -14,8 +14,10 @@
 #include "app/ZelvoraCommands.h"
 #include "app/mCommon.h"
 #include "native/app/FakeDialogHost.h"
+#include "native/app/FileCommandEvents.h"
 #include "native/app/FileCommandsFixture.h"
 #include "native/app/RecordingWindow.h"
+#include "support/Pattern.h"
 
 namespace {
 
@@ -23,36 +25,11 @@ namespace fs = std::filesystem;
 using Events = std::vector<WindowEvent>;
 using Bytes = std::vector<uint8_t>;
 
-const std::u16string kEncryptTitle = u"File to Encrypt";
-const std::u16string kEncryptSaveTitle = u"Save Encrypted Data As ...";
-const std::u16string kDecryptTitle = u"File to Decrypt";
-const std::u16string kDecryptSaveTitle = u"Save Decrypted Data As ...";
-const std::u16string kAll = u"*.*|*.*";
-const std::u16string kDvp = u"*.dvp|*.dvp|*.*|*.*";
+using namespace file_command_events;
+
 const std::u16string kBadLength = u"File Size Error - ciphertext file not a multiple of block size";
 
-Events EncryptDialogs(const std::u16string& input) {
-    return {OpenDialogEvent(kEncryptTitle, kAll),
-            SaveDialogEvent(kEncryptSaveTitle, kDvp, input + u".dvp")};
-}
-Events DecryptDialogs(const std::u16string& proposed) {
-    return {OpenDialogEvent(kDecryptTitle, kDvp),
-            SaveDialogEvent(kDecryptSaveTitle, kAll, proposed)};
-}
-Events Then(Events events, const Events& more) {
-    events.insert(events.end(), more.begin(), more.end());
-    return events;
-}
-
-const Events kEncrypting = {CaptionEvent(u"Zelvora - Encrypting File"), CaptionEvent(u"Zelvora")};
-const Events kDecrypting = {CaptionEvent(u"Zelvora - Decrypting File"), CaptionEvent(u"Zelvora")};
-
-// Bytes of every value, so a stray text-mode translation or sign slip shows.
-Bytes Pattern(size_t size) {
-    Bytes bytes(size);
-    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
-    return bytes;
-}
+using zelvora_test::Pattern;
 
 // What the engine must write: the buffer layout with its length field, under
 // key bytes stated here rather than derived by the code under test.

@@ -3,9 +3,10 @@
 // writes, and a look at what a folder holds, so a test can tell that no partial
 // or temporary file was left behind.
 
-#include "CipherTestSupport.h"
+#include "native/cipher/CipherTestSupport.h"
 #include "common/FileError.h"
 #include "common/FileIo.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -73,22 +74,7 @@ inline std::ostream& operator<<(std::ostream& os, const Operation& op) { return 
 // is removed afterwards.
 class FileCipher : public NotifiedCipher {
 protected:
-    FileCipher() {
-        cipher.SetCipherKey(Counting(32, 90), 128);
-        static std::atomic<unsigned> counter{0};
-        const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-        for (;;) {
-            dir = fs::temp_directory_path() /
-                  ("zelvora-file-test-" + std::to_string(ticks % 100000000) + "-" +
-                   std::to_string(counter++));
-            if (fs::create_directory(dir)) break;
-        }
-    }
-
-    ~FileCipher() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+    FileCipher() { cipher.SetCipherKey(Counting(32, 90), 128); }
 
     // The names in the test's folder, to show that nothing else appeared.
     std::set<std::string> Names() const {
@@ -98,5 +84,6 @@ protected:
         return names;
     }
 
-    fs::path dir;
+    TempFolder folder{"zelvora-file-test-"};
+    fs::path dir = folder.Path();
 };

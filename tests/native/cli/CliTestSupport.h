@@ -21,6 +21,7 @@
 #include "cipher/cRijndael.h"
 #include "cli/CliMain.h"
 #include "common/TextForms.h"
+#include "support/TempFolder.h"
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -41,21 +42,10 @@ inline cRijndael Keyed(const std::u16string& keyText, int32_t keyBits, bool hex 
     return cipher;
 }
 
-// A folder of its own for each test, named by prefix, the clock and a counter:
-// the tests of a program run side by side in separate processes.
+// A folder of its own for each test, named by prefix.
 class CliTest : public ::testing::Test {
 protected:
-    explicit CliTest(const std::string& prefix) {
-        static std::atomic<unsigned> counter{0};
-        const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-        dir = std::filesystem::temp_directory_path() /
-              (prefix + std::to_string(ticks % 100000000) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(dir);
-    }
-    ~CliTest() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
+    explicit CliTest(const std::string& prefix) : folder(prefix), dir(folder.Path()) {}
 
     std::string P(const std::string& name) const { return (dir / name).string(); }
 
@@ -75,5 +65,6 @@ protected:
         return {code, out.str(), err.str()};
     }
 
+    TempFolder folder;
     std::filesystem::path dir;
 };

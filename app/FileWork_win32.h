@@ -61,15 +61,16 @@ public:
 
     // Runs work on a thread of its own, and the window's messages on this one
     // until it has returned.
-    void Run(const std::u16string& fileName, const std::function<void()>& work,
-             FileWorkLink& link);
+    void Run(const std::u16string& fileName, const std::function<void()>& work, FileWorkLink& link);
     bool Running() const { return work_ != nullptr; }
 
     // Marks a command of the owner as running for as long as it runs, also
     // when it throws.
     class Command {
     public:
-        explicit Command(FileWorkRunner& runner) : runner_(runner) { runner_.commandRunning_ = true; }
+        explicit Command(FileWorkRunner& runner) : runner_(runner) {
+            runner_.commandRunning_ = true;
+        }
         ~Command() { runner_.commandRunning_ = false; }
         Command(const Command&) = delete;
         Command& operator=(const Command&) = delete;

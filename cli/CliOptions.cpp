@@ -1,6 +1,5 @@
 #include "cli/CliOptions.h"
 
-#include <iterator>
 #include <string_view>
 
 namespace {
@@ -218,8 +217,9 @@ std::optional<std::string> ParseCliOptions(const std::vector<std::string>& args,
 std::string CliHelp() {
     std::string help(kCommands);
     for (const Option& option : kOptions) {
-        std::string head = "  " + std::string(option.name);
-        if (!option.valueName.empty()) head += " " + std::string(option.valueName);
+        std::string head = "  ";
+        head += option.name;
+        if (!option.valueName.empty()) (head += ' ') += option.valueName;
         head.resize(kHelpColumn, ' ');
         std::string_view lines = option.help;
         for (bool first = true; !lines.empty(); first = false) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <utility>
@@ -13,6 +14,11 @@
 #include "cipher/cRijndael.h"
 
 namespace zelvora_test {
+
+// The engine reads and writes a file in chunks of this size.
+constexpr size_t kChunk = 4'000'000;
+// Four chunks: three full ones and five bytes.
+constexpr size_t kBigSize = 3 * kChunk + 5;
 
 class ChunkHold {
 public:

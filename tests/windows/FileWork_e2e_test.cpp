@@ -42,6 +42,8 @@ using zelvora_test::Bytes;
 using zelvora_test::ChunkHold;
 using zelvora_test::EncryptedWith;
 using zelvora_test::kBeforePanelDate;
+using zelvora_test::kBigSize;
+using zelvora_test::kChunk;
 using zelvora_test::MakeDrop;
 using zelvora_test::Pattern;
 using zelvora_test::PressKey;
@@ -50,10 +52,7 @@ using zelvora_test::RunLoopUntil;
 using zelvora_test::Text;
 using zelvora_test::WriteBytes;
 
-constexpr size_t kChunk = 4'000'000;
-// Four chunks: three full ones and five bytes.
-constexpr size_t kBigSize = 3 * kChunk + 5;
-constexpr DWORD kWait = 10000;
+constexpr DWORD kWait = ChunkHold::kWaitMs;
 
 // What the looking thread finds; checked on the test's thread afterwards.
 struct Look {

@@ -39,6 +39,8 @@ using dialog_driver::Step;
 using zelvora_test::ChunkHold;
 using zelvora_test::EncryptedWith;
 using zelvora_test::kBeforePanelDate;
+using zelvora_test::kBigSize;
+using zelvora_test::kChunk;
 using zelvora_test::MakeDrop;
 using zelvora_test::Pattern;
 using zelvora_test::PressKey;
@@ -47,9 +49,6 @@ using zelvora_test::RunLoopUntil;
 using zelvora_test::Text;
 using zelvora_test::WriteBytes;
 
-constexpr size_t kChunk = 4'000'000;
-// Four chunks: three full ones and five bytes.
-constexpr size_t kBigSize = 3 * kChunk + 5;
 constexpr DWORD kWait = ChunkHold::kWaitMs;
 constexpr int kRange = 30000;
 const std::vector<uint64_t> kEveryChunk = {1, 2, 3, 4};

@@ -134,7 +134,7 @@ bool EndedInFailure(cRijndael::FileOutcome outcome) {
 void ZelvoraCommands::cmdFileEncrypt_Click() {
     // The data box plays no part in a file command.
     if (window_.KeyText().empty()) {
-        window_.ShowMessage(NoKeyText, MessageIcon::None);
+        window_.ShowMessage(kNoKeyText, MessageIcon::None);
         window_.FocusKeyBox();
         return;
     }
@@ -145,7 +145,7 @@ void ZelvoraCommands::cmdFileEncrypt_Click() {
 
 void ZelvoraCommands::cmdFileDecrypt_Click() {
     if (window_.KeyText().empty()) {
-        window_.ShowMessage(NoKeyText, MessageIcon::None);
+        window_.ShowMessage(kNoKeyText, MessageIcon::None);
         window_.FocusKeyBox();
         return;
     }
@@ -296,7 +296,7 @@ void ZelvoraCommands::FilesArrived(const std::vector<std::u16string>& arrived, b
     }
     if (window_.KeyText().empty()) {
         // Files often come before the key: they wait for it in the key box.
-        window_.ShowMessage(NoKeyText, MessageIcon::None);
+        window_.ShowMessage(kNoKeyText, MessageIcon::None);
         waiting_ = paths;
         ShowWaitingStatus();
         window_.FocusKeyBox();
@@ -316,7 +316,7 @@ void ZelvoraCommands::FilesArrived(const std::vector<std::u16string>& arrived, b
 bool ZelvoraCommands::RunWaitingFiles() {
     if (waiting_.empty()) return false;
     if (window_.KeyText().empty()) {
-        window_.ShowMessage(NoKeyText, MessageIcon::None);
+        window_.ShowMessage(kNoKeyText, MessageIcon::None);
         window_.FocusKeyBox();
         return true;
     }

@@ -205,7 +205,7 @@ bool FileWorkRunner::AskClose() {
                         u" 个文件在等待，它们不会被处理。）";
         closeQuestionOpen_ = true;
         taskbar_.MessageBoxOpened();
-        const int answer = MessageBoxW(window_, Wide(question), Wide(AppTitle),
+        const int answer = MessageBoxW(window_, Wide(question), Wide(kAppTitle),
                                        MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
         taskbar_.MessageBoxClosed();
         closeQuestionOpen_ = false;
@@ -268,7 +268,7 @@ void FileWorkRunner::OnTimer() {
 void FileWorkRunner::ShowProgressWindow() {
     // Made at its owner's DPI, over its owner (LayoutProgressWindow places it).
     progressWindow_ =
-        CreateWindowExW(kProgressExStyle, kProgressWindowClass, Wide(AppTitle), kProgressStyle, 0,
+        CreateWindowExW(kProgressExStyle, kProgressWindowClass, Wide(kAppTitle), kProgressStyle, 0,
                         0, 0, 0, window_, nullptr, instance_, nullptr);
     if (!progressWindow_) return;
     SetWindowLongPtrW(progressWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(work_));

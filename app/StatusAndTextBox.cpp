@@ -4,7 +4,7 @@
 
 #include "common/TextForms.h"
 
-const char16_t AppTitle[] = u"Zelvora";
+const char16_t kAppTitle[] = u"Zelvora";
 
 namespace {
 
@@ -22,9 +22,9 @@ constexpr size_t kTextBoxLimit = 65536;
 
 void Status(MainWindowPort& window, const std::u16string& TheStatus) {
     if (TheStatus.empty()) {
-        window.SetCaption(AppTitle);
+        window.SetCaption(kAppTitle);
     } else {
-        window.SetCaption(std::u16string(AppTitle) + u" - " + TheStatus);
+        window.SetCaption(std::u16string(kAppTitle) + u" - " + TheStatus);
     }
 }
 

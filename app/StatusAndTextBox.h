@@ -6,7 +6,7 @@
 
 #include "app/MainWindowPort.h"
 
-extern const char16_t AppTitle[];  // u"Zelvora"
+extern const char16_t kAppTitle[];  // u"Zelvora"
 
 // Caption "Zelvora" for an empty status, else "Zelvora - " + status.
 void Status(MainWindowPort& window, const std::u16string& TheStatus);

@@ -37,7 +37,7 @@ std::optional<ZelvoraCommands::TextRun> ZelvoraCommands::StartTextRun(
         return std::nullopt;
     }
     if (window_.KeyText().empty()) {
-        window_.ShowMessage(NoKeyText, MessageIcon::None);
+        window_.ShowMessage(kNoKeyText, MessageIcon::None);
         window_.FocusKeyBox();
         return std::nullopt;
     }

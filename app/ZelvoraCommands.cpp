@@ -9,7 +9,7 @@
 #include "common/TextForms.h"
 #include "common/Utf8.h"
 
-const char16_t NoKeyText[] = u"请输入密码";
+const char16_t kNoKeyText[] = u"请输入密码";
 
 ZelvoraCommands::ZelvoraCommands(MainWindowPort& window) : window_(window) {}
 

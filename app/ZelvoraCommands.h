@@ -17,7 +17,7 @@
 #include "common/FileError.h"
 
 // Every command that needs a key says the same when the key box is empty.
-extern const char16_t NoKeyText[];  // u"请输入密码"
+extern const char16_t kNoKeyText[];  // u"请输入密码"
 
 // Owns the main window's one cipher object, made on first use, and runs the
 // commands against the window.

@@ -31,7 +31,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     std::unique_ptr<Zelvora> window = Zelvora::Start(instance, options);
     if (startLock) ReleaseMutex(startLock);
     if (!window) {
-        MessageBoxW(nullptr, L"The main window could not be created.", Wide(AppTitle),
+        MessageBoxW(nullptr, L"The main window could not be created.", Wide(kAppTitle),
                     MB_OK | MB_ICONERROR);
         return 1;
     }

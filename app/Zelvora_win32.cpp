@@ -56,7 +56,7 @@ RECT ControlRect(const ControlSpec& entry, int32_t dpi) {
 // shown as the ANSI code page reads them; the title is plain ASCII and narrows
 // exactly.
 void ShowFailure(HWND hwnd, const std::string& text) {
-    const std::u16string title = AppTitle;
+    const std::u16string title = kAppTitle;
     MessageBoxA(hwnd, text.c_str(), std::string(title.begin(), title.end()).c_str(),
                 MB_OK | MB_ICONERROR);
 }
@@ -78,9 +78,9 @@ std::unique_ptr<Zelvora> Zelvora::Start(HINSTANCE instance, const StartOptions& 
     const RECT rc = FormRect(window->dpi_);
 
     // 1. The window and its controls, not yet shown.
-    HWND hwnd = CreateWindowExW(kFormExStyle, kFormClass, Wide(AppTitle), kFormStyle, CW_USEDEFAULT,
-                                CW_USEDEFAULT, rc.right - rc.left, rc.bottom - rc.top, nullptr,
-                                nullptr, instance, window.get());
+    HWND hwnd = CreateWindowExW(kFormExStyle, kFormClass, Wide(kAppTitle), kFormStyle,
+                                CW_USEDEFAULT, CW_USEDEFAULT, rc.right - rc.left,
+                                rc.bottom - rc.top, nullptr, nullptr, instance, window.get());
     if (!hwnd) return nullptr;
     if (const int32_t own = WindowDpi(hwnd); own != window->dpi_) {
         window->dpi_ = own;
@@ -316,15 +316,15 @@ void Zelvora::SetCaption(const std::u16string& caption) {
 // size), so they need nothing from the window.
 void Zelvora::ShowMessage(const std::u16string& text, MessageIcon icon) {
     const TaskbarProgress::MessageBoxShown shown(work_.Taskbar());
-    MessageBoxW(hwnd_, Wide(text), Wide(AppTitle), MB_OK | mCommon::MessageBoxIconStyle(icon));
+    MessageBoxW(hwnd_, Wide(text), Wide(kAppTitle), MB_OK | mCommon::MessageBoxIconStyle(icon));
 }
 
 Answer Zelvora::AskYesNo(const std::u16string& text, MessageIcon icon, Answer defaultAnswer) {
     const UINT style = MB_YESNO | mCommon::MessageBoxIconStyle(icon) |
                        (defaultAnswer == Answer::No ? MB_DEFBUTTON2 : MB_DEFBUTTON1);
     const TaskbarProgress::MessageBoxShown shown(work_.Taskbar());
-    return MessageBoxW(hwnd_, Wide(text), Wide(AppTitle), style) == IDYES ? Answer::Yes
-                                                                          : Answer::No;
+    return MessageBoxW(hwnd_, Wide(text), Wide(kAppTitle), style) == IDYES ? Answer::Yes
+                                                                           : Answer::No;
 }
 
 void Zelvora::FocusKeyBox() {

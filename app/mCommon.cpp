@@ -4,8 +4,8 @@
 
 namespace mCommon {
 
-const char16_t FileDialogTitle[] = u"Zelvora - FileDialog Function";
-const char16_t FileNameOverflowText[] = u"Filename Length Overflow";
+const char16_t kFileDialogTitle[] = u"Zelvora - FileDialog Function";
+const char16_t kFileNameOverflowText[] = u"Filename Length Overflow";
 
 namespace {
 
@@ -27,7 +27,7 @@ std::u16string FileDialog(FileDialogHost& host, bool save, const std::u16string&
     // A longer name cannot go into the buffer, and a cut one would propose a
     // file the user never meant; say so rather than show the dialog.
     if (initialName.size() > kFileNameBuffer) {
-        host.ShowMessage(FileNameOverflowText, FileDialogTitle, MessageIcon::Exclamation);
+        host.ShowMessage(kFileNameOverflowText, kFileDialogTitle, MessageIcon::Exclamation);
         return {};
     }
 
@@ -65,7 +65,7 @@ std::u16string FileDialog(FileDialogHost& host, bool save, const std::u16string&
         // Silence would look like a cancel, and the user would wonder where
         // their file went.
         if (record.nameTooLong)
-            host.ShowMessage(FileNameOverflowText, FileDialogTitle, MessageIcon::Exclamation);
+            host.ShowMessage(kFileNameOverflowText, kFileDialogTitle, MessageIcon::Exclamation);
         return {};
     }
     return record.fileName.substr(0, record.fileName.find(u'\0'));

@@ -64,8 +64,8 @@ public:
 };
 
 // The title of FileDialog's own message box.
-extern const char16_t FileDialogTitle[];       // u"Zelvora - FileDialog Function"
-extern const char16_t FileNameOverflowText[];  // u"Filename Length Overflow"
+extern const char16_t kFileDialogTitle[];       // u"Zelvora - FileDialog Function"
+extern const char16_t kFileNameOverflowText[];  // u"Filename Length Overflow"
 
 // Shows the open (save false) or save dialog and returns the chosen full path,
 // or empty when the user cancelled, the dialog failed, or a name did not fit

@@ -30,8 +30,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double MB = 1'000'000.0;
-constexpr double PeakLimitMB = 16.0;
+constexpr double kBytesPerMB = 1'000'000.0;
+constexpr double kPeakLimitMB = 16.0;
 
 // A field of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when absent.
 long StatusKb(const std::string& field) {
@@ -76,7 +76,7 @@ Figures Measure(const std::function<void()>& op, std::string& how) {
         how = "VmHWM reset through clear_refs";
         const long base = StatusKb("VmRSS");
         f.seconds = Timed(op);
-        f.peakMB = static_cast<double>(StatusKb("VmHWM") - base) * 1024 / MB;
+        f.peakMB = static_cast<double>(StatusKb("VmHWM") - base) * 1024 / kBytesPerMB;
         return f;
     }
 
@@ -92,7 +92,7 @@ Figures Measure(const std::function<void()>& op, std::string& how) {
         const long base = StatusKb("VmRSS");
         Figures own;
         own.seconds = Timed(op);
-        own.peakMB = static_cast<double>(StatusKb("VmHWM") - base) * 1024 / MB;
+        own.peakMB = static_cast<double>(StatusKb("VmHWM") - base) * 1024 / kBytesPerMB;
         const bool sent = write(channel[1], &own, sizeof own) == static_cast<ssize_t>(sizeof own);
         _exit(sent ? 0 : 1);
     }
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: file_bench [megabytes] [folder]\n";
         return 2;
     }
-    const auto size = static_cast<uint64_t>(megabytes * MB);
+    const auto size = static_cast<uint64_t>(megabytes * kBytesPerMB);
     fs::create_directories(folder);
     const fs::path plain = folder / "plain", encrypted = folder / "plain.dvp",
                    back = folder / "back";
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double peak = std::max(enc.peakMB, dec.peakMB);
-    std::printf("peak memory above base: %.1f MB (limit %.0f MB): %s\n", peak, PeakLimitMB,
-                peak < PeakLimitMB ? "ok" : "OVER");
-    return peak < PeakLimitMB ? 0 : 1;
+    std::printf("peak memory above base: %.1f MB (limit %.0f MB): %s\n", peak, kPeakLimitMB,
+                peak < kPeakLimitMB ? "ok" : "OVER");
+    return peak < kPeakLimitMB ? 0 : 1;
 }

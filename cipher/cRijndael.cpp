@@ -49,16 +49,16 @@ void StoreWord(uint8_t* p, uint32_t w) {
 
 // The S-box words carry their value in every lane; the last round and SubWord
 // keep one lane each by masking, so no byte has to be shifted into place.
-constexpr uint32_t Lane0 = 0x000000FFu;
-constexpr uint32_t Lane1 = 0x0000FF00u;
-constexpr uint32_t Lane2 = 0x00FF0000u;
-constexpr uint32_t Lane3 = 0xFF000000u;
+constexpr uint32_t kLane0 = 0x000000FFu;
+constexpr uint32_t kLane1 = 0x0000FF00u;
+constexpr uint32_t kLane2 = 0x00FF0000u;
+constexpr uint32_t kLane3 = 0xFF000000u;
 
 // A block is 16 bytes from index; all of them must lie inside the array. The sum
 // is taken in 64 bits so that an index near INT32_MAX cannot wrap around.
 void CheckBlockIndex(const std::vector<uint8_t>& array, int32_t index) {
     if (index < 0 || static_cast<uint64_t>(index) + 16 > array.size())
-        throw ZelvoraError(ZelvoraError::SubscriptOutOfRangeNumber, "Subscript out of range");
+        throw ZelvoraError(ZelvoraError::kSubscriptOutOfRangeNumber, "Subscript out of range");
 }
 
 // The widest path the processor and system allow, asked once.
@@ -209,11 +209,11 @@ int32_t cRijndael::SetCipherKey(const std::vector<uint8_t>& pass, int32_t KeyBit
         rounds = 14;
         break;
     default:
-        throw ZelvoraError(ZelvoraError::MisuseNumber,
+        throw ZelvoraError(ZelvoraError::kMisuseNumber,
                            "cRijndael.SetCipherKey - Illegal KeyBits Value");
     }
     if (pass.size() < static_cast<size_t>(KeyBits / 8))
-        throw ZelvoraError(ZelvoraError::SubscriptOutOfRangeNumber, "Subscript out of range");
+        throw ZelvoraError(ZelvoraError::kSubscriptOutOfRangeNumber, "Subscript out of range");
 
     // Words a shorter key does not use are cleared, so no part of an earlier,
     // longer key stays behind in the instance.
@@ -227,12 +227,12 @@ int32_t cRijndael::SetCipherKey(const std::vector<uint8_t>& pass, int32_t KeyBit
         uint32_t temp = EncKey[i - 1];
         if (i % nk == 0) {
             // RotWord then SubWord: bytes (a0, a1, a2, a3) become (S(a1), S(a2), S(a3), S(a0)).
-            temp = (SBoxWords[B1(temp)] & Lane0) ^ (SBoxWords[B2(temp)] & Lane1) ^
-                   (SBoxWords[B3(temp)] & Lane2) ^ (SBoxWords[B0(temp)] & Lane3) ^
+            temp = (SBoxWords[B1(temp)] & kLane0) ^ (SBoxWords[B2(temp)] & kLane1) ^
+                   (SBoxWords[B3(temp)] & kLane2) ^ (SBoxWords[B0(temp)] & kLane3) ^
                    RoundConstants[i / nk - 1];
         } else if (nk == 8 && i % 8 == 4) {
-            temp = (SBoxWords[B0(temp)] & Lane0) ^ (SBoxWords[B1(temp)] & Lane1) ^
-                   (SBoxWords[B2(temp)] & Lane2) ^ (SBoxWords[B3(temp)] & Lane3);
+            temp = (SBoxWords[B0(temp)] & kLane0) ^ (SBoxWords[B1(temp)] & kLane1) ^
+                   (SBoxWords[B2(temp)] & kLane2) ^ (SBoxWords[B3(temp)] & kLane3);
         }
         EncKey[i] = EncKey[i - nk] ^ temp;
     }
@@ -296,14 +296,14 @@ void cRijndael::EncryptBlock(const uint8_t* in, uint8_t* out) const {
 
     // The last round has no MixColumns: S-box bytes only, each kept in its own lane.
     const uint32_t* k = EncKey + 4 * Rounds;
-    const uint32_t o0 = (SBoxWords[B0(t0)] & Lane0) ^ (SBoxWords[B1(t1)] & Lane1) ^
-                        (SBoxWords[B2(t2)] & Lane2) ^ (SBoxWords[B3(t3)] & Lane3) ^ k[0];
-    const uint32_t o1 = (SBoxWords[B0(t1)] & Lane0) ^ (SBoxWords[B1(t2)] & Lane1) ^
-                        (SBoxWords[B2(t3)] & Lane2) ^ (SBoxWords[B3(t0)] & Lane3) ^ k[1];
-    const uint32_t o2 = (SBoxWords[B0(t2)] & Lane0) ^ (SBoxWords[B1(t3)] & Lane1) ^
-                        (SBoxWords[B2(t0)] & Lane2) ^ (SBoxWords[B3(t1)] & Lane3) ^ k[2];
-    const uint32_t o3 = (SBoxWords[B0(t3)] & Lane0) ^ (SBoxWords[B1(t0)] & Lane1) ^
-                        (SBoxWords[B2(t1)] & Lane2) ^ (SBoxWords[B3(t2)] & Lane3) ^ k[3];
+    const uint32_t o0 = (SBoxWords[B0(t0)] & kLane0) ^ (SBoxWords[B1(t1)] & kLane1) ^
+                        (SBoxWords[B2(t2)] & kLane2) ^ (SBoxWords[B3(t3)] & kLane3) ^ k[0];
+    const uint32_t o1 = (SBoxWords[B0(t1)] & kLane0) ^ (SBoxWords[B1(t2)] & kLane1) ^
+                        (SBoxWords[B2(t3)] & kLane2) ^ (SBoxWords[B3(t0)] & kLane3) ^ k[1];
+    const uint32_t o2 = (SBoxWords[B0(t2)] & kLane0) ^ (SBoxWords[B1(t3)] & kLane1) ^
+                        (SBoxWords[B2(t0)] & kLane2) ^ (SBoxWords[B3(t1)] & kLane3) ^ k[2];
+    const uint32_t o3 = (SBoxWords[B0(t3)] & kLane0) ^ (SBoxWords[B1(t0)] & kLane1) ^
+                        (SBoxWords[B2(t1)] & kLane2) ^ (SBoxWords[B3(t2)] & kLane3) ^ k[3];
 
     StoreWord(out, o0);
     StoreWord(out + 4, o1);
@@ -335,14 +335,14 @@ void cRijndael::DecryptBlock(const uint8_t* in, uint8_t* out) const {
     }
 
     const uint32_t* k = DecKey + 4 * Rounds;
-    const uint32_t o0 = (InvSBoxWords[B0(t0)] & Lane0) ^ (InvSBoxWords[B1(t3)] & Lane1) ^
-                        (InvSBoxWords[B2(t2)] & Lane2) ^ (InvSBoxWords[B3(t1)] & Lane3) ^ k[0];
-    const uint32_t o1 = (InvSBoxWords[B0(t1)] & Lane0) ^ (InvSBoxWords[B1(t0)] & Lane1) ^
-                        (InvSBoxWords[B2(t3)] & Lane2) ^ (InvSBoxWords[B3(t2)] & Lane3) ^ k[1];
-    const uint32_t o2 = (InvSBoxWords[B0(t2)] & Lane0) ^ (InvSBoxWords[B1(t1)] & Lane1) ^
-                        (InvSBoxWords[B2(t0)] & Lane2) ^ (InvSBoxWords[B3(t3)] & Lane3) ^ k[2];
-    const uint32_t o3 = (InvSBoxWords[B0(t3)] & Lane0) ^ (InvSBoxWords[B1(t2)] & Lane1) ^
-                        (InvSBoxWords[B2(t1)] & Lane2) ^ (InvSBoxWords[B3(t0)] & Lane3) ^ k[3];
+    const uint32_t o0 = (InvSBoxWords[B0(t0)] & kLane0) ^ (InvSBoxWords[B1(t3)] & kLane1) ^
+                        (InvSBoxWords[B2(t2)] & kLane2) ^ (InvSBoxWords[B3(t1)] & kLane3) ^ k[0];
+    const uint32_t o1 = (InvSBoxWords[B0(t1)] & kLane0) ^ (InvSBoxWords[B1(t0)] & kLane1) ^
+                        (InvSBoxWords[B2(t3)] & kLane2) ^ (InvSBoxWords[B3(t2)] & kLane3) ^ k[1];
+    const uint32_t o2 = (InvSBoxWords[B0(t2)] & kLane0) ^ (InvSBoxWords[B1(t1)] & kLane1) ^
+                        (InvSBoxWords[B2(t0)] & kLane2) ^ (InvSBoxWords[B3(t3)] & kLane3) ^ k[2];
+    const uint32_t o3 = (InvSBoxWords[B0(t3)] & kLane0) ^ (InvSBoxWords[B1(t2)] & kLane1) ^
+                        (InvSBoxWords[B2(t1)] & kLane2) ^ (InvSBoxWords[B3(t0)] & kLane3) ^ k[3];
 
     StoreWord(out, o0);
     StoreWord(out + 4, o1);

@@ -47,7 +47,7 @@ public:
 
     // What the file operations return when asked to stop: the temporary file is
     // gone, an existing output is as it was, and nothing has been told.
-    static constexpr int32_t FileCancelled = 2;
+    static constexpr int32_t kFileCancelled = 2;
 
     // Told after every chunk of a file operation, on the thread doing the work:
     // the input bytes worked through, and the input's length (0 when it is a
@@ -128,7 +128,7 @@ public:
 
     // The outcome as a number, as FileEncrypt and FileDecrypt give it: 0 when
     // the file went through (a suspect result too, dropped or written), 1 when
-    // it was refused with a message, FileCancelled when stopped.
+    // it was refused with a message, kFileCancelled when stopped.
     static int32_t FileResult(FileOutcome outcome);
 
     // Encrypts a whole file. The input may itself be the output.

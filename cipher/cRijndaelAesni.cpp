@@ -22,7 +22,7 @@ namespace aes_instructions {
 
 namespace {
 
-constexpr size_t Lanes = 8;
+constexpr size_t kLanes = 8;
 
 ZELVORA_AESNI inline __m128i LoadKey(const uint32_t* keys, int round) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + 4 * round));
@@ -45,18 +45,19 @@ ZELVORA_AESNI void Run(const uint32_t* keys, const uint8_t* in, uint8_t* out, si
     for (int r = 0; r <= Rounds; ++r) k[r] = LoadKey(keys, r);
 
     size_t i = 0;
-    for (; i + Lanes <= blocks; i += Lanes) {
-        __m128i b[Lanes];
+    for (; i + kLanes <= blocks; i += kLanes) {
+        __m128i b[kLanes];
 #pragma GCC unroll 8
-        for (size_t j = 0; j < Lanes; ++j) b[j] = _mm_xor_si128(LoadBlock(in + 16 * (i + j)), k[0]);
+        for (size_t j = 0; j < kLanes; ++j)
+            b[j] = _mm_xor_si128(LoadBlock(in + 16 * (i + j)), k[0]);
 #pragma GCC unroll 13
         for (int r = 1; r < Rounds; ++r) {
 #pragma GCC unroll 8
-            for (size_t j = 0; j < Lanes; ++j)
+            for (size_t j = 0; j < kLanes; ++j)
                 b[j] = Encrypt ? _mm_aesenc_si128(b[j], k[r]) : _mm_aesdec_si128(b[j], k[r]);
         }
 #pragma GCC unroll 8
-        for (size_t j = 0; j < Lanes; ++j) {
+        for (size_t j = 0; j < kLanes; ++j) {
             b[j] = Encrypt ? _mm_aesenclast_si128(b[j], k[Rounds])
                            : _mm_aesdeclast_si128(b[j], k[Rounds]);
             StoreBlock(out + 16 * (i + j), b[j]);

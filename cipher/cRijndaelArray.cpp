@@ -17,32 +17,32 @@
 #include <cstring>
 
 namespace {
-constexpr size_t BlockSize = 16;
+constexpr size_t kBlockSize = 16;
 }
 
 int32_t cRijndael::ArrayEncrypt(const std::vector<uint8_t>& plaintext,
                                 std::vector<uint8_t>& ciphertext, int32_t appendsize) {
     const size_t n = plaintext.size();
-    const size_t r = n % BlockSize;
+    const size_t r = n % kBlockSize;
     const size_t whole = n - r;
 
     size_t size = whole;
     if (appendsize != 0)
-        size = whole + BlockSize;
+        size = whole + kBlockSize;
     else if (r > 0)
-        size = whole + BlockSize;
+        size = whole + kBlockSize;
 
     // The last, padded block is put together apart: the tail in front of the
     // zeros, and r <= 15 keeps it off the length byte. Taken before the resize,
     // which may move the plaintext when both are one vector.
-    uint8_t last[BlockSize] = {};
+    uint8_t last[kBlockSize] = {};
     if (r > 0) std::memcpy(last, plaintext.data() + whole, r);
-    if (appendsize != 0) last[BlockSize - 1] = static_cast<uint8_t>(r);
+    if (appendsize != 0) last[kBlockSize - 1] = static_cast<uint8_t>(r);
 
     ciphertext.resize(size);
     // With one vector for both, the resize kept the plaintext bytes in place.
     const uint8_t* in = &ciphertext == &plaintext ? ciphertext.data() : plaintext.data();
-    EncryptBlocks(in, ciphertext.data(), whole / BlockSize);
+    EncryptBlocks(in, ciphertext.data(), whole / kBlockSize);
     if (size != whole) EncryptBlocks(last, ciphertext.data() + whole, 1);
     return 0;
 }
@@ -50,13 +50,13 @@ int32_t cRijndael::ArrayEncrypt(const std::vector<uint8_t>& plaintext,
 int32_t cRijndael::ArrayDecrypt(std::vector<uint8_t>& plaintext,
                                 const std::vector<uint8_t>& ciphertext, int32_t appendsize) {
     const size_t m = ciphertext.size();
-    if (m % BlockSize != 0) {
+    if (m % kBlockSize != 0) {
         Notify("ciphertext size not a multiple of block size");
         return -1;
     }
 
     if (&plaintext != &ciphertext) plaintext.resize(m);
-    DecryptBlocks(ciphertext.data(), plaintext.data(), m / BlockSize);
+    DecryptBlocks(ciphertext.data(), plaintext.data(), m / kBlockSize);
 
     if (appendsize == 0 || m == 0) return 0;
 
@@ -70,6 +70,6 @@ int32_t cRijndael::ArrayDecrypt(std::vector<uint8_t>& plaintext,
 
     // A single block recording length 0 is the encryption of an empty buffer,
     // and comes back empty.
-    plaintext.resize(m - BlockSize + length);
+    plaintext.resize(m - kBlockSize + length);
     return 0;
 }

@@ -36,12 +36,12 @@
 #include <vector>
 
 namespace {
-constexpr size_t BlockSize = 16;
-constexpr size_t ChunkSize = 4'000'000;
-static_assert(ChunkSize % BlockSize == 0, "a block never straddles two chunks");
+constexpr size_t kBlockSize = 16;
+constexpr size_t kChunkSize = 4'000'000;
+static_assert(kChunkSize % kBlockSize == 0, "a block never straddles two chunks");
 
-const std::string SizeError = "File Size Error - ciphertext file not a multiple of block size";
-const std::string LengthWarning =
+const std::string kSizeError = "File Size Error - ciphertext file not a multiple of block size";
+const std::string kLengthWarning =
     "warning - incorrect length field in decrypted file.\r\nWrong key or keysize?";
 
 std::string SelfDecryptMessage(const std::filesystem::path& file) {
@@ -55,17 +55,17 @@ std::string SelfDecryptMessage(const std::filesystem::path& file) {
 // Always a multiple of 16, so the padding of a final piece fits behind it.
 size_t FirstBufferSize(const InputFile& input) {
     const auto size = input.Size();
-    if (!size || *size >= ChunkSize) return ChunkSize;
-    return static_cast<size_t>(*size - *size % BlockSize + BlockSize);
+    if (!size || *size >= kChunkSize) return kChunkSize;
+    return static_cast<size_t>(*size - *size % kBlockSize + kBlockSize);
 }
 
-// Fills chunk from offset `from` until it holds ChunkSize bytes or the input
-// ends, growing it up to ChunkSize when the input outgrows its first size (a
+// Fills chunk from offset `from` until it holds kChunkSize bytes or the input
+// ends, growing it up to kChunkSize when the input outgrows its first size (a
 // file that grows while read). Returns how many bytes it holds.
 size_t FillChunk(InputFile& input, std::vector<uint8_t>& chunk, size_t from) {
     size_t held = from + input.Read(chunk.data() + from, chunk.size() - from);
-    while (held == chunk.size() && chunk.size() < ChunkSize) {
-        chunk.resize(std::min(ChunkSize, chunk.size() * 2));
+    while (held == chunk.size() && chunk.size() < kChunkSize) {
+        chunk.resize(std::min(kChunkSize, chunk.size() * 2));
         held += input.Read(chunk.data() + held, chunk.size() - held);
     }
     return held;
@@ -76,7 +76,7 @@ cRijndael::ChunkHook chunkHook;
 
 bool SizeIsRefused(const InputFile& input) {
     const auto size = input.Size();
-    return size && (*size == 0 || *size % BlockSize != 0);
+    return size && (*size == 0 || *size % kBlockSize != 0);
 }
 }  // namespace
 
@@ -92,9 +92,9 @@ void cRijndael::ChunkDone(uint64_t done, uint64_t total, uint64_t chunks) const 
 }
 
 bool cRijndael::LastBlockIsPlausible(const uint8_t* block) {
-    const uint8_t length = block[BlockSize - 1];
-    if (length >= BlockSize) return false;
-    return std::all_of(block + length, block + BlockSize - 1, [](uint8_t b) { return b == 0; });
+    const uint8_t length = block[kBlockSize - 1];
+    if (length >= kBlockSize) return false;
+    return std::all_of(block + length, block + kBlockSize - 1, [](uint8_t b) { return b == 0; });
 }
 
 int32_t cRijndael::FileResult(FileOutcome outcome) {
@@ -104,7 +104,7 @@ int32_t cRijndael::FileResult(FileOutcome outcome) {
     case FileOutcome::WrongKeyWritten:
         return 0;
     case FileOutcome::Cancelled:
-        return FileCancelled;
+        return kFileCancelled;
     case FileOutcome::SizeError:
     case FileOutcome::OutputIsInput:
         return 1;
@@ -135,7 +135,7 @@ cRijndael::FileOutcome cRijndael::FileEncryptOutcome(InputFile& plaintext, Outpu
     lastRemarks_ = {};
     // Appending to the file being read would keep it growing ahead of the reading.
     if (ciphertext.WritesAsItGoes() && ciphertext.Identity().IsSameFileAs(plaintext.Identity()))
-        throw FileError(FileError::Action::Write, ciphertext.Name(), OutputIsInputReason);
+        throw FileError(FileError::Action::Write, ciphertext.Name(), kOutputIsInputReason);
 
     // A stop leaves the temporary file to Discard, and the user's file as it was.
     const auto cancelled = [&] {
@@ -150,9 +150,9 @@ cRijndael::FileOutcome cRijndael::FileEncryptOutcome(InputFile& plaintext, Outpu
         if (StopRequested()) return cancelled();
         const size_t held = FillChunk(plaintext, chunk, 0);
         done += held;
-        if (held == ChunkSize) {
-            EncryptBlocks(chunk.data(), chunk.data(), ChunkSize / BlockSize);
-            ciphertext.Write(chunk.data(), ChunkSize);
+        if (held == kChunkSize) {
+            EncryptBlocks(chunk.data(), chunk.data(), kChunkSize / kBlockSize);
+            ciphertext.Write(chunk.data(), kChunkSize);
             ChunkDone(done, total, ++chunks);
             continue;
         }
@@ -160,12 +160,12 @@ cRijndael::FileOutcome cRijndael::FileEncryptOutcome(InputFile& plaintext, Outpu
         // so the length never covers a plaintext byte. A full last chunk is
         // followed by a piece of just the padding block. The zeros are what the
         // key test of decryption relies on.
-        const size_t r = held % BlockSize;
-        const size_t last = held - r + BlockSize;
+        const size_t r = held % kBlockSize;
+        const size_t last = held - r + kBlockSize;
         std::fill(chunk.begin() + static_cast<std::ptrdiff_t>(held),
                   chunk.begin() + static_cast<std::ptrdiff_t>(last), uint8_t{0});
         chunk[last - 1] = static_cast<uint8_t>(r);
-        EncryptBlocks(chunk.data(), chunk.data(), last / BlockSize);
+        EncryptBlocks(chunk.data(), chunk.data(), last / kBlockSize);
         ciphertext.Write(chunk.data(), last);
         ChunkDone(done, total, ++chunks);
         break;
@@ -194,8 +194,8 @@ bool OutputExists(const std::filesystem::path& name) { return NameHoldsSomething
 }  // namespace
 
 std::optional<bool> cRijndael::LastBlockVerdict(InputFile& ciphertext) const {
-    uint8_t block[BlockSize];
-    if (!ciphertext.ReadLast(block, BlockSize)) return std::nullopt;
+    uint8_t block[kBlockSize];
+    if (!ciphertext.ReadLast(block, kBlockSize)) return std::nullopt;
     DecryptBlock(block, block);
     const bool plausible = LastBlockIsPlausible(block);
     std::fill(std::begin(block), std::end(block), uint8_t{0});
@@ -210,12 +210,12 @@ cRijndael::FileOutcome cRijndael::FileDecryptOutcome(
     // (and its temporary file) is created; a stream's once it has ended.
     InputFile input(CiphertextFileName);
     if (SizeIsRefused(input)) {
-        Notify(SizeError);
+        Notify(kSizeError);
         return FileOutcome::SizeError;
     }
     if (LastBlockVerdict(input) == false &&
         !WritesSuspect(suspect, OutputExists(PlaintextFileName))) {
-        Notify(LengthWarning);
+        Notify(kLengthWarning);
         return FileOutcome::WrongKeyNotWritten;
     }
     ReplacingFile output(PlaintextFileName);
@@ -226,7 +226,7 @@ cRijndael::FileOutcome cRijndael::FileDecryptOutcome(OutputFile& plaintext, Inpu
                                                      SuspectResult suspect) {
     lastRemarks_ = {};
     if (SizeIsRefused(ciphertext)) {
-        Notify(SizeError);
+        Notify(kSizeError);
         return FileOutcome::SizeError;
     }
     if (plaintext.Identity().IsSameFileAs(ciphertext.Identity())) {
@@ -239,7 +239,7 @@ cRijndael::FileOutcome cRijndael::FileDecryptOutcome(OutputFile& plaintext, Inpu
     const auto dropped = [&] {
         ciphertext.Close();
         plaintext.Discard();
-        Notify(LengthWarning);
+        Notify(kLengthWarning);
         return FileOutcome::WrongKeyNotWritten;
     };
     if (LastBlockVerdict(ciphertext) == false && !writesSuspect) return dropped();
@@ -251,7 +251,7 @@ cRijndael::FileOutcome cRijndael::FileDecryptOutcome(OutputFile& plaintext, Inpu
     const uint64_t size = ciphertext.Size().value_or(0);
     uint64_t chunks = 0;
     std::vector<uint8_t> chunk(FirstBufferSize(ciphertext));
-    uint8_t ahead[BlockSize];
+    uint8_t ahead[kBlockSize];
     size_t aheadCount = 0;
     uint64_t total = 0;
     bool plausible = true;
@@ -261,12 +261,12 @@ cRijndael::FileOutcome cRijndael::FileDecryptOutcome(OutputFile& plaintext, Inpu
         const size_t held = FillChunk(ciphertext, chunk, aheadCount);
         aheadCount = 0;
         // A full chunk is the last only if nothing follows it.
-        if (held == ChunkSize) {
-            aheadCount = ciphertext.Read(ahead, BlockSize);
+        if (held == kChunkSize) {
+            aheadCount = ciphertext.Read(ahead, kBlockSize);
             if (aheadCount > 0) {
-                DecryptBlocks(chunk.data(), chunk.data(), ChunkSize / BlockSize);
-                plaintext.Write(chunk.data(), ChunkSize);
-                total += ChunkSize;
+                DecryptBlocks(chunk.data(), chunk.data(), kChunkSize / kBlockSize);
+                plaintext.Write(chunk.data(), kChunkSize);
+                total += kChunkSize;
                 // The block read ahead counts with the next chunk.
                 ChunkDone(total, size, ++chunks);
                 continue;
@@ -274,22 +274,22 @@ cRijndael::FileOutcome cRijndael::FileDecryptOutcome(OutputFile& plaintext, Inpu
         }
         total += held;
         // Only a stream gets here with a bad length; an ordinary file was checked.
-        if (total == 0 || held % BlockSize != 0) {
+        if (total == 0 || held % kBlockSize != 0) {
             plaintext.Discard();
-            Notify(SizeError);
+            Notify(kSizeError);
             return FileOutcome::SizeError;
         }
 
-        DecryptBlocks(chunk.data(), chunk.data(), held / BlockSize);
+        DecryptBlocks(chunk.data(), chunk.data(), held / kBlockSize);
         ChunkDone(total, size, ++chunks);
         // The block actually read decides, also for a file that changed since
         // its end was looked at.
-        plausible = LastBlockIsPlausible(chunk.data() + held - BlockSize);
+        plausible = LastBlockIsPlausible(chunk.data() + held - kBlockSize);
         if (!plausible && !writesSuspect) return dropped();
         // A single block recording length 0 is an empty file: nothing more to
         // write. A suspect result is written whole, padding included, for the
         // user to judge.
-        const size_t keep = plausible ? held - BlockSize + chunk[held - 1] : held;
+        const size_t keep = plausible ? held - kBlockSize + chunk[held - 1] : held;
         if (keep > 0) plaintext.Write(chunk.data(), keep);
         break;
     }
@@ -302,7 +302,7 @@ cRijndael::FileOutcome cRijndael::FileDecryptOutcome(OutputFile& plaintext, Inpu
     // Told once the file is in place, so a failure to put it there is not
     // preceded by a warning about its contents.
     if (!plausible) {
-        Notify(LengthWarning);
+        Notify(kLengthWarning);
         return FileOutcome::WrongKeyWritten;
     }
     return FileOutcome::Written;

@@ -20,9 +20,9 @@ namespace aes_instructions {
 
 namespace {
 
-constexpr size_t Registers = 4;
-constexpr size_t BlocksPerRegister = 4;
-constexpr size_t Group = Registers * BlocksPerRegister;
+constexpr size_t kRegisters = 4;
+constexpr size_t kBlocksPerRegister = 4;
+constexpr size_t kGroup = kRegisters * kBlocksPerRegister;
 
 template <int Rounds, bool Encrypt>
 ZELVORA_VAES size_t Run(const uint32_t* keys, const uint8_t* in, uint8_t* out, size_t blocks) {
@@ -32,26 +32,26 @@ ZELVORA_VAES size_t Run(const uint32_t* keys, const uint8_t* in, uint8_t* out, s
     __m512i k[Rounds + 1];
     for (int r = 0; r <= Rounds; ++r) {
         uint32_t lanes[16];
-        for (size_t lane = 0; lane < BlocksPerRegister; ++lane)
+        for (size_t lane = 0; lane < kBlocksPerRegister; ++lane)
             std::memcpy(lanes + 4 * lane, keys + 4 * r, 16);
         k[r] = _mm512_loadu_si512(lanes);
     }
 
     size_t i = 0;
-    for (; i + Group <= blocks; i += Group) {
-        __m512i b[Registers];
+    for (; i + kGroup <= blocks; i += kGroup) {
+        __m512i b[kRegisters];
 #pragma GCC unroll 4
-        for (size_t j = 0; j < Registers; ++j)
+        for (size_t j = 0; j < kRegisters; ++j)
             b[j] = _mm512_xor_si512(_mm512_loadu_si512(in + 16 * i + 64 * j), k[0]);
 #pragma GCC unroll 13
         for (int r = 1; r < Rounds; ++r) {
 #pragma GCC unroll 4
-            for (size_t j = 0; j < Registers; ++j)
+            for (size_t j = 0; j < kRegisters; ++j)
                 b[j] =
                     Encrypt ? _mm512_aesenc_epi128(b[j], k[r]) : _mm512_aesdec_epi128(b[j], k[r]);
         }
 #pragma GCC unroll 4
-        for (size_t j = 0; j < Registers; ++j) {
+        for (size_t j = 0; j < kRegisters; ++j) {
             b[j] = Encrypt ? _mm512_aesenclast_epi128(b[j], k[Rounds])
                            : _mm512_aesdeclast_epi128(b[j], k[Rounds]);
             _mm512_storeu_si512(out + 16 * i + 64 * j, b[j]);
@@ -66,7 +66,7 @@ void Dispatch(const uint32_t* keys, int32_t rounds, const uint8_t* in, uint8_t* 
     // Fewer than sixteen blocks would pay for filling the wide key registers
     // and gain nothing: straight to AES-NI.
     size_t done = 0;
-    switch (blocks < Group ? 0 : rounds) {
+    switch (blocks < kGroup ? 0 : rounds) {
     case 0:
         break;
     case 10:

@@ -64,7 +64,7 @@ std::string ReadAll(std::istream& in) {
 
 // The longest first line a key file may have: far above any key (only its first
 // 32 bytes count), and a bound on what an endless pipe can make us hold.
-constexpr size_t KeyLineLimit = 4096;
+constexpr size_t kKeyLineLimit = 4096;
 
 // The first line of a key file, read a byte (or, in UTF-16, a character) at a
 // time, so that a pipe that stays open after its line is not waited on.
@@ -77,16 +77,16 @@ std::string FirstLine(InputFile& file, const std::string& shownName) {
     if (!wide && line.find('\n') != std::string::npos) return line.substr(0, line.find('\n'));
     if (line.size() < 2) return line;
     const size_t step = wide ? 2 : 1;
-    while (line.size() <= KeyLineLimit && file.Read(unit, step) == step) {
+    while (line.size() <= kKeyLineLimit && file.Read(unit, step) == step) {
         const char16_t c = !wide          ? unit[0]
                            : littleEndian ? static_cast<char16_t>(unit[0] | unit[1] << 8)
                                           : static_cast<char16_t>(unit[0] << 8 | unit[1]);
         if (c == u'\n') return line;
         line.append(reinterpret_cast<char*>(unit), step);
     }
-    if (line.size() > KeyLineLimit)
-        throw Failure{CliExit::Refused, "the key file's first line is longer than 4,096 bytes: " +
-                                            shownName + " is not a key file"};
+    if (line.size() > kKeyLineLimit)
+        throw Failure{CliExit::kRefused, "the key file's first line is longer than 4,096 bytes: " +
+                                             shownName + " is not a key file"};
     return line;
 }
 
@@ -118,16 +118,16 @@ std::u16string KeyText(const CliOptions& o, CliContext& context, FileIdentity& k
     if (!o.keyFile) {
         const auto typed = context.askKey ? context.askKey() : std::nullopt;
         if (!typed)
-            throw Failure{CliExit::Usage,
+            throw Failure{CliExit::kUsage,
                           "no key: give --key-file PATH, or run on a terminal to be asked"};
-        if (typed->empty()) throw Failure{CliExit::Refused, "the key is empty"};
+        if (typed->empty()) throw Failure{CliExit::kRefused, "the key is empty"};
         return *typed;
     }
 
     // A terminal named as the key file is the user typing: asked without echo.
     if (NameIsTerminal(PathFromArgument(*o.keyFile))) {
         const auto typed = AskKeyOnTerminal("Key: ");
-        if (!typed || typed->empty()) throw Failure{CliExit::Refused, "the key is empty"};
+        if (!typed || typed->empty()) throw Failure{CliExit::kRefused, "the key is empty"};
         return *typed;
     }
 
@@ -139,12 +139,12 @@ std::u16string KeyText(const CliOptions& o, CliContext& context, FileIdentity& k
         keyFile = file.Identity();
         line = FirstLine(file, *o.keyFile);
     } catch (const FileError& e) {
-        throw Failure{CliExit::FileFailure,
+        throw Failure{CliExit::kFileFailure,
                       "cannot read the key file " + *o.keyFile + ": " + TextToUtf8(e.Reason())};
     }
     const auto text = KeyLineText(std::move(line));
-    if (!text) throw Failure{CliExit::Refused, "the key file's first line is not UTF-8 text"};
-    if (text->empty()) throw Failure{CliExit::Refused, "the key file's first line is empty"};
+    if (!text) throw Failure{CliExit::kRefused, "the key file's first line is not UTF-8 text"};
+    if (text->empty()) throw Failure{CliExit::kRefused, "the key file's first line is empty"};
     // Nobody can type these into the key box: a file of raw bytes (or UTF-16
     // without its byte-order mark) would be a key the program never opens.
     const auto control =
@@ -152,7 +152,7 @@ std::u16string KeyText(const CliOptions& o, CliContext& context, FileIdentity& k
     if (control != text->end()) {
         char code[8];
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*control));
-        throw Failure{CliExit::Refused,
+        throw Failure{CliExit::kRefused,
                       "the key file's first line holds the control character " + std::string(code) +
                           " at character " + std::to_string(control - text->begin() + 1) +
                           ": a key is text as it is typed (UTF-16 needs its byte-order mark)"};
@@ -225,15 +225,15 @@ int FileCommand(const CliOptions& o, cRijndael& cipher, CliContext& context,
     const std::filesystem::path in = PathFromArgument(o.files[0]);
     const std::filesystem::path out = PathFromArgument(o.files[1]);
     if (fromStdin && context.stdinClosed)
-        throw Failure{CliExit::FileFailure, "cannot read standard input: it is closed"};
+        throw Failure{CliExit::kFileFailure, "cannot read standard input: it is closed"};
     if (toStdout && context.stdoutClosed)
-        throw Failure{CliExit::FileFailure, "cannot write to standard output: it is closed"};
+        throw Failure{CliExit::kFileFailure, "cannot write to standard output: it is closed"};
     // The key file in place of OUT would take the key with it, and with the key
     // every file encrypted under it.
     if (!toStdout && IdentityOfName(out).IsSameFileAs(keyFile))
-        throw Failure{CliExit::Refused, o.files[1] +
-                                            " is the key file: writing it would lose the key, "
-                                            "and every file encrypted under it"};
+        throw Failure{CliExit::kRefused, o.files[1] +
+                                             " is the key file: writing it would lose the key, "
+                                             "and every file encrypted under it"};
     // Without --force a suspect result is written nowhere; with it, never over
     // a file that exists: a wrong key must not cost the user a file.
     const auto suspect =
@@ -253,7 +253,7 @@ int FileCommand(const CliOptions& o, cRijndael& cipher, CliContext& context,
             "stopped: " + (toStdout ? std::string("the output to standard output is incomplete")
                                     : o.files[1] + " was not written"));
         // The engine's own stop flag without a signal is taken for Ctrl+C.
-        return CliExit::StoppedBase + (StopSignal() != 0 ? StopSignal() : SIGINT);
+        return CliExit::kStoppedBase + (StopSignal() != 0 ? StopSignal() : SIGINT);
     };
 
     Outcome outcome = Outcome::Written;
@@ -266,7 +266,7 @@ int FileCommand(const CliOptions& o, cRijndael& cipher, CliContext& context,
         } else {
             std::optional<InputFile> input;
             if (fromStdin)
-                input.emplace(StandardStream, "standard input");
+                input.emplace(kStandardStream, "standard input");
             else
                 input.emplace(in);
             std::optional<ReplacingFile> file;
@@ -286,7 +286,7 @@ int FileCommand(const CliOptions& o, cRijndael& cipher, CliContext& context,
         if (context.stopOnSignal && SignalStopFlag()) return stopped();
         progress.End();
         Say(context.err, e.what());
-        return CliExit::FileFailure;
+        return CliExit::kFileFailure;
     }
     const bool done = outcome == Outcome::Written || outcome == Outcome::WrongKeyWritten;
     if (outcome == Outcome::Cancelled || (context.stopOnSignal && SignalStopFlag() && !done))
@@ -303,15 +303,15 @@ int FileCommand(const CliOptions& o, cRijndael& cipher, CliContext& context,
 
     switch (outcome) {
     case Outcome::Written:
-        return CliExit::Ok;
+        return CliExit::kOk;
     case Outcome::SizeError:
     case Outcome::OutputIsInput:
-        return CliExit::Refused;  // the engine has said why
+        return CliExit::kRefused;  // the engine has said why
     case Outcome::WrongKeyWritten:
         // The warning is out; say what became of the bytes.
         Say(context.err, "written all the same (--force), padding block included: " +
                              (toStdout ? std::string("standard output") : o.files[1]));
-        return CliExit::WrongKey;
+        return CliExit::kWrongKey;
     case Outcome::WrongKeyNotWritten:
     case Outcome::Cancelled:
         break;
@@ -330,13 +330,13 @@ int FileCommand(const CliOptions& o, cRijndael& cipher, CliContext& context,
             "nothing was written (--force writes the decrypted bytes all the same, to "
             "a name where no file exists yet)");
     }
-    return CliExit::WrongKey;
+    return CliExit::kWrongKey;
 }
 
 // Unless --lossy: a key or text that the code page would change is refused.
 void RefuseLoss(const std::u16string& input, LossyInput what, const CliOptions& o) {
     if (o.lossy) return;
-    if (const auto refusal = LossRefusal(input, what)) throw Failure{CliExit::Refused, *refusal};
+    if (const auto refusal = LossRefusal(input, what)) throw Failure{CliExit::kRefused, *refusal};
 }
 
 // Everything said on standard output has to arrive: a full disk or a closed pipe
@@ -344,9 +344,9 @@ void RefuseLoss(const std::u16string& input, LossyInput what, const CliOptions& 
 int Delivered(CliContext& context) {
     errno = 0;
     context.out.flush();
-    if (context.out) return CliExit::Ok;
+    if (context.out) return CliExit::kOk;
     const int error = errno;
-    throw Failure{CliExit::FileFailure,
+    throw Failure{CliExit::kFileFailure,
                   "cannot write to standard output" +
                       (error != 0 ? ": " + std::string(std::strerror(error)) : std::string())};
 }
@@ -354,31 +354,31 @@ int Delivered(CliContext& context) {
 int TextCommand(const CliOptions& o, cRijndael& cipher, CliContext& context) {
     TellEngineMessages(cipher, context.err);
     if (context.stdoutClosed)
-        throw Failure{CliExit::FileFailure, "cannot write to standard output: it is closed"};
-    constexpr int32_t GroupBytes = 16;
+        throw Failure{CliExit::kFileFailure, "cannot write to standard output: it is closed"};
+    constexpr int32_t kGroupBytes = 16;
 
     const std::string input = ReadAll(context.in);
     const auto text = Utf8ToText(input);
-    if (!text) throw Failure{CliExit::Refused, "standard input is not UTF-8 text"};
+    if (!text) throw Failure{CliExit::kRefused, "standard input is not UTF-8 text"};
 
     if (o.command == "encrypt-text") {
-        if (text->empty()) throw Failure{CliExit::Refused, "no data to encrypt on standard input"};
+        if (text->empty()) throw Failure{CliExit::kRefused, "no data to encrypt on standard input"};
         RefuseLoss(*text, LossyInput::Text, o);
         std::vector<uint8_t> ciphertext;
         cipher.ArrayEncrypt(TextToAnsi(*text), ciphertext, 0);
         context.out << TextToUtf8(BytesToHex(ciphertext, static_cast<int32_t>(ciphertext.size()),
-                                             GroupBytes))
+                                             kGroupBytes))
                     << '\n';
         return Delivered(context);
     }
 
-    if (text->empty()) throw Failure{CliExit::Refused, "no data to decrypt on standard input"};
+    if (text->empty()) throw Failure{CliExit::kRefused, "no data to decrypt on standard input"};
     // Ciphertext is read as the data box reads it: digit pairs, anything else skipped.
     std::vector<uint8_t> ciphertext;
-    if (HexToBytes(*text, ciphertext) == 0) throw Failure{CliExit::Refused, "Text not Hex data"};
+    if (HexToBytes(*text, ciphertext) == 0) throw Failure{CliExit::kRefused, "Text not Hex data"};
     std::vector<uint8_t> plaintext;
     if (cipher.ArrayDecrypt(plaintext, ciphertext, 0) != 0)
-        return CliExit::Refused;  // the engine has said why
+        return CliExit::kRefused;  // the engine has said why
     // Where the text ends is the data box's rule, so that a stored text reads the
     // same here as in the program.
     context.out << TextToUtf8(TextBeforeFirstNul(AnsiToText(plaintext)));
@@ -391,15 +391,15 @@ int RunZelvoraCli(const std::vector<std::string>& args, CliContext& context) {
     CliOptions o;
     if (const auto error = ParseCliOptions(args, o)) {
         SayUsageError(context.err, *error);
-        return CliExit::Usage;
+        return CliExit::kUsage;
     }
     if (o.help) {
         context.out << CliHelp();
-        return CliExit::Ok;
+        return CliExit::kOk;
     }
     if (o.version) {
         context.out << "zelvora-cli " ZELVORA_VERSION "\n";
-        return CliExit::Ok;
+        return CliExit::kOk;
     }
 
     try {
@@ -416,6 +416,6 @@ int RunZelvoraCli(const std::vector<std::string>& args, CliContext& context) {
         return f.code;
     } catch (const std::exception& e) {
         Say(context.err, e.what());
-        return CliExit::Failed;
+        return CliExit::kFailed;
     }
 }

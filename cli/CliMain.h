@@ -10,13 +10,13 @@
 
 // Exit codes; --help lists them for scripts.
 namespace CliExit {
-constexpr int Ok = 0;
-constexpr int Failed = 1;         // something unforeseen; the message says what
-constexpr int Usage = 2;          // the command line is wrong, or no key can be had
-constexpr int Refused = 3;        // the input or key cannot be used; nothing written
-constexpr int FileFailure = 4;    // a file could not be read or written
-constexpr int WrongKey = 5;       // the key (or key size) looks wrong; written only on --force
-constexpr int StoppedBase = 128;  // plus the signal that stopped a file command
+constexpr int kOk = 0;
+constexpr int kFailed = 1;         // something unforeseen; the message says what
+constexpr int kUsage = 2;          // the command line is wrong, or no key can be had
+constexpr int kRefused = 3;        // the input or key cannot be used; nothing written
+constexpr int kFileFailure = 4;    // a file could not be read or written
+constexpr int kWrongKey = 5;       // the key (or key size) looks wrong; written only on --force
+constexpr int kStoppedBase = 128;  // plus the signal that stopped a file command
 }  // namespace CliExit
 
 struct CliContext {

@@ -15,10 +15,10 @@ public:
 
     // The old runtime's "Path/File access error"; callers that only look at the
     // number still see a file problem.
-    static constexpr int32_t FileAccessNumber = 75;
+    static constexpr int32_t kFileAccessNumber = 75;
 
     FileError(Action action, std::filesystem::path path, std::u16string reason)
-        : ZelvoraError(FileAccessNumber, Describe(action, path, reason)),
+        : ZelvoraError(kFileAccessNumber, Describe(action, path, reason)),
           action_(action),
           path_(std::move(path)),
           reason_(std::move(reason)) {}

@@ -38,40 +38,40 @@
 
 // Another program shortened the file underneath us: reading on would encrypt
 // zeros that were never in the file, stopping early would drop bytes silently.
-inline constexpr char16_t FileShrankReason[] = u"the file became shorter while it was being read";
+inline constexpr char16_t kFileShrankReason[] = u"the file became shorter while it was being read";
 // Another program wrote into the file while it was read (its size, modification
 // or change time moved): the result would mix old and new bytes.
-inline constexpr char16_t FileChangedReason[] = u"the file was changed while it was being read";
+inline constexpr char16_t kFileChangedReason[] = u"the file was changed while it was being read";
 // A symbolic link made by another user in a folder that everyone may write in
 // and that protects its entries (the sticky bit, as /tmp): following it would
 // let that user choose which file gets written. The kernel refuses such links
 // for its own opens; the output's links are followed here, so here too.
-inline constexpr char16_t ForeignLinkReason[] =
+inline constexpr char16_t kForeignLinkReason[] =
     u"this is a link another user made in a shared folder (such as /tmp); it is not followed";
 // An output or input name that is a folder ("outdir/", ".").
-inline constexpr char16_t FolderReason[] = u"this name is a folder, not a file";
+inline constexpr char16_t kFolderReason[] = u"this name is a folder, not a file";
 // An output name that holds a device, pipe or socket: replacing it by a regular
 // file would break whatever relies on it (a device node of the system).
-inline constexpr char16_t SpecialFileReason[] =
+inline constexpr char16_t kSpecialFileReason[] =
     u"this is a device, pipe or socket, not an ordinary file; it is left as it is";
 // An input that is a device other than a terminal: /dev/zero and its kind never end.
-inline constexpr char16_t DeviceReason[] =
+inline constexpr char16_t kDeviceReason[] =
     u"this is a device, not a file; only files, pipes and terminals are read";
 // A named pipe that nobody opened for writing within PipeWriterWait.
-inline constexpr char16_t NoPipeWriterReason[] = u"no program is writing into this pipe";
+inline constexpr char16_t kNoPipeWriterReason[] = u"no program is writing into this pipe";
 // A write stopped by the file-size limit (SIGXFSZ, EFBIG) or the file system's own limit.
-inline constexpr char16_t FileTooLargeReason[] =
+inline constexpr char16_t kFileTooLargeReason[] =
     u"file too large: over the file-size limit of this process or of the file system";
 // Output written as it goes (standard output) into the very file being read:
 // the reading would never reach an end.
-inline constexpr char16_t OutputIsInputReason[] = u"the output is the input file itself";
+inline constexpr char16_t kOutputIsInputReason[] = u"the output is the input file itself";
 
 // A read or write waiting on a pipe or terminal was given up because the user
 // asked to stop (Ctrl+C, SIGTERM, SIGHUP): see ArmStopOnSignal.
-inline constexpr char16_t StoppedReason[] = u"stopped on request";
+inline constexpr char16_t kStoppedReason[] = u"stopped on request";
 
 // How long a named pipe is waited on for a program to open it for writing.
-inline constexpr int PipeWriterWaitSeconds = 5;
+inline constexpr int kPipeWriterWaitSeconds = 5;
 
 // Which file, on which volume: the same for every name of it (another
 // spelling, a symbolic link, a hard link, standard input redirected from it).
@@ -100,7 +100,7 @@ bool NameIsFolder(const std::filesystem::path& path) noexcept;
 
 // Picks the process's standard input or output instead of a file by name.
 struct StandardStreamTag {};
-inline constexpr StandardStreamTag StandardStream{};
+inline constexpr StandardStreamTag kStandardStream{};
 
 class InputFile {
 public:
@@ -123,7 +123,7 @@ public:
 
     // Reads until count bytes have arrived or the input has ended, and returns
     // how many arrived: fewer than count only at the end. An ordinary file that
-    // ends before its length at opening throws FileError(Read, ..., FileShrankReason).
+    // ends before its length at opening throws FileError(Read, ..., kFileShrankReason).
     size_t Read(uint8_t* buffer, size_t count);
 
     // An ordinary file's last count bytes, read without moving the position
@@ -252,7 +252,7 @@ private:
 // For a program's main. On POSIX: a temporary file that still has a name is
 // removed when SIGINT, SIGTERM or SIGHUP ends the process (which then ends as
 // the signal says), and a write past the file-size limit fails with
-// FileTooLargeReason instead of killing the process with SIGXFSZ. Signals the
+// kFileTooLargeReason instead of killing the process with SIGXFSZ. Signals the
 // process was started ignoring stay ignored. On Windows the system deletes
 // temporary files of a process that dies, and nothing needs doing.
 void InstallFileSignalHandling();
@@ -261,7 +261,7 @@ void InstallFileSignalHandling();
 // SIGINT, SIGTERM or SIGHUP (on Windows Ctrl+C or Ctrl+Break) does not end the
 // process: it raises SignalStopFlag() for the file operation to stop at its next
 // chunk and clean up after itself, and a read or write waiting on a pipe or
-// terminal gives up with StoppedReason. Should the process still run two
+// terminal gives up with kStoppedReason. Should the process still run two
 // seconds later (stuck in a read the signal does not reach), or a second signal
 // come, it ends as InstallFileSignalHandling says. Unarmed, a signal ends the
 // process at once. Needs InstallFileSignalHandling first on POSIX.

@@ -34,7 +34,7 @@ namespace {
 // The C library's message for an error number, as UTF-16. It is English in the
 // "C" locale; anything that is not valid UTF-8 keeps its ASCII and loses the rest.
 std::u16string Reason(int error) {
-    if (error == EFBIG) return FileTooLargeReason;
+    if (error == EFBIG) return kFileTooLargeReason;
     const std::string text = std::system_category().message(error);
     try {
         return std::filesystem::path(text).u16string();
@@ -138,7 +138,7 @@ extern "C" void StopOverdue(int) { RemoveTemporaryFilesAndEnd(stopSignal.load())
 
 // An interrupted wait: given up once a stop is asked for, tried again otherwise.
 void GiveUpIfStopped(FileError::Action action, const std::filesystem::path& path) {
-    if (stopRaised.load()) throw FileError(action, path, StoppedReason);
+    if (stopRaised.load()) throw FileError(action, path, kStoppedReason);
 }
 
 // Waits until a stream has something to read (or has ended), or a stop comes.
@@ -153,7 +153,7 @@ void WaitForInputOrStop(int fd, const std::filesystem::path& path) {
     sigprocmask(SIG_BLOCK, &ending, &previous);
     if (stopRaised.load()) {
         sigprocmask(SIG_SETMASK, &previous, nullptr);
-        throw FileError(FileError::Action::Read, path, StoppedReason);
+        throw FileError(FileError::Action::Read, path, kStoppedReason);
     }
     pollfd watch{fd, POLLIN, 0};
     const int ready = ppoll(&watch, 1, nullptr, &previous);
@@ -191,7 +191,7 @@ void RefuseForeignLink(const std::filesystem::path& target, const std::filesyste
     if (stat(FolderOf(link).c_str(), &folder) != 0) return;
     const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
     if (shared && linkStat.st_uid != geteuid() && linkStat.st_uid != folder.st_uid)
-        Fail(FileError::Action::Write, target, ForeignLinkReason);
+        Fail(FileError::Action::Write, target, kForeignLinkReason);
 }
 
 // Follows symbolic links in the last part of target to the file they lead to,
@@ -379,10 +379,10 @@ void InputFile::Classify(bool openedByName) {
     if (fstat(fd, &st) != 0) Fail(FileError::Action::Read, path_, errno);
     identity_ = IdentityOf(st);
 
-    if (S_ISDIR(st.st_mode)) Fail(FileError::Action::Read, path_, FolderReason);
+    if (S_ISDIR(st.st_mode)) Fail(FileError::Action::Read, path_, kFolderReason);
     // A terminal ends when the user says so (Ctrl+D); /dev/zero and the random
     // devices never do, and would fill the disk.
-    if (S_ISCHR(st.st_mode) && !isatty(fd)) Fail(FileError::Action::Read, path_, DeviceReason);
+    if (S_ISCHR(st.st_mode) && !isatty(fd)) Fail(FileError::Action::Read, path_, kDeviceReason);
     if (S_ISREG(st.st_mode) && !OnKernelFileSystem(fd)) {
         size_ = static_cast<uint64_t>(st.st_size);
         Stamp(st, platform_->stamp);
@@ -394,7 +394,7 @@ void InputFile::Classify(bool openedByName) {
         // Linux reports nothing on a pipe nobody has opened for writing yet, so
         // poll waits for the writer, its first bytes, or its leaving.
         const auto until =
-            std::chrono::steady_clock::now() + std::chrono::seconds(PipeWriterWaitSeconds);
+            std::chrono::steady_clock::now() + std::chrono::seconds(kPipeWriterWaitSeconds);
         pollfd watch{fd, POLLIN, 0};
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -412,7 +412,7 @@ void InputFile::Classify(bool openedByName) {
                 break;
             }
             if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-            Fail(FileError::Action::Read, path_, NoPipeWriterReason);
+            Fail(FileError::Action::Read, path_, kNoPipeWriterReason);
         }
     }
     const int flags = fcntl(fd, F_GETFL);
@@ -451,14 +451,14 @@ size_t InputFile::Read(uint8_t* buffer, size_t count) {
     }
     delivered_ += total;
     if (ended_ && size_ && delivered_ < *size_)
-        Fail(FileError::Action::Read, path_, FileShrankReason);
+        Fail(FileError::Action::Read, path_, kFileShrankReason);
     if (ended_ && size_) {
         // Written to while we read: what we have may mix old bytes and new.
         struct stat st {};
         uint64_t now[5] = {};
         if (fstat(Descriptor(handle_), &st) == 0) Stamp(st, now);
         if (std::memcmp(now, platform_->stamp, sizeof now) != 0 || delivered_ != *size_)
-            Fail(FileError::Action::Read, path_, FileChangedReason);
+            Fail(FileError::Action::Read, path_, kFileChangedReason);
     }
     return total;
 }
@@ -487,13 +487,13 @@ ReplacingFile::ReplacingFile(std::filesystem::path target)
     : OutputFile(std::move(target)), platform_(std::make_unique<PlatformState>()) {
     // "outdir/" names a folder whether or not one is there.
     if (!name_.empty() && !name_.has_filename())
-        Fail(FileError::Action::Write, name_, FolderReason);
+        Fail(FileError::Action::Write, name_, kFolderReason);
     destination_ = FollowLinks(name_);
 
     struct stat st {};
     if (stat(destination_.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) Fail(FileError::Action::Write, name_, FolderReason);
-        if (!S_ISREG(st.st_mode)) Fail(FileError::Action::Write, name_, SpecialFileReason);
+        if (S_ISDIR(st.st_mode)) Fail(FileError::Action::Write, name_, kFolderReason);
+        if (!S_ISREG(st.st_mode)) Fail(FileError::Action::Write, name_, kSpecialFileReason);
         existing_ = IdentityOf(st);
         platform_->mode = st.st_mode & 07777;
         platform_->owner = st.st_uid;
@@ -561,7 +561,7 @@ void ReplacingFile::Commit() {
     const bool replacing = lstat(destination_.c_str(), &st) == 0;
     if (replacing && !S_ISREG(st.st_mode))
         Fail(FileError::Action::Write, name_,
-             S_ISDIR(st.st_mode) ? FolderReason : SpecialFileReason);
+             S_ISDIR(st.st_mode) ? kFolderReason : kSpecialFileReason);
     // Read now, while the old file still has its name, and given to the new one
     // once that has its final name.
     bool extrasFailed = false;
@@ -690,7 +690,7 @@ void InstallFileSignalHandling() {
         for (const int other : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&handler.sa_mask, other);
         sigaction(signal, &handler, nullptr);
     }
-    // write(2) then fails with EFBIG, which becomes FileTooLargeReason.
+    // write(2) then fails with EFBIG, which becomes kFileTooLargeReason.
     std::signal(SIGXFSZ, SIG_IGN);
 }
 

@@ -51,7 +51,7 @@
 namespace {
 
 std::u16string Reason(DWORD error) {
-    if (error == ERROR_FILE_TOO_LARGE) return FileTooLargeReason;
+    if (error == ERROR_FILE_TOO_LARGE) return kFileTooLargeReason;
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -170,12 +170,12 @@ std::atomic<bool> deleteMarkAllowed{true};
 // Wine hides a unix symbolic link whose file is missing from every call that
 // would show it or where it leads; only creating a file of that name says that
 // something is there. Writing over it would replace the link by a file.
-constexpr char16_t HiddenNameReason[] =
+constexpr char16_t kHiddenNameReason[] =
     u"something the system does not show holds this name (under Wine: a symbolic link to a "
     u"file that does not exist); it is left as it is";
 // No file had the name when the work began, so the result was not meant to
 // replace one (a result under a suspect key never replaces a file).
-constexpr char16_t AppearedReason[] =
+constexpr char16_t kAppearedReason[] =
     u"a file of this name appeared while the result was being made; it is left as it is";
 
 bool OnWine() {
@@ -255,7 +255,7 @@ struct SymbolicLinkData {
     ULONG flags;
     WCHAR names[1];
 };
-constexpr ULONG RelativeLink = 1;  // SYMLINK_FLAG_RELATIVE
+constexpr ULONG kRelativeLink = 1;  // SYMLINK_FLAG_RELATIVE
 
 // Where a symbolic link leads, read from the link itself; empty when the name
 // is no symbolic link the system shows (NTFS's; Wine shows none).
@@ -291,7 +291,7 @@ std::filesystem::path LinkTarget(const std::filesystem::path& link) {
             target = L"\\\\?\\" + target.substr(4);
     }
     if (target.empty()) return {};
-    if (data.flags & RelativeLink) return link.parent_path() / target;
+    if (data.flags & kRelativeLink) return link.parent_path() / target;
     return target;
 }
 
@@ -331,17 +331,17 @@ bool HidesSomething(const std::filesystem::path& path) {
 
 // Attributes that are the user's choice and stay with the name; archive is the
 // system's note that the content changed, and the new content has.
-constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                                 FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 // Those that refuse a rename or replacement over the file.
-constexpr DWORD StubbornAttributes =
+constexpr DWORD kStubbornAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-constexpr DWORD SettableAttributes =
-    KeptAttributes | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE;
+constexpr DWORD kSettableAttributes =
+    kKeptAttributes | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE;
 
 // SetFileAttributesW takes "none" only as FILE_ATTRIBUTE_NORMAL.
 DWORD Settable(DWORD attributes) {
-    attributes &= SettableAttributes;
+    attributes &= kSettableAttributes;
     return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
@@ -521,10 +521,10 @@ ReplaceRemarks KeepWhatTheSystemDidNot(OldFile& old, const std::wstring& target)
     // none of them): the new file gets the old one's. Last, since a read-only
     // file still takes an access list but is the user's sign that it is done.
     const DWORD now = GetFileAttributesW(target.c_str());
-    const DWORD wanted = old.attributes & KeptAttributes;
+    const DWORD wanted = old.attributes & kKeptAttributes;
     if (now == INVALID_FILE_ATTRIBUTES ||
-        ((now & KeptAttributes) != wanted &&
-         !SetFileAttributesW(target.c_str(), Settable((now & ~KeptAttributes) | wanted))))
+        ((now & kKeptAttributes) != wanted &&
+         !SetFileAttributesW(target.c_str(), Settable((now & ~kKeptAttributes) | wanted))))
         remarks.extrasNotKept = true;
     return remarks;
 }
@@ -624,7 +624,7 @@ public:
     }
 
     // As ReadFile or WriteFile, for at most a buffer's worth; throws
-    // FileError(action, name, StoppedReason) when the stop comes first.
+    // FileError(action, name, kStoppedReason) when the stop comes first.
     bool Transfer(bool write, HANDLE file, uint8_t* data, DWORD count, DWORD* done,
                   FileError::Action action, const std::filesystem::path& name) {
         AcquireSRWLockExclusive(&lock_);
@@ -633,7 +633,7 @@ public:
             ~Unlock() { ReleaseSRWLockExclusive(lock); }
         } unlock{&lock_};
         // busy_: a transfer given up before still waits; only a stop gives one up.
-        if (busy_ || stopRaised.load()) throw FileError(action, name, StoppedReason);
+        if (busy_ || stopRaised.load()) throw FileError(action, name, kStoppedReason);
         count_ = std::min<DWORD>(count, sizeof(buffer_));
         if (write) std::memcpy(buffer_, data, count_);
         write_ = write;
@@ -642,7 +642,7 @@ public:
         SetEvent(go_);
         const HANDLE waits[] = {done_, StopEvent()};
         if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0)
-            throw FileError(action, name, StoppedReason);
+            throw FileError(action, name, kStoppedReason);
         busy_ = false;
         if (!write && ok_) std::memcpy(data, buffer_, got_);
         *done = got_;
@@ -694,7 +694,7 @@ private:
 bool StreamTransfer(bool write, HANDLE file, uint8_t* data, DWORD count, DWORD* done,
                     FileError::Action action, const std::filesystem::path& name) {
     if (stopArmed.load()) {
-        if (stopRaised.load()) throw FileError(action, name, StoppedReason);
+        if (stopRaised.load()) throw FileError(action, name, kStoppedReason);
         DWORD waiting = 0;
         const bool ready =
             !write && PeekNamedPipe(file, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0;
@@ -744,7 +744,7 @@ InputFile::InputFile(std::filesystem::path path)
     const std::wstring name = SystemPathName(path_);
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        Fail(FileError::Action::Read, path_, FolderReason);
+        Fail(FileError::Action::Read, path_, kFolderReason);
     // Others may keep reading and writing the file meanwhile, as with any viewer.
     const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -774,7 +774,7 @@ void InputFile::Classify(bool) {
     if (type == FILE_TYPE_CHAR) {
         // A console ends when the user says so (Ctrl+Z); NUL and the serial ports are devices.
         DWORD mode = 0;
-        if (!GetConsoleMode(file, &mode)) Fail(FileError::Action::Read, path_, DeviceReason);
+        if (!GetConsoleMode(file, &mode)) Fail(FileError::Action::Read, path_, kDeviceReason);
     }
     if (type == FILE_TYPE_DISK) {
         LARGE_INTEGER size{};
@@ -808,13 +808,13 @@ size_t InputFile::Read(uint8_t* buffer, size_t count) {
     }
     delivered_ += total;
     if (ended_ && size_ && delivered_ < *size_)
-        Fail(FileError::Action::Read, path_, FileShrankReason);
+        Fail(FileError::Action::Read, path_, kFileShrankReason);
     if (ended_ && size_) {
         // Written to while we read: what we have may mix old bytes and new.
         uint64_t now[3] = {};
         Stamp(Handle(handle_), now);
         if (std::memcmp(now, platform_->stamp, sizeof now) != 0 || delivered_ != *size_)
-            Fail(FileError::Action::Read, path_, FileChangedReason);
+            Fail(FileError::Action::Read, path_, kFileChangedReason);
     }
     return total;
 }
@@ -849,13 +849,13 @@ ReplacingFile::ReplacingFile(std::filesystem::path target)
     : OutputFile(std::move(target)), platform_(std::make_unique<PlatformState>()) {
     // "outdir\" names a folder whether or not one is there.
     if (!name_.empty() && !name_.has_filename())
-        Fail(FileError::Action::Write, name_, FolderReason);
+        Fail(FileError::Action::Write, name_, kFolderReason);
     destination_ = name_;
 
     const std::wstring wide = SystemPathName(name_);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        Fail(FileError::Action::Write, name_, FolderReason);
+        Fail(FileError::Action::Write, name_, kFolderReason);
     // Opened only to see what the name holds: a device (NUL, COM1), a pipe, or a
     // file, and which file after links. Its attributes, which anyone who may
     // list the folder may read, are what GetFileInformationByHandle needs.
@@ -868,13 +868,13 @@ ReplacingFile::ReplacingFile(std::filesystem::path target)
         const std::filesystem::path final =
             type == FILE_TYPE_DISK ? FinalPath(existing) : std::filesystem::path();
         CloseHandle(existing);
-        if (type != FILE_TYPE_DISK) Fail(FileError::Action::Write, name_, SpecialFileReason);
+        if (type != FILE_TYPE_DISK) Fail(FileError::Action::Write, name_, kSpecialFileReason);
         // A symbolic link is written through: the file it leads to is replaced.
         if (!final.empty()) destination_ = final;
     } else {
         // No file yet: a symbolic link to one still to be made leads to where it is made.
         destination_ = FollowLinksToNothing(name_);
-        if (HidesSomething(destination_)) Fail(FileError::Action::Write, name_, HiddenNameReason);
+        if (HidesSomething(destination_)) Fail(FileError::Action::Write, name_, kHiddenNameReason);
     }
 
     OwnerOnly ownerOnly;
@@ -923,9 +923,9 @@ void ReplacingFile::Commit() {
     OldFile old = LookAt(target, name_);
     if (old.exists) {
         if (old.attributes & FILE_ATTRIBUTE_DIRECTORY)
-            Fail(FileError::Action::Write, name_, FolderReason);
-        if (old.type != FILE_TYPE_DISK) Fail(FileError::Action::Write, name_, SpecialFileReason);
-        if (!existing_.known) Fail(FileError::Action::Write, name_, AppearedReason);
+            Fail(FileError::Action::Write, name_, kFolderReason);
+        if (old.type != FILE_TYPE_DISK) Fail(FileError::Action::Write, name_, kSpecialFileReason);
+        if (!existing_.known) Fail(FileError::Action::Write, name_, kAppearedReason);
     }
 
     // From here until the rename, a process killed would leave the file behind:
@@ -971,9 +971,9 @@ void ReplacingFile::Commit() {
         // leaves the old file as it was, attributes included.
         bool cleared = false;
         if (!replaced && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
-            (old.attributes & StubbornAttributes)) {
+            (old.attributes & kStubbornAttributes)) {
             cleared = SetFileAttributesW(target.c_str(),
-                                         Settable(old.attributes & ~StubbornAttributes)) != 0;
+                                         Settable(old.attributes & ~kStubbornAttributes)) != 0;
             if (cleared) {
                 replaced = replace();
                 error = replaced ? ERROR_SUCCESS : GetLastError();
@@ -1012,8 +1012,8 @@ void ReplacingFile::Commit() {
     if (!renamed) {
         if (inTheWay(error))
             Fail(FileError::Action::Write, name_,
-                 GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES ? HiddenNameReason
-                                                                               : AppearedReason);
+                 GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES ? kHiddenNameReason
+                                                                               : kAppearedReason);
         Fail(FileError::Action::Write, name_, error);
     }
     committed_ = true;

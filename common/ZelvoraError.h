@@ -17,9 +17,9 @@ public:
     std::string Description() const { return what(); }
 
     // Number 1: a caller broke an operation's contract (bad KeyBits and the like).
-    static constexpr int32_t MisuseNumber = 1;
+    static constexpr int32_t kMisuseNumber = 1;
     // Number 9: an index outside its array, as the runtime numbered it.
-    static constexpr int32_t SubscriptOutOfRangeNumber = 9;
+    static constexpr int32_t kSubscriptOutOfRangeNumber = 9;
 
 private:
     int32_t number_;

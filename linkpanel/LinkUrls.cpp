@@ -68,7 +68,7 @@ std::u16string LinkUrl(int index) {
     case 4:  // 实惠抢购: the guide site's bargains
         return Join({u"http://", kGuideHost, u"/specials.html?e=&logo=1"});
     default:
-        throw ZelvoraError(ZelvoraError::SubscriptOutOfRangeNumber, "Subscript out of range");
+        throw ZelvoraError(ZelvoraError::kSubscriptOutOfRangeNumber, "Subscript out of range");
     }
 }
 

@@ -22,6 +22,6 @@ constexpr uint32_t ProgressFillColor = SkinRgb(76, 214, 246);
 constexpr uint32_t DisabledCaptionColor = SkinRgb(121, 138, 150);
 // Sprite pixels of this exact colour are transparent in keyed copies.
 constexpr uint32_t SpriteKeyColor = SkinRgb(255, 0, 255);
-constexpr uint32_t SkinWhite = SkinRgb(255, 255, 255);
+constexpr uint32_t kSkinWhite = SkinRgb(255, 255, 255);
 
 }  // namespace mSkinner

@@ -57,7 +57,7 @@ COLORREF ContrastFrameColour(bool enabled) {
     return GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
 }
 
-COLORREF InsideColour(bool contrast) { return contrast ? GetSysColor(COLOR_WINDOW) : SkinWhite; }
+COLORREF InsideColour(bool contrast) { return contrast ? GetSysColor(COLOR_WINDOW) : kSkinWhite; }
 
 void DrawGlyphShape(HDC target, int32_t x, int32_t y, SpriteSheetId sheet, const SpriteRect& glyph,
                     COLORREF ink) {

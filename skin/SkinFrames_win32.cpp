@@ -56,7 +56,7 @@ struct ProgressColours {
 ProgressColours ProgressColoursNow() {
     if (ContrastMode())
         return {ContrastFrameColour(true), InsideColour(true), GetSysColor(COLOR_HIGHLIGHT)};
-    return {SkinBorderColor, SkinWhite, ProgressFillColor};
+    return {SkinBorderColor, kSkinWhite, ProgressFillColor};
 }
 
 void PaintProgressClient(HWND window) {

@@ -112,7 +112,7 @@ int32_t PaintCheckBox(HWND window, int32_t state, bool force) {
         CopyBoxToWindow(window, s, Half(bounds.height - cy), cx, cy);
         return 1;
     }
-    FillRectColor(s, 0, 0, cx, cy, SkinWhite);
+    FillRectColor(s, 0, 0, cx, cy, kSkinWhite);
     if (enabled) {
         FrameRectColor(s, 0, 0, cx, cy,
                        state == kStatePressed ? CheckPressedBorderColor : SkinBorderColor);
@@ -201,7 +201,7 @@ void PaintComboButton(HWND window, HDC dc, int32_t& state, bool force) {
                           kComboFaceMargin.left, kComboFaceMargin.top, kComboFaceMargin.right,
                           kComboFaceMargin.bottom);
         } else {
-            FillRectColor(s, 0, 0, w, h, SkinWhite);
+            FillRectColor(s, 0, 0, w, h, kSkinWhite);
         }
         const SpriteRect& arrow = enabled ? kComboArrow : kComboArrowDisabled;
         BlitKeyed(s, arrowX, arrowY, arrow.width, arrow.height, ComboSheet(), arrow.x, arrow.y,

@@ -39,7 +39,7 @@ void RunEveryPrimitive(HWND window, HPALETTE palette) {
         mSkinner::BlitKeyed(dc, 2, 2, 9, 8, mSkinner::GlyphSheet(), 0, 0, mSkinner::SpriteKeyColor);
         mSkinner::BlitKeyed(dc, 2, 2, 7, 4, mSkinner::ComboSheet(), 8, 0,
                             0x80000000u | COLOR_WINDOW, palette);
-        mSkinner::FillRectColor(dc, 0, 0, 80, 30, mSkinner::SkinWhite);
+        mSkinner::FillRectColor(dc, 0, 0, 80, 30, mSkinner::kSkinWhite);
         mSkinner::FrameRectColor(dc, 0, 0, 80, 30, mSkinner::SkinBorderColor);
         mSkinner::DrawFocusBox(dc, 2, 2, 76, 26);
         mSkinner::DrawTextInRect(dc, "Zelvora", 2, 2, 76, 26, mSkinner::kSkinTextFlags);

@@ -24,11 +24,8 @@ using skin_test::Channel;
 using skin_test::kKey;
 using skin_test::Luminance;
 
-constexpr SpriteSheetId Button = SpriteSheetId::Button;
-constexpr SpriteSheetId Combo = SpriteSheetId::Combo;
-constexpr SpriteSheetId Glyph = SpriteSheetId::Glyph;
-constexpr SpriteSheetId Option = SpriteSheetId::Option;
-constexpr SpriteSheetId Header = SpriteSheetId::Header;
+// The sheets by their bare names, as the tables below read best.
+using enum SpriteSheetId;
 
 const char* SheetName(SpriteSheetId id) {
     static const char* names[] = {"ButtonSheet", "ComboSheet", "GlyphSheet", "OptionSheet",

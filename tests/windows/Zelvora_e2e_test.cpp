@@ -391,7 +391,7 @@ TEST_F(ZelvoraWindowTest, EveryWindowOfTheFormIsSkinnedAtLoad) {
     RedrawWindow(Control(ControlId::txtPassword), nullptr, nullptr,
                  RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_EQ(WindowPixel(Control(ControlId::txtPassword), 0, 0), mSkinner::SkinBorderColor);
-    EXPECT_EQ(WindowPixel(Control(ControlId::txtPassword), 1, 1), mSkinner::SkinWhite);
+    EXPECT_EQ(WindowPixel(Control(ControlId::txtPassword), 1, 1), mSkinner::kSkinWhite);
 }
 
 // The box is read from inside its own loop, while it is open.

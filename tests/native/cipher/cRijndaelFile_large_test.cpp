@@ -9,15 +9,15 @@
 
 namespace {
 
-constexpr uint64_t Size = (uint64_t{1} << 32) + 5;
-constexpr uint64_t Chunk = 4'000'000;
+constexpr uint64_t kSize = (uint64_t{1} << 32) + 5;
+constexpr uint64_t kChunk = 4'000'000;
 
 // 16 bytes of noise across each chunk boundary, the 2 GiB line and the block
 // before the 4 GiB line, where the 5 tail bytes begin: a piece written at the
 // wrong place shows.
 std::vector<uint64_t> MarkOffsets() {
     std::vector<uint64_t> marks;
-    for (uint64_t at = Chunk - 8; at + 16 <= Size - 5; at += Chunk) marks.push_back(at);
+    for (uint64_t at = kChunk - 8; at + 16 <= kSize - 5; at += kChunk) marks.push_back(at);
     marks.push_back((uint64_t{1} << 31) - 8);
     marks.push_back((uint64_t{1} << 32) - 19);
     return marks;
@@ -59,14 +59,14 @@ TEST_F(FileCipher, Above4GiBEncryptsAndDecryptsLikeAnyOther) {
             out.seekp(static_cast<std::streamoff>(at));
             out.write(reinterpret_cast<const char*>(mark.data()), 16);
         }
-        out.seekp(static_cast<std::streamoff>(Size - 5));
+        out.seekp(static_cast<std::streamoff>(kSize - 5));
         out.write("\x11\x22\x33\x44\x55", 5);
         ASSERT_TRUE(out.good());
     }
-    ASSERT_EQ(fs::file_size(plain), Size);
+    ASSERT_EQ(fs::file_size(plain), kSize);
 
     ASSERT_EQ(cipher.FileEncrypt(plain, encrypted), 0);
-    ASSERT_EQ(fs::file_size(encrypted), Size - 5 + 16);
+    ASSERT_EQ(fs::file_size(encrypted), kSize - 5 + 16);
 
     // Each block holding a mark is the encryption of the same place in the plaintext.
     for (const uint64_t at : MarkOffsets()) {
@@ -78,10 +78,10 @@ TEST_F(FileCipher, Above4GiBEncryptsAndDecryptsLikeAnyOther) {
     // The last block: the 5 tail bytes, zeros, and the length byte 5.
     Bytes last = {0x11, 0x22, 0x33, 0x44, 0x55, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5};
     cipher.BlockEncrypt(last, last, 0, 0);
-    EXPECT_EQ(ReadAt(encrypted, Size - 5, 16), last);
+    EXPECT_EQ(ReadAt(encrypted, kSize - 5, 16), last);
 
     ASSERT_EQ(cipher.FileDecrypt(back, encrypted), 0);
-    EXPECT_EQ(fs::file_size(back), Size);
+    EXPECT_EQ(fs::file_size(back), kSize);
     EXPECT_EQ(FirstDifference(plain, back), -1);
     EXPECT_TRUE(messages.empty());
 }

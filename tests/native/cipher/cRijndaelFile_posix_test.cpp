@@ -115,7 +115,7 @@ TEST_P(PosixFileFault, FullDiskIsAWriteErrorLeavingNoPartialFile) {
     }
     EXPECT_EQ(e.GetAction(), FileError::Action::Write);
     EXPECT_EQ(e.Path(), output);
-    EXPECT_EQ(e.Reason(), FileTooLargeReason);
+    EXPECT_EQ(e.Reason(), kFileTooLargeReason);
     EXPECT_EQ(ReadBytes(output), old);
     EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
 }
@@ -134,7 +134,7 @@ TEST_F(FileCipher, FullDiskWithInputAsOutputKeepsTheInput) {
     }
     EXPECT_EQ(e.GetAction(), FileError::Action::Write);
     EXPECT_EQ(e.Path(), input);
-    EXPECT_EQ(e.Reason(), FileTooLargeReason);
+    EXPECT_EQ(e.Reason(), kFileTooLargeReason);
     EXPECT_TRUE(ReadBytes(input) == before);
     EXPECT_EQ(Names(), std::set<std::string>{"input"});
 }
@@ -199,15 +199,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, InputChangedMidRun,
     ::testing::Values(
         ChangeCase{"Shortened", [](const fs::path& f) { fs::resize_file(f, 5'000'000); },
-                   FileShrankReason},
+                   kFileShrankReason},
         ChangeCase{"Grown", [](const fs::path& f) { Overwrite(f, 9'000'000, Counting(10, 1)); },
-                   FileChangedReason},
+                   kFileChangedReason},
         // Behind the reading, so only the times tell.
         ChangeCase{"RewrittenBehind", [](const fs::path& f) { Overwrite(f, 10, Counting(10, 1)); },
-                   FileChangedReason},
+                   kFileChangedReason},
         ChangeCase{"RewrittenAhead",
                    [](const fs::path& f) { Overwrite(f, 8'000'000, Counting(10, 1)); },
-                   FileChangedReason}),
+                   kFileChangedReason}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- What the output name holds ----
@@ -291,7 +291,7 @@ TEST_P(PosixFileFault, ForeignLinkInASharedStickyFolderIsNotFollowed) {
             const FileError e = CatchFileError([&] { Run(input, link); });
             EXPECT_EQ(e.GetAction(), FileError::Action::Write);
             EXPECT_EQ(e.Path(), link);
-            EXPECT_EQ(e.Reason(), ForeignLinkReason);
+            EXPECT_EQ(e.Reason(), kForeignLinkReason);
             EXPECT_EQ(ReadBytes(dir / "victim"), old);
         }
         EXPECT_EQ(NamesIn(shared), std::set<std::string>{"out"});
@@ -351,7 +351,7 @@ TEST_P(PosixFileFault, PipeOrSocketAsOutputIsRefused) {
         const FileError e = CatchFileError([&] { Run(input, chosen); });
         EXPECT_EQ(e.GetAction(), FileError::Action::Write);
         EXPECT_EQ(e.Path(), chosen);
-        EXPECT_EQ(e.Reason(), SpecialFileReason);
+        EXPECT_EQ(e.Reason(), kSpecialFileReason);
     }
     close(sock);
     EXPECT_TRUE(fs::is_fifo(pipe));
@@ -484,7 +484,7 @@ TEST_P(PosixFileFault, NamedPipeWithoutWriterIsAReadError) {
     const FileError e = CatchFileError([&] { Run(pipe, output); });
     EXPECT_EQ(e.GetAction(), FileError::Action::Read);
     EXPECT_EQ(e.Path(), pipe);
-    EXPECT_EQ(e.Reason(), NoPipeWriterReason);
+    EXPECT_EQ(e.Reason(), kNoPipeWriterReason);
     EXPECT_EQ(ReadBytes(output), old);
     EXPECT_EQ(Names(), (std::set<std::string>{"input", "output", "pipe"}));
 }
@@ -511,7 +511,7 @@ TEST_P(PosixFileFault, EndlessDeviceInputIsRefused) {
         const FileError e = CatchFileError([&] { Run(device, output); });
         EXPECT_EQ(e.GetAction(), FileError::Action::Read);
         EXPECT_EQ(e.Path(), fs::path(device));
-        EXPECT_EQ(e.Reason(), DeviceReason);
+        EXPECT_EQ(e.Reason(), kDeviceReason);
     }
     EXPECT_EQ(ReadBytes(output), old);
     EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
@@ -526,15 +526,15 @@ INSTANTIATE_TEST_SUITE_P(Both, PosixFileFault,
 
 // What a child reports through its exit code: gtest's checks do not reach the
 // parent from there.
-constexpr int ChildDone = 0;
-constexpr int ChildFailed = 1;
-constexpr int ChildNotPermitted = 77;
+constexpr int kChildDone = 0;
+constexpr int kChildFailed = 1;
+constexpr int kChildNotPermitted = 77;
 
 template <typename F>
 pid_t StartChild(F&& body) {
     const pid_t pid = fork();
     if (pid == 0) {
-        int code = ChildFailed;
+        int code = kChildFailed;
         try {
             code = body();
         } catch (...) {}
@@ -558,9 +558,9 @@ TEST_F(FileCipher, DeviceNodeAsOutputIsRefusedAndKept) {
         if (unshare(CLONE_NEWNS) != 0 ||
             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("zelvora-test", dir.c_str(), "tmpfs", 0, "mode=0700") != 0)
-            return ChildNotPermitted;
+            return kChildNotPermitted;
         const fs::path device = dir / "null";
-        if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) return ChildNotPermitted;
+        if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) return kChildNotPermitted;
         WriteBytes(dir / "input", Counting(100));
         Bytes encrypted;
         cipher.ArrayEncrypt(Counting(100), encrypted, 1);
@@ -569,22 +569,22 @@ TEST_F(FileCipher, DeviceNodeAsOutputIsRefusedAndKept) {
             try {
                 encrypt ? cipher.FileEncrypt(dir / "input", device)
                         : cipher.FileDecrypt(device, dir / "input.dvp");
-                return ChildFailed;
+                return kChildFailed;
             } catch (const FileError& e) {
-                if (e.Path() != device || e.Reason() != SpecialFileReason) return ChildFailed;
+                if (e.Path() != device || e.Reason() != kSpecialFileReason) return kChildFailed;
             }
         }
         struct stat st {};
         if (stat(device.c_str(), &st) != 0 || !S_ISCHR(st.st_mode) || st.st_rdev != makedev(1, 3))
-            return ChildFailed;
-        return NamesIn(dir) == std::set<std::string>{"input", "input.dvp", "null"} ? ChildDone
-                                                                                   : ChildFailed;
+            return kChildFailed;
+        return NamesIn(dir) == std::set<std::string>{"input", "input.dvp", "null"} ? kChildDone
+                                                                                   : kChildFailed;
     });
     const int status = WaitFor(pid);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == ChildNotPermitted)
+    if (WEXITSTATUS(status) == kChildNotPermitted)
         GTEST_SKIP() << "no private mount namespace or device node allowed here";
-    EXPECT_EQ(WEXITSTATUS(status), ChildDone);
+    EXPECT_EQ(WEXITSTATUS(status), kChildDone);
     EXPECT_TRUE(Names().empty()) << "the node was on the child's own tmpfs";
 }
 
@@ -643,7 +643,7 @@ TEST_P(KilledMidFile, LeavesTheOldOutputAndNoTemporaryFile) {
         AllowUnnamedTemporaryFiles(c.unnamed);
         InstallFileSignalHandling();
         cipher.FileEncrypt(pipe, output);
-        return ChildDone;  // the pipe never ends, so this is not reached
+        return kChildDone;  // the pipe never ends, so this is not reached
     });
     // Once the pipe has taken more than a chunk and a pipe's buffer, the child
     // has written its first chunk and waits for the rest.
@@ -701,19 +701,19 @@ TEST_F(FileCipher, FileSizeLimitIsAFileTooLargeFailure) {
         rlimit lowered{100'000, RLIM_INFINITY};
         getrlimit(RLIMIT_FSIZE, &lowered);
         lowered.rlim_cur = 100'000;
-        if (setrlimit(RLIMIT_FSIZE, &lowered) != 0) return ChildNotPermitted;
+        if (setrlimit(RLIMIT_FSIZE, &lowered) != 0) return kChildNotPermitted;
         try {
             cipher.FileEncrypt(dir / "input", dir / "output");
         } catch (const FileError& e) {
-            return e.Reason() == FileTooLargeReason && e.Path() == dir / "output" ? ChildDone
-                                                                                  : ChildFailed;
+            return e.Reason() == kFileTooLargeReason && e.Path() == dir / "output" ? kChildDone
+                                                                                   : kChildFailed;
         }
-        return ChildFailed;
+        return kChildFailed;
     });
     const int status = WaitFor(pid);
     ASSERT_TRUE(WIFEXITED(status))
         << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), ChildDone);
+    EXPECT_EQ(WEXITSTATUS(status), kChildDone);
     EXPECT_EQ(Names(), std::set<std::string>{"input"});
 }
 
@@ -736,7 +736,7 @@ TEST_F(FileCipher, DecryptOntoItselfThroughALinkOrStandardInputIsRefused) {
     close(fd);
     std::optional<cRijndael::FileOutcome> outcome;
     {
-        InputFile in(StandardStream, "standard input");
+        InputFile in(kStandardStream, "standard input");
         ReplacingFile out(dir / "file.dvp");
         outcome = cipher.FileDecryptOutcome(out, in);
     }

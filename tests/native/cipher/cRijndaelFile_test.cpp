@@ -9,8 +9,8 @@
 
 namespace {
 
-const std::string SizeError = "File Size Error - ciphertext file not a multiple of block size";
-const std::string LengthWarning =
+const std::string kSizeError = "File Size Error - ciphertext file not a multiple of block size";
+const std::string kLengthWarning =
     "warning - incorrect length field in decrypted file.\r\nWrong key or keysize?";
 
 struct SizeCase {
@@ -62,13 +62,13 @@ TEST_P(RefusedLength, ShowsTheMessageAndTouchesNoOutput) {
     WriteBytes(dir / "in.dvp", Noise(GetParam(), 3));
 
     EXPECT_EQ(cipher.FileDecrypt(dir / "out", dir / "in.dvp"), 1);
-    EXPECT_EQ(messages, std::vector<std::string>{SizeError});
+    EXPECT_EQ(messages, std::vector<std::string>{kSizeError});
     EXPECT_EQ(Names(), std::set<std::string>{"in.dvp"});
 
     const Bytes old = Counting(40);
     WriteBytes(dir / "out", old);
     EXPECT_EQ(cipher.FileDecrypt(dir / "out", dir / "in.dvp"), 1);
-    EXPECT_EQ(messages, (std::vector<std::string>{SizeError, SizeError}));
+    EXPECT_EQ(messages, (std::vector<std::string>{kSizeError, kSizeError}));
     EXPECT_EQ(ReadBytes(dir / "out"), old);
     EXPECT_EQ(Names(), (std::set<std::string>{"in.dvp", "out"}));
 }
@@ -122,7 +122,7 @@ TEST_P(WrongKey, GoesWhereTheCallerSaidAndNowhereElse) {
 
     cipher.SetCipherKey(KeyFailingTheTest(cipher, encrypted), 128);
     EXPECT_EQ(cipher.FileDecryptOutcome(dir / "out", dir / "in.dvp", c.suspect), c.outcome);
-    EXPECT_EQ(messages, std::vector<std::string>{LengthWarning});
+    EXPECT_EQ(messages, std::vector<std::string>{kLengthWarning});
     if (c.written) {
         Bytes expected;
         cipher.ArrayDecrypt(expected, encrypted, 0);  // every block, nothing cut
@@ -173,7 +173,7 @@ TEST_F(FileCipher, AWrongKeyIsRefusedBeforeTheOutputIsCreatedWhateverTheSize) {
         EXPECT_EQ(cipher.FileDecryptOutcome(output, dir / "big.dvp"), Outcome::WrongKeyNotWritten);
     }
     EXPECT_EQ(progressCalls, 0);
-    EXPECT_EQ(messages, (std::vector<std::string>{LengthWarning, LengthWarning}));
+    EXPECT_EQ(messages, (std::vector<std::string>{kLengthWarning, kLengthWarning}));
     EXPECT_EQ(Names(), std::set<std::string>{"big.dvp"});
 }
 
@@ -198,7 +198,7 @@ TEST_F(FileCipher, NonZeroPaddingUnderTheRightKeyIsRefused) {
             messages.clear();
             EXPECT_EQ(cipher.FileDecryptOutcome(dir / "out", dir / "in.dvp"),
                       Outcome::WrongKeyNotWritten);
-            EXPECT_EQ(messages, std::vector<std::string>{LengthWarning});
+            EXPECT_EQ(messages, std::vector<std::string>{kLengthWarning});
             EXPECT_EQ(Names(), std::set<std::string>{"in.dvp"});
         }
     }
@@ -303,7 +303,7 @@ TEST_P(FileFault, FolderAsOutputIsRefusedAsAFolder) {
         const FileError e = CatchFileError([&] { Run(input, chosen); });
         EXPECT_EQ(e.GetAction(), FileError::Action::Write);
         EXPECT_EQ(e.Path(), chosen);
-        EXPECT_EQ(e.Reason(), FolderReason);
+        EXPECT_EQ(e.Reason(), kFolderReason);
     }
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
     EXPECT_EQ(Names(), (std::set<std::string>{"input", "output", "folder"}));
@@ -432,7 +432,7 @@ std::ostream& operator<<(std::ostream& os, const StopCase& c) {
 
 class FileStop : public FileCipher, public ::testing::WithParamInterface<StopCase> {};
 
-// Stopped anywhere, the last chunk included: FileCancelled, no message, no
+// Stopped anywhere, the last chunk included: kFileCancelled, no message, no
 // temporary file left, and an existing output byte for byte as it was.
 TEST_P(FileStop, LeavesNoTraceAndKeepsTheOldOutput) {
     const StopCase c = GetParam();
@@ -449,7 +449,7 @@ TEST_P(FileStop, LeavesNoTraceAndKeepsTheOldOutput) {
     cRijndael::SetChunkHookForTests([&](uint64_t chunks) {
         if (chunks == c.atChunk) stop = true;
     });
-    EXPECT_EQ(RunOp(cipher, c.op, dir), cRijndael::FileCancelled);
+    EXPECT_EQ(RunOp(cipher, c.op, dir), cRijndael::kFileCancelled);
 
     EXPECT_TRUE(messages.empty());
     if (c.existingOutput) {
@@ -514,7 +514,7 @@ TEST_F(FileCipher, HeldAtAChunkAndStoppedFromAnotherThread) {
     }
     worker.join();
 
-    EXPECT_EQ(result, cRijndael::FileCancelled);
+    EXPECT_EQ(result, cRijndael::kFileCancelled);
     EXPECT_EQ(hookCalls, (std::vector<uint64_t>{1, 2}));
     EXPECT_EQ(ReadBytes(dir / "out"), old);
     EXPECT_EQ(Names(), (std::set<std::string>{"in", "out"}));

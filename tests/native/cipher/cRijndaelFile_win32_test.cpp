@@ -18,14 +18,14 @@
 
 namespace {
 
-constexpr DWORD Stubborn = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+constexpr DWORD kStubborn = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 class StubbornOutput : public FileCipher {
 protected:
     StubbornOutput() {
         WriteBytes(input, Counting(100, 3));
         WriteBytes(output, old);
-        SetFileAttributesW(output.wstring().c_str(), Stubborn);
+        SetFileAttributesW(output.wstring().c_str(), kStubborn);
     }
 
     ~StubbornOutput() override {
@@ -33,7 +33,7 @@ protected:
         SetFileAttributesW(output.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
     }
 
-    DWORD Attributes() const { return GetFileAttributesW(output.wstring().c_str()) & Stubborn; }
+    DWORD Attributes() const { return GetFileAttributesW(output.wstring().c_str()) & kStubborn; }
 
     const Bytes old = Counting(5000, 9);
     const fs::path input = dir / "input";
@@ -46,7 +46,7 @@ protected:
 TEST_F(StubbornOutput, KeepsItsAttributes) {
     for (const DWORD attributes :
          {DWORD{0}, DWORD{FILE_ATTRIBUTE_READONLY}, DWORD{FILE_ATTRIBUTE_HIDDEN},
-          DWORD{FILE_ATTRIBUTE_SYSTEM}, Stubborn}) {
+          DWORD{FILE_ATTRIBUTE_SYSTEM}, kStubborn}) {
         SCOPED_TRACE(attributes);
         SetFileAttributesW(output.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
         WriteBytes(output, old);
@@ -74,7 +74,7 @@ TEST_F(StubbornOutput, KeepsItsAttributesWhenTheReplaceFails) {
     EXPECT_EQ(e.GetAction(), FileError::Action::Write);
     EXPECT_EQ(e.Path(), output);
     EXPECT_FALSE(e.Reason().empty());
-    EXPECT_EQ(Attributes(), Stubborn);
+    EXPECT_EQ(Attributes(), kStubborn);
     EXPECT_EQ(ReadBytes(output), old);
     EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
 }
@@ -104,13 +104,13 @@ TEST_F(FileCipher, DevicesAndPipesAreRefused) {
         const FileError e = CatchFileError([&] { cipher.FileEncrypt(dir / "input", output); });
         EXPECT_EQ(e.GetAction(), FileError::Action::Write);
         EXPECT_EQ(e.Path(), output);
-        EXPECT_EQ(e.Reason(), SpecialFileReason);
+        EXPECT_EQ(e.Reason(), kSpecialFileReason);
     }
     CloseHandle(server);
 
     const FileError e = CatchFileError([&] { cipher.FileEncrypt(L"NUL", dir / "output"); });
     EXPECT_EQ(e.GetAction(), FileError::Action::Read);
-    EXPECT_EQ(e.Reason(), DeviceReason);
+    EXPECT_EQ(e.Reason(), kDeviceReason);
     EXPECT_EQ(Names(), std::set<std::string>{"input"});
 }
 
@@ -150,7 +150,7 @@ TEST_F(FileCipher, PipeInputIsReadToItsEnd) {
             });
             {
                 StandardInputFrom redirected(reader);
-                InputFile in(StandardStream, "standard input");
+                InputFile in(kStandardStream, "standard input");
                 ReplacingFile out(dir / "out");
                 EXPECT_EQ(encrypt ? cipher.FileEncryptOutcome(in, out)
                                   : cipher.FileDecryptOutcome(out, in),
@@ -179,7 +179,7 @@ TEST_F(FileCipher, DecryptOntoItselfByAnotherCaseOrStandardInputIsRefused) {
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     {
         StandardInputFrom redirected(file);
-        InputFile in(StandardStream, "standard input");
+        InputFile in(kStandardStream, "standard input");
         ReplacingFile out(dir / "file.dvp");
         EXPECT_EQ(cipher.FileDecryptOutcome(out, in), cRijndael::FileOutcome::OutputIsInput);
     }
@@ -200,7 +200,7 @@ TEST(KilledChild, DISABLED_EncryptsStandardInputForEver) {
     ASSERT_GT(GetEnvironmentVariableW(L"ZELVORA_CHILD_OUTPUT", output, MAX_PATH), 0u);
     cRijndael cipher;
     cipher.SetCipherKey(Counting(32, 90), 128);
-    InputFile in(StandardStream, "standard input");
+    InputFile in(kStandardStream, "standard input");
     ReplacingFile out{fs::path(output)};
     cipher.FileEncryptOutcome(in, out);
 }
@@ -481,7 +481,7 @@ TEST_F(FileCipher, InputWrittenToWhileReadIsRefused) {
     });
     const FileError e = CatchFileError([&] { cipher.FileEncryptOutcome(dir / "in", dir / "out"); });
     cRijndael::SetChunkHookForTests(nullptr);
-    EXPECT_EQ(e.Reason(), FileChangedReason);
+    EXPECT_EQ(e.Reason(), kFileChangedReason);
     EXPECT_EQ(ReadBytes(dir / "out"), Counting(10, 6));
     EXPECT_EQ(Names(), (std::set<std::string>{"in", "out"}));
 }

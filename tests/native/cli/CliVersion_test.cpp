@@ -26,7 +26,7 @@ TEST_F(CliVersion, PrintsTheProjectVersionAndExitsZero) {
     };
     for (const auto& args : lines) {
         const Result r = Run(args);
-        EXPECT_EQ(r.code, CliExit::Ok) << args.front();
+        EXPECT_EQ(r.code, CliExit::kOk) << args.front();
         EXPECT_EQ(r.out, "zelvora-cli " ZELVORA_VERSION "\n") << args.front();
         EXPECT_EQ(r.err, "");
     }
@@ -34,7 +34,7 @@ TEST_F(CliVersion, PrintsTheProjectVersionAndExitsZero) {
 
 TEST_F(CliVersion, TakesNoValue) {
     const Result r = Run({"--version=2"});
-    EXPECT_EQ(r.code, CliExit::Usage);
+    EXPECT_EQ(r.code, CliExit::kUsage);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("--version=2"), std::string::npos) << r.err;
 }

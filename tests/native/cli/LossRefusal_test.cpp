@@ -53,7 +53,7 @@ TEST_F(CliLoss, KeyIsRefusedByEveryCommand) {
         SCOPED_TRACE(args[0]);
         args.insert(args.end(), {"--key-file", P("yen-key.txt")});
         const Result r = Run(args, "00112233445566778899AABBCCDDEEFF");
-        EXPECT_EQ(r.code, CliExit::Refused);
+        EXPECT_EQ(r.code, CliExit::kRefused);
         EXPECT_EQ(r.err,
                   "zelvora-cli: the key has a character that code page 936 (GBK) cannot hold, "
                   "'\xC2\xA5' (U+00A5) at character 5: it would become '?' or a look-alike, and "
@@ -68,10 +68,10 @@ TEST_F(CliLoss, LossyKeyIsTheBestFitKey) {
     Write("full-width-key.txt", "pass\xEF\xBF\xA5word\n");  // pass￥word: GBK holds it
     const Result lossy = Run(
         {"encrypt-file", "--lossy", P("plain.txt"), P("a.dvp"), "--key-file", P("yen-key.txt")});
-    ASSERT_EQ(lossy.code, CliExit::Ok) << lossy.err;
+    ASSERT_EQ(lossy.code, CliExit::kOk) << lossy.err;
     const Result whole =
         Run({"encrypt-file", P("plain.txt"), P("b.dvp"), "--key-file", P("full-width-key.txt")});
-    ASSERT_EQ(whole.code, CliExit::Ok) << whole.err;
+    ASSERT_EQ(whole.code, CliExit::kOk) << whole.err;
     EXPECT_EQ(Read("a.dvp"), Read("b.dvp"));
 }
 
@@ -94,7 +94,7 @@ TEST_F(CliLoss, TextToEncryptIsRefusedWithItsFirstLostCharacter) {
     };
     for (const Case& c : cases) {
         const Result r = Run({"encrypt-text", "--key-file", P("key.txt")}, c.text);
-        EXPECT_EQ(r.code, CliExit::Refused);
+        EXPECT_EQ(r.code, CliExit::kRefused);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("--lossy"), std::string::npos);
         EXPECT_EQ(r.out, "");
@@ -104,7 +104,7 @@ TEST_F(CliLoss, TextToEncryptIsRefusedWithItsFirstLostCharacter) {
 TEST_F(CliLoss, LossyTextIsEncryptedAsTheCodePageMakesIt) {
     const Result r = Run({"encrypt-text", "--lossy", "--key-file", P("key.txt")},
                          "\xE4\xB8\xAD \xED\x95\x9C \xF0\x9F\x98\x80 \xC2\xB2");  // 中 한 😀 ²
-    ASSERT_EQ(r.code, CliExit::Ok) << r.err;
+    ASSERT_EQ(r.code, CliExit::kOk) << r.err;
     EXPECT_EQ(r.out, EncryptedText(u"中 ? ?? 2", u"plain key"));
 }
 
@@ -113,24 +113,24 @@ TEST_F(CliLoss, LossyTextIsEncryptedAsTheCodePageMakesIt) {
 TEST_F(CliLoss, WholeTextAndHexKeysAreNotRefused) {
     const Result text = Run({"encrypt-text", "--key-file", P("key.txt")},
                             "\xE4\xB8\xAD\xE6\x96\x87 \xEE\x93\x85 \xE2\x82\xAC");  // 中文  €
-    ASSERT_EQ(text.code, CliExit::Ok) << text.err;
+    ASSERT_EQ(text.code, CliExit::kOk) << text.err;
     EXPECT_EQ(text.out, EncryptedText(u"中文 \uE4C5 €", u"plain key"));
 
     // Sixteen bytes of digits; the 한 between them is skipped, never converted.
     Write("hex-key.txt", "00010203040506070809 \xED\x95\x9C 0a0b0c0d0e0f\n");
     const Result hex = Run(
         {"encrypt-file", "--hex-key", P("plain.txt"), P("h.dvp"), "--key-file", P("hex-key.txt")});
-    EXPECT_EQ(hex.code, CliExit::Ok) << hex.err;
+    EXPECT_EQ(hex.code, CliExit::kOk) << hex.err;
     // Read as text (too few digits for 256 bits) the same key is refused.
     const Result asText = Run({"encrypt-file", "--hex-key", "--key-bits", "256", P("plain.txt"),
                                P("t.dvp"), "--key-file", P("hex-key.txt")});
-    EXPECT_EQ(asText.code, CliExit::Refused);
+    EXPECT_EQ(asText.code, CliExit::kRefused);
     EXPECT_FALSE(fs::exists(dir / "t.dvp"));
 }
 
 TEST_F(CliLoss, HelpTellsOfTheRefusalAndLossy) {
     const Result help = Run({"--help"});
-    EXPECT_EQ(help.code, CliExit::Ok);
+    EXPECT_EQ(help.code, CliExit::kOk);
     EXPECT_NE(help.out.find("--lossy"), std::string::npos);
     EXPECT_NE(help.out.find("code page 936 cannot hold"), std::string::npos);
 }

@@ -234,7 +234,7 @@ TEST_F(CliProgram, SignalMidWayStopsCleanly) {
 bool HaveStrace() { return std::system("strace -o /dev/null true >/dev/null 2>&1") == 0; }
 
 // strace, with the leak check of a sanitizer build off: it cannot run under ptrace.
-const std::string Traced = "ASAN_OPTIONS=detect_leaks=0 strace";
+const std::string kTraced = "ASAN_OPTIONS=detect_leaks=0 strace";
 
 // A stop signal delivered as the program enters a given system call of the
 // commit (strace's exact injection). Before the result has begun to take its
@@ -254,7 +254,7 @@ TEST_P(CliCommitStop, SaysWhatReallyHappened) {
     const StopStep& c = GetParam();
     const std::string plain(300'000, 'p');
     WriteFile(dir / "doc", plain);
-    const std::string command = Traced + " -f -o /dev/null -e trace=fsync,linkat,rename" +
+    const std::string command = kTraced + " -f -o /dev/null -e trace=fsync,linkat,rename" +
                                 " -e inject=" + c.inject +
                                 " $Z encrypt-file --key-file key doc doc";
     const int code = Shell(command);
@@ -291,7 +291,7 @@ TEST_F(CliProgram, KilledAtEachStepOfTheCommitLeavesNothingReadableByOthers) {
          {"fsync:when=1", "fchown", "linkat", "rename", "fchmod", "fsync:when=2"}) {
         SCOPED_TRACE(step);
         WriteFile(dir / "out", "old");
-        ASSERT_EQ(Shell("chmod 644 out && " + Traced +
+        ASSERT_EQ(Shell("chmod 644 out && " + kTraced +
                         " -f -o /dev/null -e trace=fsync,fchown,linkat,"
                         "rename,fchmod -e inject=" +
                         std::string(step) +
@@ -316,8 +316,8 @@ TEST_F(CliProgram, TheFolderIsSyncedAfterTheRename) {
     if (!HaveStrace()) GTEST_SKIP() << "strace cannot trace here";
     WriteFile(dir / "doc", "some text");
     ASSERT_EQ(
-        Shell(Traced + " -o trace -e trace=openat,rename,fsync $Z encrypt-file --key-file key "
-                       "doc doc.dvp"),
+        Shell(kTraced + " -o trace -e trace=openat,rename,fsync $Z encrypt-file --key-file key "
+                        "doc doc.dvp"),
         0)
         << Err();
     const std::string trace = ReadFile(dir / "trace");

@@ -33,7 +33,7 @@ TEST_F(Cli, FileRoundTripIsTheProgramsFormatWithOptionsAnywhere) {
 
     const Result enc = Run({"--key-bits", "256", "encrypt-file", P("plain.bin"), "--key-file",
                             P("key.txt"), P("c.dvp")});
-    ASSERT_EQ(enc.code, CliExit::Ok) << enc.err;
+    ASSERT_EQ(enc.code, CliExit::kOk) << enc.err;
     EXPECT_EQ(enc.err, "");
 
     // The same bytes as the engine makes under the program's key for that text.
@@ -45,7 +45,7 @@ TEST_F(Cli, FileRoundTripIsTheProgramsFormatWithOptionsAnywhere) {
 
     const Result dec = Run({"decrypt-file", "--key-file=" + P("key.txt"), P("c.dvp"), P("back.bin"),
                             "--key-bits=256"});
-    ASSERT_EQ(dec.code, CliExit::Ok) << dec.err;
+    ASSERT_EQ(dec.code, CliExit::kOk) << dec.err;
     EXPECT_TRUE(ReadFile(dir / "back.bin") == data);
 }
 
@@ -63,13 +63,13 @@ TEST_F(Cli, KeyFileGivesItsFirstLineInTheProgramsCodePage) {
         WriteFile(dir / "k.txt", keyFile);
         const Result r =
             Run({"encrypt-file", P("plain.txt"), P("c.dvp"), "--key-file", P("k.txt")});
-        ASSERT_EQ(r.code, CliExit::Ok) << r.err;
+        ASSERT_EQ(r.code, CliExit::kOk) << r.err;
         EXPECT_TRUE(ReadFile(dir / "c.dvp") == expected);
     }
 
     // Typed on the terminal, the same text is the same key.
     const Result typed = Run({"encrypt-file", P("plain.txt"), P("t.dvp")}, "", u"密码 key");
-    ASSERT_EQ(typed.code, CliExit::Ok) << typed.err;
+    ASSERT_EQ(typed.code, CliExit::kOk) << typed.err;
     EXPECT_TRUE(ReadFile(dir / "t.dvp") == expected);
 }
 
@@ -86,7 +86,7 @@ TEST_F(Cli, HexKeyIsBytesOnlyWhenItHasTheKeySizesLength) {
         engine.FileEncrypt(dir / "plain.txt", dir / "expected.dvp");
         const Result r = Run({"encrypt-file", "--hex-key", "--key-bits", std::to_string(c.keyBits),
                               "--key-file", P("hex.txt"), P("plain.txt"), P("c.dvp")});
-        ASSERT_EQ(r.code, CliExit::Ok) << r.err;
+        ASSERT_EQ(r.code, CliExit::kOk) << r.err;
         EXPECT_TRUE(ReadFile(dir / "c.dvp") == ReadFile(dir / "expected.dvp"));
     }
     // At 128 bits the digits really are the key bytes, not the text's bytes.
@@ -98,7 +98,7 @@ TEST_F(Cli, HexKeyIsBytesOnlyWhenItHasTheKeySizesLength) {
 TEST_F(Cli, TextIsTheDataBoxsGroupedHexAndComesBack) {
     const std::string text = "\xE4\xB8\xAD\xE6\x96\x87 and more than sixteen bytes of text\n";
     const Result enc = Run({"encrypt-text", "--key-file", P("key.txt")}, text);
-    ASSERT_EQ(enc.code, CliExit::Ok) << enc.err;
+    ASSERT_EQ(enc.code, CliExit::kOk) << enc.err;
 
     cRijndael engine = Keyed(u"correct horse", 128);
     Bytes ciphertext;
@@ -107,7 +107,7 @@ TEST_F(Cli, TextIsTheDataBoxsGroupedHexAndComesBack) {
     EXPECT_EQ(enc.out, std::string(hex.begin(), hex.end()) + "\n");
 
     const Result dec = Run({"--key-file", P("key.txt"), "decrypt-text"}, enc.out);
-    ASSERT_EQ(dec.code, CliExit::Ok) << dec.err;
+    ASSERT_EQ(dec.code, CliExit::kOk) << dec.err;
     EXPECT_EQ(dec.out, text);  // the padding's NULs are gone, nothing added
 }
 
@@ -129,10 +129,10 @@ TEST_F(Cli, DecryptedTextEndsAtTheFirstNulLikeTheDataBox) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Result enc = Run({"encrypt-text", "--key-file", P("key.txt")}, c.text);
-        ASSERT_EQ(enc.code, CliExit::Ok) << enc.err;
+        ASSERT_EQ(enc.code, CliExit::kOk) << enc.err;
 
         const Result dec = Run({"decrypt-text", "--key-file", P("key.txt")}, enc.out);
-        ASSERT_EQ(dec.code, CliExit::Ok) << dec.err;
+        ASSERT_EQ(dec.code, CliExit::kOk) << dec.err;
         EXPECT_EQ(dec.out, c.shown);
 
         // The window's data box, given the same ciphertext and key.
@@ -171,14 +171,14 @@ TEST_F(Cli, UsageErrorsSayWhatIsWrong) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
         const Result r = Run(c.args, "data");
-        EXPECT_EQ(r.code, CliExit::Usage);
+        EXPECT_EQ(r.code, CliExit::kUsage);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
     EXPECT_FALSE(fs::exists(dir / "c.dvp"));
 
     const Result help = Run({"encrypt-file", "--help"});
-    EXPECT_EQ(help.code, CliExit::Ok);
+    EXPECT_EQ(help.code, CliExit::kOk);
     EXPECT_NE(help.out.find("exit codes"), std::string::npos);
 }
 
@@ -213,14 +213,14 @@ TEST_F(Cli, RefusedInputWritesNothing) {
             args.push_back(P("key.txt"));
         }
         const Result r = Run(args, c.input);
-        EXPECT_EQ(r.code, CliExit::Refused);
+        EXPECT_EQ(r.code, CliExit::kRefused);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(ReadFile(dir / "out.bin"), "old contents");
 
     const Result typedEmpty = Run({"encrypt-text"}, "x", u"");
-    EXPECT_EQ(typedEmpty.code, CliExit::Refused);
+    EXPECT_EQ(typedEmpty.code, CliExit::kRefused);
     EXPECT_NE(typedEmpty.err.find("the key is empty"), std::string::npos);
 }
 
@@ -229,7 +229,7 @@ TEST_F(Cli, FileFailuresNameTheFileAndKeepTheOldOutput) {
     for (const char* command : {"encrypt-file", "decrypt-file"}) {
         SCOPED_TRACE(command);
         const Result r = Run({command, P("missing"), P("out.bin"), "--key-file", P("key.txt")});
-        EXPECT_EQ(r.code, CliExit::FileFailure);
+        EXPECT_EQ(r.code, CliExit::kFileFailure);
         EXPECT_NE(r.err.find("cannot read " + P("missing")), std::string::npos) << r.err;
         EXPECT_EQ(ReadFile(dir / "out.bin"), "old contents");
     }
@@ -248,7 +248,7 @@ TEST_F(Cli, KeyFileFailuresSayWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keyFile);
         const Result r = Run({"encrypt-text", "--key-file", c.keyFile}, "x");
-        EXPECT_EQ(r.code, CliExit::FileFailure);
+        EXPECT_EQ(r.code, CliExit::kFileFailure);
         const std::string start = "zelvora-cli: cannot read the key file " + c.keyFile + ": ";
         ASSERT_EQ(r.err.rfind(start, 0), 0u) << r.err;
         EXPECT_GT(r.err.size(), start.size() + 1) << "no reason given";
@@ -263,7 +263,7 @@ TEST_F(Cli, KeyFileFailuresSayWhy) {
 TEST_F(Cli, WrongKeyWritesNothingOrOnlyANewFileOnForce) {
     WriteFile(dir / "plain.txt", "a text of some length, more than a block");
     ASSERT_EQ(Run({"encrypt-file", P("plain.txt"), P("c.dvp"), "--key-file", P("key.txt")}).code,
-              CliExit::Ok);
+              CliExit::kOk);
     const std::string c = ReadFile(dir / "c.dvp");
     {
         cRijndael wrong = Keyed(u"wrong", 128);
@@ -305,7 +305,7 @@ TEST_F(Cli, WrongKeyWritesNothingOrOnlyANewFileOnForce) {
         std::vector<std::string> args = {"decrypt-file", P("c.dvp"), out};
         if (k.force) args.push_back("--force");
         const Result r = Run(args, "", u"wrong");
-        EXPECT_EQ(r.code, CliExit::WrongKey);
+        EXPECT_EQ(r.code, CliExit::kWrongKey);
         std::string says = k.says;
         if (const size_t at = says.find("OUT"); at != std::string::npos) says.replace(at, 3, out);
         EXPECT_EQ(r.err, warning + says);
@@ -325,18 +325,18 @@ TEST_F(Cli, WrongKeyWritesNothingOrOnlyANewFileOnForce) {
 
     // --force belongs to the one command that can have a suspect result.
     EXPECT_EQ(Run({"encrypt-file", P("plain.txt"), P("x.dvp"), "--force"}, "", u"k").code,
-              CliExit::Usage);
+              CliExit::kUsage);
 }
 
 TEST_F(Cli, DecryptingAFileOntoItselfIsRefused) {
     WriteFile(dir / "plain.txt", "a text to keep");
     ASSERT_EQ(Run({"encrypt-file", P("plain.txt"), P("c.dvp"), "--key-file", P("key.txt")}).code,
-              CliExit::Ok);
+              CliExit::kOk);
     const std::string encrypted = ReadFile(dir / "c.dvp");
     for (const std::string& output : {P("c.dvp"), (dir / "." / "c.dvp").string()}) {
         SCOPED_TRACE(output);
         const Result r = Run({"decrypt-file", P("c.dvp"), output, "--key-file", P("key.txt")});
-        EXPECT_EQ(r.code, CliExit::Refused);
+        EXPECT_EQ(r.code, CliExit::kRefused);
         EXPECT_NE(r.err.find(P("c.dvp")), std::string::npos) << r.err;
         EXPECT_EQ(ReadFile(dir / "c.dvp"), encrypted);
     }

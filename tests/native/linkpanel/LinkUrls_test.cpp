@@ -95,7 +95,7 @@ TEST(LinkUrl, IndexOutsideTheLabelsIsSubscriptOutOfRange) {
             LinkUrl(index);
             ADD_FAILURE() << "no error for index " << index;
         } catch (const ZelvoraError& e) {
-            EXPECT_EQ(e.Number(), ZelvoraError::SubscriptOutOfRangeNumber) << index;
+            EXPECT_EQ(e.Number(), ZelvoraError::kSubscriptOutOfRangeNumber) << index;
             EXPECT_EQ(e.Description(), "Subscript out of range") << index;
         }
     }

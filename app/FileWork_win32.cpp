@@ -85,7 +85,7 @@ LRESULT CALLBACK FileWorkRunner::ProgressWindowProc(HWND hwnd, UINT msg, WPARAM 
     case WM_SYSCOLORCHANGE:
         // The bar and 取消 are skinned on their own, the window itself is not:
         // it has them drawn anew when high contrast or the colours change.
-        if (mSkinner::IsSystemColourChange(msg, wParam)) mSkinner::RepaintInSystemColours(hwnd);
+        if (mSkinner::NoteSystemColourChange(msg, wParam)) mSkinner::RepaintInSystemColours(hwnd);
         break;
     case WM_DPICHANGED: {
         // It keeps its owner's DPI (the owner lays it out again when its own

@@ -643,7 +643,7 @@ LRESULT Zelvora::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         // High contrast or the colours changed: the label and the link panel take
         // the colours in force when they paint, so all is painted anew now. (The
         // skin then renders its push buttons' images anew as well.)
-        if (mSkinner::IsSystemColourChange(msg, wParam))
+        if (mSkinner::NoteSystemColourChange(msg, wParam))
             RedrawWindow(hwnd_, nullptr, nullptr,
                          RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         break;

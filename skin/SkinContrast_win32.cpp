@@ -83,9 +83,11 @@ void DrawDottedBox(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, COLORREF 
     for (int32_t i = h - 2; i >= 1 && w > 1; --i) dot(x, y + i);
 }
 
-bool IsSystemColourChange(UINT message, WPARAM wParam) {
-    return message == WM_SYSCOLORCHANGE ||
-           (message == WM_SETTINGCHANGE && wParam == SPI_SETHIGHCONTRAST);
+bool NoteSystemColourChange(UINT message, WPARAM wParam) {
+    const bool change = message == WM_SYSCOLORCHANGE ||
+                        (message == WM_SETTINGCHANGE && wParam == SPI_SETHIGHCONTRAST);
+    if (change) ForgetHighContrastAnswer();
+    return change;
 }
 
 void RepaintInSystemColours(HWND window) {

@@ -247,10 +247,11 @@ LRESULT CALLBACK SkinWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         // High contrast turned on or off, or other colours chosen, while the
         // window is open: it and all it holds are drawn anew at once, both ways.
         // The system tells top-level windows only, and each of them repaints
-        // what it holds.
+        // what it holds. The change is noted before the window's own procedure
+        // runs, which may paint at once.
+        const bool change = NoteSystemColourChange(message, wParam);
         const LRESULT result = Forward(previous, window, message, wParam, lParam);
-        if (IsSystemColourChange(message, wParam) && IsWindow(window) &&
-            (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) == 0)
+        if (change && IsWindow(window) && (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) == 0)
             RepaintInSystemColours(window);
         return result;
     }

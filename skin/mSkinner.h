@@ -19,8 +19,10 @@ int32_t SkinWindow(HWND window);
 
 // Whether a message says that the system's colours or its high-contrast setting
 // changed: WM_SYSCOLORCHANGE, or WM_SETTINGCHANGE for SPI_SETHIGHCONTRAST. The
-// system sends both to top-level windows only.
-bool IsSystemColourChange(UINT message, WPARAM wParam);
+// system sends both to top-level windows only. When it does, the kept answer
+// to "is high contrast on?" is forgotten here, so every window that looks at
+// such a message has the painters ask the system afresh.
+bool NoteSystemColourChange(UINT message, WPARAM wParam);
 
 // Draws a top-level window and everything in it anew in the colours now in
 // force: the push buttons' state images are rendered again, and the window with

@@ -24,6 +24,7 @@
 #include "skin/SkinProps.h"
 #include "skin/mSkinner.h"
 #include "windows/ContrastScheme.h"
+#include "windows/GdiTally.h"
 #include "windows/SkinPixels.h"
 #include "windows/SkinWindows.h"
 
@@ -585,6 +586,91 @@ TEST_F(SkinContrast, RepaintInSystemColoursServesAnUnskinnedWindow) {
     mSkinner::RepaintInSystemColours(host_);
     Pump();
     EXPECT_TRUE(SamePixels(GrabWindow(button), skin));
+}
+
+// The system's answer to SPI_GETHIGHCONTRAST, played by the test through the
+// program's import of SystemParametersInfoW (Wine will not switch the real
+// setting), counting how often it is asked. Every other question goes on to
+// the system.
+class SystemsContrastAnswer {
+public:
+    explicit SystemsContrastAnswer(bool on) {
+        on_ = on;
+        questions_ = 0;
+        real_ = reinterpret_cast<Function>(gdi_tally::SwapImport(
+            "user32.dll", "SystemParametersInfoW", reinterpret_cast<void*>(&Answer)));
+    }
+    ~SystemsContrastAnswer() {
+        if (real_)
+            gdi_tally::SwapImport("user32.dll", "SystemParametersInfoW",
+                                  reinterpret_cast<void*>(real_));
+        real_ = nullptr;
+    }
+    SystemsContrastAnswer(const SystemsContrastAnswer&) = delete;
+    SystemsContrastAnswer& operator=(const SystemsContrastAnswer&) = delete;
+
+    bool Installed() const { return real_ != nullptr; }
+    void Turn(bool on) { on_ = on; }
+    int Questions() const { return questions_; }
+
+private:
+    using Function = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT);
+
+    static BOOL WINAPI Answer(UINT action, UINT param, PVOID data, UINT winIni) {
+        if (action != SPI_GETHIGHCONTRAST) return real_(action, param, data, winIni);
+        ++questions_;
+        static_cast<HIGHCONTRASTW*>(data)->dwFlags = on_ ? HCF_HIGHCONTRASTON : 0;
+        return TRUE;
+    }
+
+    static inline Function real_ = nullptr;
+    static inline bool on_ = false;
+    static inline int questions_ = 0;
+};
+
+// Every paint of a skinned control asks whether high contrast is on (a fading
+// button many times a second). The system is asked once, and again only after
+// it has told the window that the setting or the colours changed; then the
+// new answer is drawn at once.
+TEST_F(SkinContrast, TheSystemIsAskedOnceUntilItTellsOfAChange) {
+    SystemsContrastAnswer system(false);
+    ASSERT_TRUE(system.Installed()) << "the test program imports SystemParametersInfoW";
+    HWND edit = Child(L"ThunderRT6TextBox", L"", 0, WS_EX_CLIENTEDGE, 20, 20, 160, 24);
+    Skin();
+    // Whatever an earlier test left known is forgotten the way the system has it
+    // forgotten.
+    const int start = system.Questions();
+    SendMessageW(host_, WM_SYSCOLORCHANGE, 0, 0);
+    Pump();
+    for (int i = 0; i < 10; ++i) Repaint(edit);
+    EXPECT_EQ(system.Questions(), start + 1);
+    EXPECT_TRUE(RingIs(GrabWindow(edit), 0, skin_test::kBorder));
+
+    system.Turn(true);
+    for (int i = 0; i < 3; ++i) Repaint(edit);
+    EXPECT_EQ(system.Questions(), start + 1) << "not asked again before the system tells";
+
+    struct Told {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+        bool on;
+        uint32_t frame;
+    };
+    const Told told[] = {
+        {"setting turned on", WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, true, kWindowText},
+        {"colours changed, setting off", WM_SYSCOLORCHANGE, 0, false, skin_test::kBorder},
+    };
+    for (const Told& t : told) {
+        SCOPED_TRACE(t.what);
+        system.Turn(t.on);
+        const int before = system.Questions();
+        SendMessageW(host_, t.message, t.wParam, 0);
+        Pump();
+        EXPECT_TRUE(RingIs(GrabWindow(edit), 0, t.frame)) << "drawn anew at once";
+        for (int i = 0; i < 5; ++i) Repaint(edit);
+        EXPECT_EQ(system.Questions(), before + 1);
+    }
 }
 
 }  // namespace

@@ -50,11 +50,6 @@ std::u16string Reason(int error) {
     throw FileError(action, path, Reason(error));
 }
 
-[[noreturn]] void Fail(FileError::Action action, const std::filesystem::path& path,
-                       const char16_t* reason) {
-    throw FileError(action, path, reason);
-}
-
 int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
 FileIdentity IdentityOf(const struct stat& st) {
@@ -191,7 +186,7 @@ void RefuseForeignLink(const std::filesystem::path& target, const std::filesyste
     if (stat(FolderOf(link).c_str(), &folder) != 0) return;
     const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
     if (shared && linkStat.st_uid != geteuid() && linkStat.st_uid != folder.st_uid)
-        Fail(FileError::Action::Write, target, kForeignLinkReason);
+        throw FileError(FileError::Action::Write, target, kForeignLinkReason);
 }
 
 // Follows symbolic links in the last part of target to the file they lead to,
@@ -379,10 +374,11 @@ void InputFile::Classify(bool openedByName) {
     if (fstat(fd, &st) != 0) Fail(FileError::Action::Read, path_, errno);
     identity_ = IdentityOf(st);
 
-    if (S_ISDIR(st.st_mode)) Fail(FileError::Action::Read, path_, kFolderReason);
+    if (S_ISDIR(st.st_mode)) throw FileError(FileError::Action::Read, path_, kFolderReason);
     // A terminal ends when the user says so (Ctrl+D); /dev/zero and the random
     // devices never do, and would fill the disk.
-    if (S_ISCHR(st.st_mode) && !isatty(fd)) Fail(FileError::Action::Read, path_, kDeviceReason);
+    if (S_ISCHR(st.st_mode) && !isatty(fd))
+        throw FileError(FileError::Action::Read, path_, kDeviceReason);
     if (S_ISREG(st.st_mode) && !OnKernelFileSystem(fd)) {
         size_ = static_cast<uint64_t>(st.st_size);
         Stamp(st, platform_->stamp);
@@ -412,7 +408,7 @@ void InputFile::Classify(bool openedByName) {
                 break;
             }
             if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-            Fail(FileError::Action::Read, path_, kNoPipeWriterReason);
+            throw FileError(FileError::Action::Read, path_, kNoPipeWriterReason);
         }
     }
     const int flags = fcntl(fd, F_GETFL);
@@ -451,14 +447,14 @@ size_t InputFile::Read(uint8_t* buffer, size_t count) {
     }
     delivered_ += total;
     if (ended_ && size_ && delivered_ < *size_)
-        Fail(FileError::Action::Read, path_, kFileShrankReason);
+        throw FileError(FileError::Action::Read, path_, kFileShrankReason);
     if (ended_ && size_) {
         // Written to while we read: what we have may mix old bytes and new.
         struct stat st {};
         uint64_t now[5] = {};
         if (fstat(Descriptor(handle_), &st) == 0) Stamp(st, now);
         if (std::memcmp(now, platform_->stamp, sizeof now) != 0 || delivered_ != *size_)
-            Fail(FileError::Action::Read, path_, kFileChangedReason);
+            throw FileError(FileError::Action::Read, path_, kFileChangedReason);
     }
     return total;
 }
@@ -487,13 +483,14 @@ ReplacingFile::ReplacingFile(std::filesystem::path target)
     : OutputFile(std::move(target)), platform_(std::make_unique<PlatformState>()) {
     // "outdir/" names a folder whether or not one is there.
     if (!name_.empty() && !name_.has_filename())
-        Fail(FileError::Action::Write, name_, kFolderReason);
+        throw FileError(FileError::Action::Write, name_, kFolderReason);
     destination_ = FollowLinks(name_);
 
     struct stat st {};
     if (stat(destination_.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) Fail(FileError::Action::Write, name_, kFolderReason);
-        if (!S_ISREG(st.st_mode)) Fail(FileError::Action::Write, name_, kSpecialFileReason);
+        if (S_ISDIR(st.st_mode)) throw FileError(FileError::Action::Write, name_, kFolderReason);
+        if (!S_ISREG(st.st_mode))
+            throw FileError(FileError::Action::Write, name_, kSpecialFileReason);
         existing_ = IdentityOf(st);
         platform_->mode = st.st_mode & 07777;
         platform_->owner = st.st_uid;
@@ -560,8 +557,8 @@ void ReplacingFile::Commit() {
     struct stat st {};
     const bool replacing = lstat(destination_.c_str(), &st) == 0;
     if (replacing && !S_ISREG(st.st_mode))
-        Fail(FileError::Action::Write, name_,
-             S_ISDIR(st.st_mode) ? kFolderReason : kSpecialFileReason);
+        throw FileError(FileError::Action::Write, name_,
+                        S_ISDIR(st.st_mode) ? kFolderReason : kSpecialFileReason);
     // Read now, while the old file still has its name, and given to the new one
     // once that has its final name.
     bool extrasFailed = false;

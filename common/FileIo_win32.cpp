@@ -74,11 +74,6 @@ std::u16string Reason(DWORD error) {
     throw FileError(action, path, Reason(error));
 }
 
-[[noreturn]] void Fail(FileError::Action action, const std::filesystem::path& path,
-                       const char16_t* reason) {
-    throw FileError(action, path, reason);
-}
-
 HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 std::intptr_t Stored(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
@@ -744,7 +739,7 @@ InputFile::InputFile(std::filesystem::path path)
     const std::wstring name = SystemPathName(path_);
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        Fail(FileError::Action::Read, path_, kFolderReason);
+        throw FileError(FileError::Action::Read, path_, kFolderReason);
     // Others may keep reading and writing the file meanwhile, as with any viewer.
     const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -774,7 +769,8 @@ void InputFile::Classify(bool) {
     if (type == FILE_TYPE_CHAR) {
         // A console ends when the user says so (Ctrl+Z); NUL and the serial ports are devices.
         DWORD mode = 0;
-        if (!GetConsoleMode(file, &mode)) Fail(FileError::Action::Read, path_, kDeviceReason);
+        if (!GetConsoleMode(file, &mode))
+            throw FileError(FileError::Action::Read, path_, kDeviceReason);
     }
     if (type == FILE_TYPE_DISK) {
         LARGE_INTEGER size{};
@@ -808,13 +804,13 @@ size_t InputFile::Read(uint8_t* buffer, size_t count) {
     }
     delivered_ += total;
     if (ended_ && size_ && delivered_ < *size_)
-        Fail(FileError::Action::Read, path_, kFileShrankReason);
+        throw FileError(FileError::Action::Read, path_, kFileShrankReason);
     if (ended_ && size_) {
         // Written to while we read: what we have may mix old bytes and new.
         uint64_t now[3] = {};
         Stamp(Handle(handle_), now);
         if (std::memcmp(now, platform_->stamp, sizeof now) != 0 || delivered_ != *size_)
-            Fail(FileError::Action::Read, path_, kFileChangedReason);
+            throw FileError(FileError::Action::Read, path_, kFileChangedReason);
     }
     return total;
 }
@@ -849,13 +845,13 @@ ReplacingFile::ReplacingFile(std::filesystem::path target)
     : OutputFile(std::move(target)), platform_(std::make_unique<PlatformState>()) {
     // "outdir\" names a folder whether or not one is there.
     if (!name_.empty() && !name_.has_filename())
-        Fail(FileError::Action::Write, name_, kFolderReason);
+        throw FileError(FileError::Action::Write, name_, kFolderReason);
     destination_ = name_;
 
     const std::wstring wide = SystemPathName(name_);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        Fail(FileError::Action::Write, name_, kFolderReason);
+        throw FileError(FileError::Action::Write, name_, kFolderReason);
     // Opened only to see what the name holds: a device (NUL, COM1), a pipe, or a
     // file, and which file after links. Its attributes, which anyone who may
     // list the folder may read, are what GetFileInformationByHandle needs.
@@ -868,13 +864,15 @@ ReplacingFile::ReplacingFile(std::filesystem::path target)
         const std::filesystem::path final =
             type == FILE_TYPE_DISK ? FinalPath(existing) : std::filesystem::path();
         CloseHandle(existing);
-        if (type != FILE_TYPE_DISK) Fail(FileError::Action::Write, name_, kSpecialFileReason);
+        if (type != FILE_TYPE_DISK)
+            throw FileError(FileError::Action::Write, name_, kSpecialFileReason);
         // A symbolic link is written through: the file it leads to is replaced.
         if (!final.empty()) destination_ = final;
     } else {
         // No file yet: a symbolic link to one still to be made leads to where it is made.
         destination_ = FollowLinksToNothing(name_);
-        if (HidesSomething(destination_)) Fail(FileError::Action::Write, name_, kHiddenNameReason);
+        if (HidesSomething(destination_))
+            throw FileError(FileError::Action::Write, name_, kHiddenNameReason);
     }
 
     OwnerOnly ownerOnly;
@@ -923,9 +921,10 @@ void ReplacingFile::Commit() {
     OldFile old = LookAt(target, name_);
     if (old.exists) {
         if (old.attributes & FILE_ATTRIBUTE_DIRECTORY)
-            Fail(FileError::Action::Write, name_, kFolderReason);
-        if (old.type != FILE_TYPE_DISK) Fail(FileError::Action::Write, name_, kSpecialFileReason);
-        if (!existing_.known) Fail(FileError::Action::Write, name_, kAppearedReason);
+            throw FileError(FileError::Action::Write, name_, kFolderReason);
+        if (old.type != FILE_TYPE_DISK)
+            throw FileError(FileError::Action::Write, name_, kSpecialFileReason);
+        if (!existing_.known) throw FileError(FileError::Action::Write, name_, kAppearedReason);
     }
 
     // From here until the rename, a process killed would leave the file behind:
@@ -1011,9 +1010,10 @@ void ReplacingFile::Commit() {
     }
     if (!renamed) {
         if (inTheWay(error))
-            Fail(FileError::Action::Write, name_,
-                 GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES ? kHiddenNameReason
-                                                                               : kAppearedReason);
+            throw FileError(FileError::Action::Write, name_,
+                            GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES
+                                ? kHiddenNameReason
+                                : kAppearedReason);
         Fail(FileError::Action::Write, name_, error);
     }
     committed_ = true;

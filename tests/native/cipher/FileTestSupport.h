@@ -18,6 +18,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -86,4 +87,30 @@ protected:
 
     TempFolder folder{"zelvora-file-test-"};
     fs::path dir = folder.Path();
+};
+
+// For the fault tests of both operations: the input is a good file for the
+// operation (plain, or plain encrypted), and the output an old file that must
+// survive every failure.
+class OperationFiles : public FileCipher, public ::testing::WithParamInterface<Operation> {
+protected:
+    OperationFiles(Bytes plainBytes, Bytes oldBytes)
+        : plain(std::move(plainBytes)), old(std::move(oldBytes)) {
+        cipher.ArrayEncrypt(plain, encrypted, 1);
+        WriteBytes(input, GetParam().encrypt ? plain : encrypted);
+        WriteBytes(output, old);
+    }
+
+    int32_t Run(const fs::path& from, const fs::path& to) {
+        return GetParam().encrypt ? cipher.FileEncrypt(from, to) : cipher.FileDecrypt(to, from);
+    }
+
+    // What a successful run writes.
+    const Bytes& Result() const { return GetParam().encrypt ? encrypted : plain; }
+
+    const Bytes plain;
+    Bytes encrypted;
+    const Bytes old;
+    const fs::path input = dir / "input";
+    const fs::path output = dir / "output";
 };

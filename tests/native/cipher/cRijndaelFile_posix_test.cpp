@@ -31,26 +31,10 @@ std::u16string SystemReason(int error) {
     return fs::path(std::system_category().message(error)).u16string();
 }
 
-class PosixFileFault : public FileCipher, public ::testing::WithParamInterface<Operation> {
+// A result larger than the 100,000-byte file size limit of the full-disk test.
+class PosixFileFault : public OperationFiles {
 protected:
-    PosixFileFault() {
-        cipher.ArrayEncrypt(plain, encrypted, 1);
-        WriteBytes(input, GetParam().encrypt ? plain : encrypted);
-        WriteBytes(output, old);
-    }
-
-    int32_t Run(const fs::path& from, const fs::path& to) {
-        return GetParam().encrypt ? cipher.FileEncrypt(from, to) : cipher.FileDecrypt(to, from);
-    }
-
-    // What a successful run writes.
-    const Bytes& Result() const { return GetParam().encrypt ? encrypted : plain; }
-
-    const Bytes plain = Noise(300'005, 4);
-    Bytes encrypted;
-    const Bytes old = Counting(1000, 8);
-    const fs::path input = dir / "input";
-    const fs::path output = dir / "output";
+    PosixFileFault() : OperationFiles(Noise(300'005, 4), Counting(1000, 8)) {}
 };
 
 // Places where no file can be created, even by root.

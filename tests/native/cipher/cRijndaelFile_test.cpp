@@ -230,28 +230,11 @@ TEST_F(FileCipher, SameFileTwiceGivesIdenticalOutputs) {
     EXPECT_EQ(ReadBytes(dir / "a.dvp"), ReadBytes(dir / "b.dvp"));
 }
 
-// The input is a good file for the operation, and the output an old file that
-// must survive every failure.
-class FileFault : public FileCipher, public ::testing::WithParamInterface<Operation> {
+// The old output is longer than either result, so a result written over it
+// without cutting it short would show.
+class FileFault : public OperationFiles {
 protected:
-    FileFault() {
-        cipher.ArrayEncrypt(plain, encrypted, 1);
-        WriteBytes(input, GetParam().encrypt ? plain : encrypted);
-        WriteBytes(output, old);
-    }
-
-    int32_t Run(const fs::path& from, const fs::path& to) {
-        return GetParam().encrypt ? cipher.FileEncrypt(from, to) : cipher.FileDecrypt(to, from);
-    }
-
-    // What a successful run writes.
-    const Bytes& Result() const { return GetParam().encrypt ? encrypted : plain; }
-
-    const Bytes plain = Noise(1005, 7);
-    Bytes encrypted;
-    const Bytes old = Counting(20'000, 9);  // longer than either result
-    const fs::path input = dir / "input";
-    const fs::path output = dir / "output";
+    FileFault() : OperationFiles(Noise(1005, 7), Counting(20'000, 9)) {}
 };
 
 TEST_P(FileFault, MissingInputIsAReadErrorNamingIt) {

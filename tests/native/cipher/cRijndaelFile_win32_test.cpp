@@ -490,7 +490,7 @@ TEST_F(FileCipher, InputWrittenToWhileReadIsRefused) {
 
 // ---- A stop that nothing honours ----
 
-// Run only by tests/windows/cli_stop_test.sh, which sends SIGINT (Wine's Ctrl+C;
+// Run only by tests/windows/cli/cli_file_safety_test.sh, which sends SIGINT (Wine's Ctrl+C;
 // without a console, as under ctest, no Windows call can send one): held at the
 // first chunk, where nothing looks at the stop, after writing the file named by
 // ZELVORA_CHILD_READY to say so. The process must end two seconds after the stop

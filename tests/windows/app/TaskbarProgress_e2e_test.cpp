@@ -26,9 +26,9 @@
 
 #include "app/TaskbarProgress_win32.h"
 #include "app/Zelvora_win32.h"
-#include "windows/ChunkHold.h"
-#include "windows/DialogDriver.h"
-#include "windows/ZelvoraWindowFixture.h"
+#include "windows/app/ChunkHold.h"
+#include "windows/app/DialogDriver.h"
+#include "windows/app/ZelvoraWindowFixture.h"
 
 namespace {
 

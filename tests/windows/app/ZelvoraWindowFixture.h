@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/Zelvora_win32.h"
-#include "windows/TestFiles.h"
+#include "windows/app/TestFiles.h"
 
 namespace zelvora_test {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "skin/SkinDraw.h"
-#include "windows/DibPixels.h"
+#include "windows/support/DibPixels.h"
 
 namespace skin_test {
 

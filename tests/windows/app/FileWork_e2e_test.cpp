@@ -29,9 +29,9 @@
 #include "app/Zelvora_win32.h"
 #include "cipher/cRijndael.h"
 #include "skin/SkinProps.h"
-#include "windows/ChunkHold.h"
-#include "windows/DialogDriver.h"
-#include "windows/ZelvoraWindowFixture.h"
+#include "windows/app/ChunkHold.h"
+#include "windows/app/DialogDriver.h"
+#include "windows/app/ZelvoraWindowFixture.h"
 
 namespace {
 

@@ -5,13 +5,14 @@
 // a pipe or a file; Ctrl+Break while a file operation waits on a pipe or is
 // stuck, and a process ended by TerminateProcess halfway through a file.
 
-#include "FileTestSupport.h"
+#include "native/cipher/FileTestSupport.h"
 
 #include <windows.h>
 
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>

@@ -14,11 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <set>

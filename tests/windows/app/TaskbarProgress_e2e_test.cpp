@@ -29,6 +29,7 @@
 #include "windows/app/ChunkHold.h"
 #include "windows/app/DialogDriver.h"
 #include "windows/app/ZelvoraWindowFixture.h"
+#include "windows/support/MessagePump.h"
 
 namespace {
 
@@ -75,14 +76,9 @@ int BarPosition(HWND main) {
     return static_cast<int>(position);
 }
 
-template <typename Condition>
-bool WaitFor(Condition condition) {
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > kWait) return false;
-        Sleep(10);
-    }
-    return true;
+// The second thread's wait for what the window's thread does.
+bool WaitFor(const std::function<bool()>& condition) {
+    return message_pump::WaitUntil(condition, kWait);
 }
 
 bool BoxOpen() { return FindWindowW(L"#32770", nullptr) != nullptr; }

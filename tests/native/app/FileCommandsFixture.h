@@ -11,9 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "app/ZelvoraCommands.h"

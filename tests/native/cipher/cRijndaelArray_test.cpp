@@ -1,7 +1,7 @@
 // Whole buffers: the zero-padded layout with and without the length byte, what
 // ArrayDecrypt refuses or warns about, and round trips.
 
-#include "CipherTestSupport.h"
+#include "native/cipher/CipherTestSupport.h"
 
 #include <algorithm>
 #include <random>

@@ -3,8 +3,9 @@
 // 2 and 4 GiB lines), but the encrypted and decrypted files are real: about
 // 8.6 GB of disk and a few minutes. Run by `make test-large`, never by `make test`.
 
-#include "FileTestSupport.h"
+#include "native/cipher/FileTestSupport.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {

@@ -4,7 +4,7 @@
 // as outputs, pipes and devices as inputs, permissions, and processes killed
 // halfway. Each must leave no partial or temporary file and lose nothing.
 
-#include "FileTestSupport.h"
+#include "native/cipher/FileTestSupport.h"
 
 #include <fcntl.h>
 #include <sched.h>

@@ -1,8 +1,10 @@
 // Whole files: the .dvp layout across chunk boundaries, what FileDecrypt refuses
 // or warns about, and the failures that must leave every file as it was.
 
-#include "FileTestSupport.h"
+#include "native/cipher/FileTestSupport.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>

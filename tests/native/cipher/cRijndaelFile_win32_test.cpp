@@ -5,13 +5,15 @@
 // a pipe or a file; Ctrl+Break while a file operation waits on a pipe or is
 // stuck, and a process ended by TerminateProcess halfway through a file.
 
-#include "FileTestSupport.h"
+#include "native/cipher/FileTestSupport.h"
+#include "support/ChangeInPlace_win32.h"
 
 #include <windows.h>
 
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -462,22 +464,8 @@ TEST_F(FileCipher, InputWrittenToWhileReadIsRefused) {
     WriteBytes(dir / "in", Counting(9'000'000, 5));
     WriteBytes(dir / "out", Counting(10, 6));
     cRijndael::SetChunkHookForTests([&](uint64_t chunks) {
-        if (chunks != 1) return;
-        const HANDLE file =
-            CreateFileW((dir / "in").wstring().c_str(), GENERIC_WRITE,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         // Behind the reading and at the same size: only the times can tell.
-        DWORD put = 0;
-        WriteFile(file, "changed", 7, &put, nullptr);
-        FILETIME now{};
-        GetSystemTimeAsFileTime(&now);
-        ULARGE_INTEGER ticks{};
-        ticks.LowPart = now.dwLowDateTime;
-        ticks.HighPart = now.dwHighDateTime;
-        ticks.QuadPart += 10'000'000;  // a second on
-        const FILETIME later{ticks.LowPart, ticks.HighPart};
-        SetFileTime(file, nullptr, nullptr, &later);
-        CloseHandle(file);
+        if (chunks == 1) zelvora_test::ChangeInPlace(dir / "in");
     });
     const FileError e = CatchFileError([&] { cipher.FileEncryptOutcome(dir / "in", dir / "out"); });
     cRijndael::SetChunkHookForTests(nullptr);
@@ -490,7 +478,7 @@ TEST_F(FileCipher, InputWrittenToWhileReadIsRefused) {
 
 // ---- A stop that nothing honours ----
 
-// Run only by tests/windows/cli_stop_test.sh, which sends SIGINT (Wine's Ctrl+C;
+// Run only by tests/windows/cli/cli_file_safety_test.sh, which sends SIGINT (Wine's Ctrl+C;
 // without a console, as under ctest, no Windows call can send one): held at the
 // first chunk, where nothing looks at the stop, after writing the file named by
 // ZELVORA_CHILD_READY to say so. The process must end two seconds after the stop

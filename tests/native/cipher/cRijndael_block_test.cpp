@@ -1,7 +1,7 @@
 // Single blocks: where they are read and written, sharing one vector in both
 // roles, and indices that do not leave 16 bytes inside the array.
 
-#include "CipherTestSupport.h"
+#include "native/cipher/CipherTestSupport.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 // Setting keys: which bytes count, what is refused, and that a refused key
 // leaves the one before it in force.
 
-#include "CipherTestSupport.h"
+#include "native/cipher/CipherTestSupport.h"
 
 #include <limits>
 

@@ -4,8 +4,8 @@
 // ciphertext), for re-keyed instances and for files over several chunks. The
 // table path is the reference the FIPS-197 vectors pin down.
 
-#include "CipherTestSupport.h"
-#include "FileTestSupport.h"
+#include "native/cipher/CipherTestSupport.h"
+#include "native/cipher/FileTestSupport.h"
 
 #include <cpuid.h>
 #include <random>

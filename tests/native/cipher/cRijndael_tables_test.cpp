@@ -2,7 +2,7 @@
 // multiplication, inverses by search, the affine map bit by bit. The block
 // vectors only touch a few hundred table entries; this checks all of them.
 
-#include "CipherTestSupport.h"
+#include "native/cipher/CipherTestSupport.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Known answers from FIPS-197, read from tests/data/aes_fips197.vec: the vectors
 // are data, and this one runner checks every vector of every section.
 
-#include "CipherTestSupport.h"
+#include "native/cipher/CipherTestSupport.h"
 
 #include <fstream>
 #include <map>

@@ -5,7 +5,7 @@
 // alone let 1 in 16 through. Counted here over many wrong keys, of every key
 // size and many lengths, and the counts printed for the record.
 
-#include "FileTestSupport.h"
+#include "native/cipher/FileTestSupport.h"
 
 #include <cmath>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "NoBrowser.h"
+#include "native/linkpanel/NoBrowser.h"
 #include "linkpanel/OpenUrl.h"
 
 namespace {

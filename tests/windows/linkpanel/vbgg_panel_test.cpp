@@ -17,7 +17,7 @@
 #include "linkpanel/PanelDate.h"
 #include "linkpanel/vbgg_win32.h"
 #include "common/HighContrast_win32.h"
-#include "windows/DibPixels.h"
+#include "windows/support/DibPixels.h"
 
 namespace {
 

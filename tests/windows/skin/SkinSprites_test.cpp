@@ -14,7 +14,7 @@
 
 #include "skin/SkinSprites.h"
 #include "skin/SpriteLayout.h"
-#include "windows/SkinPixels.h"
+#include "windows/skin/SkinPixels.h"
 
 namespace {
 

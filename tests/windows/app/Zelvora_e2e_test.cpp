@@ -19,9 +19,9 @@
 #include "skin/SkinColors.h"
 #include "skin/SkinInternal.h"
 #include "skin/mSkinner.h"
-#include "windows/DialogDriver.h"
-#include "windows/GdiTally.h"
-#include "windows/ZelvoraWindowFixture.h"
+#include "windows/app/DialogDriver.h"
+#include "windows/support/GdiTally.h"
+#include "windows/app/ZelvoraWindowFixture.h"
 
 namespace {
 

@@ -26,9 +26,11 @@
 
 #include "app/TaskbarProgress_win32.h"
 #include "app/Zelvora_win32.h"
-#include "windows/ChunkHold.h"
-#include "windows/DialogDriver.h"
-#include "windows/ZelvoraWindowFixture.h"
+#include "support/ChangeInPlace_win32.h"
+#include "windows/app/ChunkHold.h"
+#include "windows/app/DialogDriver.h"
+#include "windows/app/ZelvoraWindowFixture.h"
+#include "windows/support/MessagePump.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ namespace fs = std::filesystem;
 using dialog_driver::Act;
 using dialog_driver::Driver;
 using dialog_driver::Step;
+using zelvora_test::ChangeInPlace;
 using zelvora_test::ChunkHold;
 using zelvora_test::EncryptedWith;
 using zelvora_test::kBeforePanelDate;
@@ -75,14 +78,9 @@ int BarPosition(HWND main) {
     return static_cast<int>(position);
 }
 
-template <typename Condition>
-bool WaitFor(Condition condition) {
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > kWait) return false;
-        Sleep(10);
-    }
-    return true;
+// The second thread's wait for what the window's thread does.
+bool WaitFor(const std::function<bool()>& condition) {
+    return message_pump::WaitUntil(condition, kWait);
 }
 
 bool BoxOpen() { return FindWindowW(L"#32770", nullptr) != nullptr; }
@@ -280,20 +278,7 @@ protected:
         }
         case AtFirstChunk::WriteIntoTheInput: {
             // Behind the reading and at the same size: the times tell, at the end.
-            const HANDLE file =
-                CreateFileW(Big().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
-            DWORD put = 0;
-            WriteFile(file, "changed", 7, &put, nullptr);
-            FILETIME now{};
-            GetSystemTimeAsFileTime(&now);
-            ULARGE_INTEGER ticks{};
-            ticks.LowPart = now.dwLowDateTime;
-            ticks.HighPart = now.dwHighDateTime;
-            ticks.QuadPart += 10'000'000;  // a second on
-            const FILETIME later{ticks.LowPart, ticks.HighPart};
-            SetFileTime(file, nullptr, nullptr, &later);
-            CloseHandle(file);
+            ChangeInPlace(Big());
             return;
         }
         }

@@ -14,11 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -29,15 +25,16 @@
 #include "app/Zelvora_win32.h"
 #include "cipher/cRijndael.h"
 #include "skin/SkinProps.h"
-#include "windows/ChunkHold.h"
-#include "windows/DialogDriver.h"
-#include "windows/ZelvoraWindowFixture.h"
+#include "windows/app/ChunkHold.h"
+#include "windows/app/DialogDriver.h"
+#include "windows/app/ZelvoraWindowFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using dialog_driver::Act;
 using dialog_driver::Driver;
+using message_pump::WaitUntil;
 using zelvora_test::Bytes;
 using zelvora_test::ChunkHold;
 using zelvora_test::EncryptedWith;
@@ -87,15 +84,14 @@ int Position(HWND bar, Look& look) {
 
 // Waits (on the looking thread) for the progress window of main and notes what it shows.
 void FindProgress(HWND main, Look& look) {
-    const DWORD start = GetTickCount();
     // Shown once its controls are made and skinned.
-    while (!look.progress && GetTickCount() - start < kWait) {
-        HWND found = FindWindowW(L"ZelvoraProgress", nullptr);
-        if (found && IsWindowVisible(found))
-            look.progress = found;
-        else
-            Sleep(10);
-    }
+    WaitUntil(
+        [&] {
+            HWND found = FindWindowW(L"ZelvoraProgress", nullptr);
+            if (found && IsWindowVisible(found)) look.progress = found;
+            return look.progress != nullptr;
+        },
+        kWait);
     if (!look.progress) return;
     look.owner = GetWindow(look.progress, GW_OWNER);
     for (HWND child = GetWindow(look.progress, GW_CHILD); child;
@@ -125,13 +121,13 @@ HWND Bar(HWND progress) {
 
 // Reads the bar until it shows at least `least`, noting every position seen.
 void WatchBarUntil(HWND bar, int least, Look& look) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        const int position = Position(bar, look);
-        look.positions.push_back(position);
-        if (position >= least || GetTickCount() - start > kWait) return;
-        Sleep(15);
-    }
+    WaitUntil(
+        [&] {
+            const int position = Position(bar, look);
+            look.positions.push_back(position);
+            return position >= least;
+        },
+        kWait);
 }
 
 class FileWorkTest : public zelvora_test::ZelvoraWindowTest {
@@ -261,6 +257,8 @@ TEST_F(FileWorkTest, CancelKeepsTheExistingOutputAndLeavesNoTemporaryFile) {
             };
             face.push_back(pixel());
             SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            // Not a wait for one state: the face is read all through the two
+            // seconds, since a change at any frame of the fade is what counts.
             const DWORD start = GetTickCount();
             while (GetTickCount() - start < 2000) {
                 Sleep(50);
@@ -269,8 +267,7 @@ TEST_F(FileWorkTest, CancelKeepsTheExistingOutputAndLeavesNoTemporaryFile) {
             }
             // Away again, and the fade back run out, before the button goes.
             SetCursorPos(0, 0);
-            const DWORD left = GetTickCount();
-            while (GetPropA(look.cancel, "TIMERID") && GetTickCount() - left < 3000) Sleep(20);
+            WaitUntil([&] { return GetPropA(look.cancel, "TIMERID") == nullptr; }, 3000);
         }
         if (look.cancel) {
             DWORD_PTR ignored = 0;
@@ -312,9 +309,8 @@ TEST_F(FileWorkTest, ClosingMidWayAsksThenStopsCleanly) {
         if (!hold.WaitHeld(1)) return;
         PostMessageW(main, WM_CLOSE, 0, 0);
         // The window stays until the question is answered and the work has ended.
-        const DWORD start = GetTickCount();
-        while (driver.SeenWindows().empty() && GetTickCount() - start < kWait) Sleep(10);
-        while (FindWindowW(L"#32770", nullptr) && GetTickCount() - start < kWait) Sleep(10);
+        WaitUntil([&] { return !driver.SeenWindows().empty() && !FindWindowW(L"#32770", nullptr); },
+                  kWait);
         hold.Release(1);
     });
     Drop(main, {folder / L"大文件.txt", folder / L"small.txt"});
@@ -390,18 +386,14 @@ TEST_P(FileWorkKeyTest, CancelsTheWork) {
             // is clicked again; each try waits for the activation to land.
             for (int attempt = 0; attempt < 5 && FocusOf(guiThread) != look.cancel; ++attempt) {
                 ClickAt(caption);
-                const DWORD start = GetTickCount();
-                while (FocusOf(guiThread) != look.cancel && GetTickCount() - start < 2000)
-                    Sleep(10);
+                WaitUntil([&] { return FocusOf(guiThread) == look.cancel; }, 2000);
             }
             focusedInProgress = FocusOf(guiThread);
         }
         PressKey(c.key);
         // The engine goes on once the key has been heard (取消 greys): it then
         // finds the stop before its next chunk.
-        const DWORD start = GetTickCount();
-        while (look.cancel && IsWindowEnabled(look.cancel) && GetTickCount() - start < kWait)
-            Sleep(10);
+        WaitUntil([&] { return !look.cancel || !IsWindowEnabled(look.cancel); }, kWait);
         hold.Release(1);
     });
     Drop(main, {folder / L"大文件.txt", folder / L"small.txt"});
@@ -441,8 +433,7 @@ TEST_F(FileWorkTest, TheCloseQuestionGoesWhenTheWorkEnds) {
     std::thread looker([&] {
         if (!hold.WaitHeld(1)) return;
         PostMessageW(main, WM_CLOSE, 0, 0);
-        const DWORD start = GetTickCount();
-        while (driver.SeenWindows().empty() && GetTickCount() - start < kWait) Sleep(10);
+        WaitUntil([&] { return !driver.SeenWindows().empty(); }, kWait);
         hold.Release(1);
     });
     Drop(main, {folder / L"大文件.txt", folder / L"small.txt"});
@@ -492,10 +483,12 @@ TEST_P(FileWorkArrivalTest, WaitsItsTurn) {
         Look look;
         FindProgress(main, look);
         Drop(main, {folder / L"后来.txt"});
-        const DWORD start = GetTickCount();
-        while (look.progress && ProgressLine(look.progress).find(L"等待") == std::wstring::npos &&
-               GetTickCount() - start < kWait)
-            Sleep(10);
+        WaitUntil(
+            [&] {
+                return !look.progress ||
+                       ProgressLine(look.progress).find(L"等待") != std::wstring::npos;
+            },
+            kWait);
         if (look.progress) shown = ProgressLine(look.progress);
         if (c.cancel && look.cancel) {
             DWORD_PTR ignored = 0;

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <sstream>
@@ -14,7 +13,7 @@
 #include <vector>
 
 #include "skin/SkinDraw.h"
-#include "windows/DibPixels.h"
+#include "windows/support/DibPixels.h"
 
 namespace skin_test {
 

@@ -22,10 +22,10 @@
 #include "app/mCommon_win32.h"
 #include "common/WideText_win32.h"
 #include "native/app/RecordingWindow.h"
-#include "windows/ClassicPathLimit.h"
-#include "windows/DialogDriver.h"
-#include "windows/LongTree.h"
-#include "windows/ZelvoraWindowFixture.h"
+#include "windows/support/ClassicPathLimit.h"
+#include "windows/app/DialogDriver.h"
+#include "windows/support/LongTree.h"
+#include "windows/app/ZelvoraWindowFixture.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "app/mCommon_win32.h"
 #include "common/LongPath_win32.h"
 #include "native/cipher/FileTestSupport.h"
-#include "windows/ClassicPathLimit.h"
-#include "windows/LongTree.h"
+#include "windows/support/ClassicPathLimit.h"
+#include "windows/support/LongTree.h"
 
 namespace {
 

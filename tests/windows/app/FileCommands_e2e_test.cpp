@@ -22,8 +22,8 @@
 #include "native/app/FileCommandEvents.h"
 #include "native/app/RecordingWindow.h"
 #include "support/TempFolder.h"
-#include "windows/DialogDriver.h"
-#include "windows/TestFiles.h"
+#include "windows/app/DialogDriver.h"
+#include "windows/app/TestFiles.h"
 
 namespace {
 

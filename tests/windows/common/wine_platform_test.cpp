@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/AnsiText.h"
-#include "windows/MessagePump.h"
+#include "windows/support/MessagePump.h"
 
 TEST(WinePlatform, AnsiCodePageIsGbk) {
     EXPECT_EQ(GetACP(), 936u) << "run the Windows tests with LANG=zh_CN.UTF-8";

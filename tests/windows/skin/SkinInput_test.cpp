@@ -24,8 +24,8 @@
 #include "skin/SkinInputSeams.h"
 #include "skin/SkinProps.h"
 #include "skin/mSkinner.h"
-#include "windows/GdiTally.h"
-#include "windows/SkinWindows.h"
+#include "windows/support/GdiTally.h"
+#include "windows/skin/SkinWindows.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include "skin/SkinProps.h"
 #include "skin/SkinSprites.h"
 #include "skin/mSkinner.h"
-#include "windows/GdiTally.h"
-#include "windows/SkinPixels.h"
-#include "windows/SkinWindows.h"
+#include "windows/support/GdiTally.h"
+#include "windows/skin/SkinPixels.h"
+#include "windows/skin/SkinWindows.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "skin/SkinDraw.h"
 #include "skin/SkinSprites.h"
-#include "windows/GdiTally.h"
+#include "windows/support/GdiTally.h"
 
 namespace {
 

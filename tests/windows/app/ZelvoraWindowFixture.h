@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "app/Zelvora_win32.h"
-#include "windows/TestFiles.h"
+#include "windows/app/TestFiles.h"
+#include "windows/support/MessagePump.h"
 
 namespace zelvora_test {
 
@@ -51,16 +52,13 @@ inline std::wstring Text(HWND hwnd) {
     return text;
 }
 
-inline void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
+using message_pump::Pump;
 
 // The body of the program's message loop (RunMessageLoop), run until done()
 // holds or the time is up; true when it held. The window may go meanwhile.
+// Unlike message_pump::PumpUntil, each message is offered to the window's
+// TranslateDialogMessage first, as in the program, so that keys typed meanwhile
+// (Tab, Enter, Esc, Ctrl+A) do what they do there.
 inline bool RunLoopUntil(Zelvora* window, const std::function<bool()>& done,
                          DWORD timeoutMs = 10000) {
     const DWORD start = GetTickCount();

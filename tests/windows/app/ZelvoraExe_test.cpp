@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "support/TempFolder.h"
-#include "windows/DialogDriver.h"
+#include "windows/app/DialogDriver.h"
 
 namespace {
 

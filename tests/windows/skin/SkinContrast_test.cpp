@@ -23,10 +23,10 @@
 #include "skin/SkinHandlers.h"
 #include "skin/SkinProps.h"
 #include "skin/mSkinner.h"
-#include "windows/ContrastScheme.h"
-#include "windows/GdiTally.h"
-#include "windows/SkinPixels.h"
-#include "windows/SkinWindows.h"
+#include "windows/support/ContrastScheme.h"
+#include "windows/support/GdiTally.h"
+#include "windows/skin/SkinPixels.h"
+#include "windows/skin/SkinWindows.h"
 
 namespace {
 

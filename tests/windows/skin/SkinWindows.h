@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "windows/MessagePump.h"
+#include "windows/support/MessagePump.h"
 
 namespace skin_test {
 

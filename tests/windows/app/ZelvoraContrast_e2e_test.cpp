@@ -23,9 +23,9 @@
 #include "app/Zelvora_win32.h"
 #include "skin/SkinProps.h"
 #include "skin/mSkinner.h"
-#include "windows/ContrastScheme.h"
-#include "windows/DibPixels.h"
-#include "windows/ZelvoraWindowFixture.h"
+#include "windows/support/ContrastScheme.h"
+#include "windows/support/DibPixels.h"
+#include "windows/app/ZelvoraWindowFixture.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "cipher/cRijndael.h"
 #include "skin/mSkinner.h"
 #include "support/TempFolder.h"
-#include "windows/DialogDriver.h"
-#include "windows/ZelvoraWindowFixture.h"
+#include "windows/app/DialogDriver.h"
+#include "windows/app/ZelvoraWindowFixture.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include "skin/SkinDraw.h"
 #include "skin/SkinSprites.h"
 #include "support/TempFolder.h"
-#include "windows/DialogDriver.h"
-#include "windows/DibPixels.h"
-#include "windows/GdiTally.h"
-#include "windows/ZelvoraWindowFixture.h"
+#include "windows/app/DialogDriver.h"
+#include "windows/support/DibPixels.h"
+#include "windows/support/GdiTally.h"
+#include "windows/app/ZelvoraWindowFixture.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "app/Zelvora_win32.h"
 #include "support/TempFolder.h"
-#include "windows/DialogDriver.h"
-#include "windows/ZelvoraWindowFixture.h"
+#include "windows/app/DialogDriver.h"
+#include "windows/app/ZelvoraWindowFixture.h"
 
 namespace {
 

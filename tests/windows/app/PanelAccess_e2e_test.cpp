@@ -19,8 +19,8 @@
 #include "app/Zelvora_win32.h"
 #include "linkpanel/LinkUrls.h"
 #include "linkpanel/OpenUrl.h"
-#include "windows/DibPixels.h"
-#include "windows/ZelvoraWindowFixture.h"
+#include "windows/support/DibPixels.h"
+#include "windows/app/ZelvoraWindowFixture.h"
 
 namespace {
 

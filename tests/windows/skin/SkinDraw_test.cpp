@@ -13,7 +13,7 @@
 
 #include "skin/SkinDraw.h"
 #include "skin/SkinSprites.h"
-#include "windows/SkinPixels.h"
+#include "windows/skin/SkinPixels.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "skin/SkinProps.h"
 #include "skin/mSkinner.h"
 #include "windows/support/ContrastScheme.h"
-#include "windows/support/GdiTally.h"
+#include "windows/support/ImportSlot.h"
 #include "windows/skin/SkinPixels.h"
 #include "windows/skin/SkinWindows.h"
 
@@ -597,19 +597,19 @@ public:
     explicit SystemsContrastAnswer(bool on) {
         on_ = on;
         questions_ = 0;
-        real_ = reinterpret_cast<Function>(gdi_tally::SwapImport(
-            "user32.dll", "SystemParametersInfoW", reinterpret_cast<void*>(&Answer)));
+        slot_ = import_slot::Find("user32.dll", "SystemParametersInfoW");
+        if (slot_)
+            real_ = reinterpret_cast<Function>(
+                import_slot::Swap(slot_, reinterpret_cast<void*>(&Answer)));
     }
     ~SystemsContrastAnswer() {
-        if (real_)
-            gdi_tally::SwapImport("user32.dll", "SystemParametersInfoW",
-                                  reinterpret_cast<void*>(real_));
+        if (slot_) import_slot::Swap(slot_, reinterpret_cast<void*>(real_));
         real_ = nullptr;
     }
     SystemsContrastAnswer(const SystemsContrastAnswer&) = delete;
     SystemsContrastAnswer& operator=(const SystemsContrastAnswer&) = delete;
 
-    bool Installed() const { return real_ != nullptr; }
+    bool Installed() const { return slot_ != nullptr; }
     void Turn(bool on) { on_ = on; }
     int Questions() const { return questions_; }
 
@@ -623,6 +623,7 @@ private:
         return TRUE;
     }
 
+    void** slot_ = nullptr;
     static inline Function real_ = nullptr;
     static inline bool on_ = false;
     static inline int questions_ = 0;

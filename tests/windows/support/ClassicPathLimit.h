@@ -15,9 +15,10 @@
 #include <aclapi.h>
 
 #include <atomic>
-#include <cstring>
 #include <cwchar>
 #include <vector>
+
+#include "windows/support/ImportSlot.h"
 
 namespace classic_path_limit {
 
@@ -113,31 +114,6 @@ inline DWORD WINAPI SetNamedSecurityInfoLimited(LPWSTR name, SE_OBJECT_TYPE type
     return real<decltype(&SetNamedSecurityInfoW)>(name, type, which, owner, group, dacl, sacl);
 }
 
-// The import-table slot through which this program calls function, or null
-// when it does not import it.
-inline void** ImportSlot(const char* function) {
-    auto* base = reinterpret_cast<uint8_t*>(GetModuleHandleW(nullptr));
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports =
-        headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (imports.VirtualAddress == 0) return nullptr;
-    for (auto* dll = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-         dll->Name != 0; ++dll) {
-        if (dll->OriginalFirstThunk == 0) continue;  // names no longer known
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->OriginalFirstThunk);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->FirstThunk);
-        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-            const auto* byName =
-                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) == 0)
-                return reinterpret_cast<void**>(&slots->u1.Function);
-        }
-    }
-    return nullptr;
-}
-
 class ClassicPathLimit {
 public:
     ClassicPathLimit() {
@@ -153,7 +129,8 @@ public:
         Patch("SetNamedSecurityInfoW", &SetNamedSecurityInfoLimited);
     }
     ~ClassicPathLimit() {
-        for (auto it = patched_.rbegin(); it != patched_.rend(); ++it) Write(it->first, it->second);
+        for (auto it = patched_.rbegin(); it != patched_.rend(); ++it)
+            import_slot::Swap(it->first, it->second);
     }
     ClassicPathLimit(const ClassicPathLimit&) = delete;
     ClassicPathLimit& operator=(const ClassicPathLimit&) = delete;
@@ -166,18 +143,12 @@ public:
 private:
     template <typename Function>
     bool Patch(const char* name, Function replacement) {
-        void** slot = ImportSlot(name);
+        void** slot = import_slot::Find(nullptr, name);
         if (slot == nullptr) return false;
         real<Function> = reinterpret_cast<Function>(*slot);
         patched_.push_back({slot, *slot});
-        Write(slot, reinterpret_cast<void*>(replacement));
+        import_slot::Swap(slot, reinterpret_cast<void*>(replacement));
         return true;
-    }
-    static void Write(void** slot, void* value) {
-        DWORD old = 0;
-        VirtualProtect(slot, sizeof(void*), PAGE_READWRITE, &old);
-        *slot = value;
-        VirtualProtect(slot, sizeof(void*), old, &old);
     }
 
     bool active_ = false;

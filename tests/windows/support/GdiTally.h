@@ -9,10 +9,11 @@
 
 #include <windows.h>
 
-#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
+
+#include "windows/support/ImportSlot.h"
 
 namespace gdi_tally {
 
@@ -142,39 +143,11 @@ inline int WINAPI MySetWindowRgn(HWND window, HRGN region, BOOL redraw) {
     return accepted;
 }
 
-// Points the import entry dll!name of this executable at replacement and returns
-// the address it held, or null when the executable does not import it.
-inline void* SwapImport(const char* dll, const char* name, void* replacement) {
-    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
-    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (dir.VirtualAddress == 0) return nullptr;
-    for (auto* imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
-         imp->Name; ++imp) {
-        if (_stricmp(reinterpret_cast<char*>(base + imp->Name), dll) != 0) continue;
-        const DWORD namesAt = imp->OriginalFirstThunk ? imp->OriginalFirstThunk : imp->FirstThunk;
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + namesAt);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-            auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<char*>(byName->Name), name) != 0) continue;
-            DWORD old = 0;
-            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old);
-            void* previous = reinterpret_cast<void*>(slots->u1.Function);
-            slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
-            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
-            return previous;
-        }
-    }
-    return nullptr;
-}
-
 template <typename F>
 void Hook(const char* dll, const char* name, F& original, F replacement) {
     if (original) return;  // swapped already
-    void* previous = SwapImport(dll, name, reinterpret_cast<void*>(replacement));
+    void** slot = import_slot::Find(dll, name);
+    void* previous = slot ? import_slot::Swap(slot, reinterpret_cast<void*>(replacement)) : nullptr;
     // A function the executable never imports cannot be called by it either; the
     // direct address keeps the recorder usable should it ever be reached.
     original = previous ? reinterpret_cast<F>(previous)

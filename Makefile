@@ -37,8 +37,10 @@ sprites: deps
 
 # Figures for FileEncrypt/FileDecrypt on a 256 MB file: MB/s and peak memory;
 # ArrayEncrypt/ArrayDecrypt in memory per path, key and buffer size (Google
-# Benchmark); a wrong key's refusal at 1 MB and 1 GB; Zelvora against OpenSSL and dd; then the Windows build's speed in
-# memory under Wine against the native build's (docs/performance.md).
+# Benchmark); a wrong key's refusal at 1 MB and 1 GB; Zelvora against OpenSSL
+# and dd; the Windows build's speed in memory under Wine against the native
+# build's; then the main window's 加密 and 解密 under Wine, the program's own
+# part apart from the edit control's (docs/performance.md).
 .PHONY: bench
 bench: deps
 	cmake --preset native >/dev/null

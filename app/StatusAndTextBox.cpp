@@ -8,8 +8,8 @@ const char16_t kAppTitle[] = u"Zelvora";
 
 namespace {
 
-// The text box's own refusal, as users have always read it: kept word for word,
-// the space at the end of the first line included.
+// The text box's own refusal, word for word as users know it, the space at the
+// end of the first line included.
 const std::u16string kTooLargeForTextBox =
     u"Can not assign a String larger than 64k \r\n"
     u"to the Text property of a TextBox control.\r\n"

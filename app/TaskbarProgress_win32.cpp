@@ -138,7 +138,7 @@ void TaskbarProgress::MessageBoxClosed() {
     if (running_ && state_ == TaskbarState::Paused) {
         Show(TaskbarState::Normal);
     } else if (state_ == TaskbarState::Error) {
-        // "Briefly": the failure has been told, and read.
+        // Red only until now: the failure has been told, and read.
         Show(TaskbarState::None);
     }
 }

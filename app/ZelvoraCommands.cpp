@@ -48,8 +48,8 @@ void ZelvoraCommands::InstallNotifier() {
     // moved.
     MainWindowPort* const window = &window_;
     cipher_->SetNotifier([window, collecting = collecting_](const std::string& message) {
-        // The engine's messages are UTF-8: its old English texts, and Chinese
-        // lines and file names in the newer ones.
+        // The engine's messages are UTF-8: English texts, and some with Chinese
+        // lines and file names.
         std::u16string text = Utf8ToTextReplacing(message);
         if (*collecting) {
             (*collecting)->push_back(std::move(text));

@@ -28,7 +28,9 @@ public:
     // KeyBytesFromText on the key box, the hex mode and the key size.
     std::vector<uint8_t> GetKeyBytes() const;
     // GetKeyBytes, once the user has agreed to a key text that the code page
-    // cannot hold whole; nothing when they have not.
+    // cannot hold whole and to one longer than the key size (asked once per key
+    // and size); nothing when they have not. Digits taken as the key in hex mode
+    // are asked nothing.
     std::optional<std::vector<uint8_t>> AgreedKeyBytes() const;
 
     // The text commands (TextCommands.cpp): the data box's text through the

@@ -13,9 +13,9 @@
 
 enum class ControlId : int32_t {
     vbgg1 = 1001,
-    // A hidden button with no command behind it: the window's list has always
-    // held it, and keeping it keeps every control's id and the skin's walk over
-    // the window's children as they were. Nothing shows or clicks it.
+    // A hidden button with no command behind it. It keeps its place in the
+    // window's list so that the controls after it keep their ids and the skin
+    // walks the window's children in the same order. Nothing shows or clicks it.
     cmdSizeTest,
     chkTerminal,
     cmdFileDecrypt,

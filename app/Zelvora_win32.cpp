@@ -187,7 +187,8 @@ bool Zelvora::CreateControls() {
     }
 
     HWND dataBox = Control(ControlId::Text1);
-    // The box holds up to 65535 characters, the most SetTextBoxText lets through.
+    // No limit of the box's own (0 lifts the default of 32,767 characters):
+    // SetTextBoxText alone decides, and lets up to 65,535 through.
     SendMessageW(dataBox, EM_SETLIMITTEXT, 0, 0);
     SubclassDataBox(dataBox);
 

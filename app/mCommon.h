@@ -16,9 +16,9 @@ namespace mCommon {
 
 // The dialog's name buffer, terminating NUL included: the longest path the
 // system allows (32,767 characters with the NUL, in the extended form), and the
-// longest name the program may propose. Names past the old 260 characters are
-// ordinary on today's Windows; a dialog whose buffer cut them off would lose
-// the file the user chose.
+// longest name the program may propose. Names past the classic 260 characters
+// occur on Windows; a dialog whose buffer cut them off would lose the file the
+// user chose.
 constexpr size_t kFileNameBuffer = 32767;
 
 // OFN_OVERWRITEPROMPT (0x2) | OFN_HIDEREADONLY (0x4) | OFN_CREATEPROMPT (0x2000),
@@ -63,7 +63,7 @@ public:
                              MessageIcon icon) = 0;
 };
 
-// The title of FileDialog's own message box.
+// The title and the text of FileDialog's own message box.
 extern const char16_t kFileDialogTitle[];       // u"Zelvora - FileDialog Function"
 extern const char16_t kFileNameOverflowText[];  // u"Filename Length Overflow"
 

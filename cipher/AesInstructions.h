@@ -20,7 +20,7 @@ namespace aes_instructions {
 // AES-NI: the processor has it (CPUID), nothing more is needed from the system.
 bool AesniPresent();
 // VAES on 512-bit registers: the processor has VAES and AVX-512F, and the system
-// saves the wide registers (XGETBV). Always false where the build leaves it out.
+// saves the wide registers (XGETBV).
 bool VaesPresent();
 
 // Whole blocks, in == out allowed (each group of blocks is loaded before any of

@@ -68,8 +68,8 @@ public:
     // Keys with the first KeyBits/8 bytes of pass. KeyBits must be 128, 192 or 256.
     // A failed call throws ZelvoraError and leaves the previous key in force.
     // SetCipherKey, SetCipherKeyString and ArrayEncrypt always return 0: failures
-    // are thrown, and the result is kept because the engine's callers have always
-    // been written against these result-returning calls.
+    // are thrown, and the result is kept for callers written against
+    // result-returning calls.
     int32_t SetCipherKey(const std::vector<uint8_t>& pass, int32_t KeyBits);
     // Keys with AnsiKeyBytes(PassPhrase) (common/TextForms.h): the phrase in the
     // ANSI code page, cut or zero-filled to 32 bytes; no hashing.
@@ -121,8 +121,8 @@ public:
     };
 
     // The key test on a decrypted last block: its last byte is the number r of
-    // plaintext bytes in it (0 to 15), and bytes r to 14 are the zeros this
-    // program has always padded with. Random bytes from a wrong key pass with
+    // plaintext bytes in it (0 to 15), and bytes r to 14 are the zeros that
+    // encryption pads with. Random bytes from a wrong key pass with
     // a chance of about 1 in 255 (the length byte alone: 1 in 16).
     static bool LastBlockIsPlausible(const uint8_t* block);
 
@@ -176,15 +176,16 @@ private:
     // An ordinary file's last block decrypted and put to the key test;
     // nothing for a stream, whose end is not known yet.
     std::optional<bool> LastBlockVerdict(InputFile& ciphertext) const;
-    // After a chunk: tells the observer (and the test hook). Then, as before the
-    // first chunk: true when the run must stop.
+    // After a chunk: tells the observer, then the test hook.
     void ChunkDone(uint64_t done, uint64_t total, uint64_t chunks) const;
     bool StopRequested() const { return stop_ && stop_->load(std::memory_order_relaxed); }
 
     // The rounds on 16 bytes whose place has already been checked. Every input
     // byte is read before any output byte is written, so in and out may be the
-    // same bytes or overlap. The buffer operations call these directly: their blocks always lie
-    // inside the buffer, and buffers may outgrow an int32_t index.
+    // same bytes or overlap. The buffer and file operations reach these (mostly
+    // through EncryptBlocks and DecryptBlocks) without BlockEncrypt's index checks:
+    // their blocks always lie inside the buffer, and buffers may outgrow an int32_t
+    // index.
     void EncryptBlock(const uint8_t* in, uint8_t* out) const;
     void DecryptBlock(const uint8_t* in, uint8_t* out) const;
     // count whole blocks through the active path; the same promise about in and

@@ -1,8 +1,8 @@
 // zelvora-cli: the program's formats from a terminal or a script. Files go
-// through the very FileEncrypt/FileDecrypt the program uses, and text through
-// ArrayEncrypt/ArrayDecrypt and the grouped hexadecimal form of the data box,
-// with the key bytes made by the program's own rule: what one side makes, the
-// other opens.
+// through the very FileEncryptOutcome/FileDecryptOutcome the program uses, and
+// text through ArrayEncrypt/ArrayDecrypt and the grouped hexadecimal form of the
+// data box, with the key bytes made by the program's own rule: what one side
+// makes, the other opens.
 
 #include "cli/CliMain.h"
 

@@ -31,7 +31,8 @@ struct CliContext {
     // than ending the process: main sets it, in-process tests do not.
     bool stopOnSignal = false;
     // Standard input or output was closed when the program started (<&-, >&-);
-    // main keeps their numbers taken, so that no file opened later lands on them.
+    // the POSIX main keeps their numbers taken, so that no file opened later
+    // lands on them. (A Windows process has no such numbers: both stay false.)
     bool stdinClosed = false;
     bool stdoutClosed = false;
 };

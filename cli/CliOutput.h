@@ -1,8 +1,8 @@
 #pragma once
 // How zelvora-cli speaks. Standard output carries data only (text commands'
 // results, a file sent to -, --help and --version); everything said about the
-// work goes to standard error, one line each, after the program's name, so a
-// script can keep the two apart and tell which program spoke.
+// work goes to standard error, each message starting with the program's name,
+// so a script can keep the two apart and tell which program spoke.
 
 #include <ostream>
 #include <string_view>

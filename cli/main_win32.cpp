@@ -11,8 +11,9 @@
 
 int wmain(int argc, wchar_t** argv) {
     UseBinaryStandardStreams();
-    // Ctrl+C, a closed terminal or kill leave no temporary file behind, and a
-    // file-size limit is a clear failure rather than a silent end.
+    // Nothing to install on Windows (the system deletes the temporary file of a
+    // process that dies, and there is no SIGXFSZ); called as on POSIX, so that
+    // both mains set up the same things.
     InstallFileSignalHandling();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {

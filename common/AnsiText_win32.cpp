@@ -1,9 +1,9 @@
 #include "common/AnsiText.h"
 
 // CP_ACP with no flags: Windows then writes its default character for whatever the
-// code page cannot hold and never fails on content, which is how the program has
-// always turned text into key and data bytes. Lengths are passed explicitly, so NUL
-// characters and NUL bytes go through like any other.
+// code page cannot hold and never fails on content; keys and stored data depend on
+// exactly this conversion. Lengths are passed explicitly, so NUL characters and NUL
+// bytes go through like any other.
 
 #include <windows.h>
 

@@ -57,7 +57,7 @@ inline constexpr char16_t kSpecialFileReason[] =
 // An input that is a device other than a terminal: /dev/zero and its kind never end.
 inline constexpr char16_t kDeviceReason[] =
     u"this is a device, not a file; only files, pipes and terminals are read";
-// A named pipe that nobody opened for writing within PipeWriterWait.
+// A named pipe that nobody opened for writing within kPipeWriterWaitSeconds.
 inline constexpr char16_t kNoPipeWriterReason[] = u"no program is writing into this pipe";
 // A write stopped by the file-size limit (SIGXFSZ, EFBIG) or the file system's own limit.
 inline constexpr char16_t kFileTooLargeReason[] =
@@ -270,6 +270,7 @@ const std::atomic<bool>& SignalStopFlag();
 // The signal that raised the flag (SIGINT for both keys on Windows); 0 while none has.
 int StopSignal();
 
-// Whether temporary files may be unnamed (Linux's O_TMPFILE); on by default.
-// Tests turn it off to try the named kind that other file systems get.
+// Whether temporary files may be unnamed (Linux's O_TMPFILE) or, on Windows,
+// marked for deletion when their handle closes; on by default. Tests turn it off
+// to try the plain named kind that file systems without either get.
 void AllowUnnamedTemporaryFiles(bool allowed);

@@ -4,12 +4,15 @@
 // holds can be opened, whatever the ANSI code page. The reason shown to the user
 // is the system's own text for GetLastError, in the system's language.
 //
-// Every name reaches the system through SystemPathName: a path of 260
-// characters or more goes in the extended form ("\\?\C:\..."), made full and
-// normalised first, since most machines have long paths switched off and the
-// classic calls would refuse it. That goes for the input, the output, the
-// temporary file beside it, the replacement and the copying of attributes and
-// access lists alike. Errors name the path as the user gave it.
+// Every name reaches the system in a form that works at any length:
+// SystemPathName, or Absolute where a call needs a full name (ReplaceFileW,
+// MoveFileExW), gives a path of 260 characters or more in the extended form
+// ("\\?\C:\..."), made full and normalised first, since most machines have
+// long paths switched off and the classic calls would refuse it; a rename
+// through a handle takes the system's own "\??\" form. That goes for the
+// input, the output, the temporary file beside it, the replacement and the
+// copying of attributes and access lists alike. Errors name the path as the
+// user gave it.
 //
 // The temporary file is created with an access list that lets in its owner
 // alone, opened without sharing and marked for deletion at once

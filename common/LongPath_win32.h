@@ -10,6 +10,6 @@
 std::wstring FullPathName(const std::filesystem::path& path);
 
 // The name to hand a file call: the path as given while its full form is
-// shorter than kClassicPathLimit (so short names behave exactly as they always
-// have), else the extended form of its full path.
+// shorter than kClassicPathLimit (so a short name reaches the system exactly as
+// the user wrote it), else the extended form of its full path.
 std::wstring SystemPathName(const std::filesystem::path& path);

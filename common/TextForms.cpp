@@ -9,8 +9,8 @@
 namespace {
 
 // -1 for anything that is not a hex digit. Only the low byte of a code unit is
-// looked at: that is how ciphertext pasted from anywhere has always been read, so
-// a text that decrypted before still decrypts.
+// looked at: stored ciphertext texts are read by that rule, and a stricter one
+// would refuse some of them.
 int HexDigitValue(char16_t unit) {
     const unsigned low = unit & 0xFFu;
     if (low >= '0' && low <= '9') return static_cast<int>(low - '0');

@@ -1,6 +1,6 @@
 #pragma once
-// The window and the link panel were laid out in twips (1/1440 inch, 15 to a
-// pixel at 96 DPI); both turn them into pixels here, so that a control and the
+// The window's and the link panel's layouts are given in twips (1/1440 inch, 15
+// to a pixel at 96 DPI); both turn them into pixels here, so that a control and the
 // panel beside it land on the same pixel grid at any DPI.
 
 #include <cstdint>

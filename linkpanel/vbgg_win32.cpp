@@ -222,7 +222,8 @@ void OnMouseMove(Panel& panel, POINT at) {
     }
 }
 
-// A click is a press and a release on the same label, as the old labels had it.
+// A click is a press and a release on the same label: a release elsewhere opens
+// nothing.
 // Only the first press of a double-click counts: its second half arrives as
 // WM_LBUTTONDBLCLK, which starts nothing, so a double-click opens one page.
 void OnButtonUp(Panel& panel, POINT at) {
@@ -320,8 +321,7 @@ void Paint(const Panel& panel, HDC dc) {
     DrawTextW(dc, kSearchLabelCaption, -1, &label,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 
-    // The links, left and top aligned like the labels they were. Not clipped to their
-    // boxes: a font a shade wider than the designer's must not lose its last stroke.
+    // The links, left and top aligned in their boxes. Not clipped to their boxes: a font a shade wider than the designer's must not lose its last stroke.
     if (panel.linkFont) SelectObject(dc, panel.linkFont);
     for (int i = 0; i < kLinkCount; ++i) {
         RECT box = panel.links[i];
@@ -666,7 +666,7 @@ bool RouteTabKey(HWND panelWindow, const MSG& msg) {
     constexpr int kLastItem = items::kCount - 1;
 
     if (focus == panel->searchBox) {
-        if (back) return false;  // back out of the panel, as always
+        if (back) return false;  // the dialog navigation takes it back out of the panel
         FocusItem(*panel, items::kSearchButton);
         return true;
     }
@@ -675,7 +675,7 @@ bool RouteTabKey(HWND panelWindow, const MSG& msg) {
         if (back && item == items::kSearchButton) {
             FocusControl(panel->searchBox);
         } else if (!back && item == kLastItem) {
-            // On to whatever follows the panel, as Tab from its box went before.
+            // On to whatever follows the panel: the control after its search box.
             FocusControl(GetNextDlgTabItem(root, panel->searchBox, FALSE));
         } else {
             FocusItem(*panel, back ? item - 1 : item + 1);

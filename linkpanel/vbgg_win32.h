@@ -43,8 +43,9 @@ HWND SearchBox(HWND panel);
 // opens it as a click does, and the arrows move between the items.
 bool RouteTabKey(HWND panel, const MSG& msg);
 
-// The colour link label `index` (0..4) is drawn in now: RGB(0, 0, 192), or
-// RGB(255, 0, 0) once the mouse has moved over it.
+// The colour of link label `index` (0..4) outside high contrast: RGB(0, 0, 192),
+// or RGB(255, 0, 0) once the mouse has moved over it. (In high contrast every
+// link is drawn in the system's COLOR_HOTLIGHT.)
 COLORREF LinkColor(HWND panel, int index);
 
 // The pointing hand shown over the six labels: 32 x 32 monochrome, hot spot (6, 0).

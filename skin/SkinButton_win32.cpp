@@ -44,7 +44,7 @@ void AttachPushButton(HWND window) {
     ReleaseDC(window, windowDc);
 
     const LONG style = GetWindowLongA(window, GWL_STYLE);
-    // Owner-drawn, the button's own procedure no longer paints a face under ours.
+    // Owner-drawn, the button's own procedure paints no face under ours.
     if (IsPushButtonStyle(style)) SendMessageW(window, BM_SETSTYLE, BS_OWNERDRAW, TRUE);
     SetSkinProp(window, kPropOldStyle, style);
     SetSkinProp(window, kPropMouseFlag, 0);

@@ -76,8 +76,8 @@ void RenderButtonImages(HWND window);
 
 // Blends image OLDSTATE over the window at opacity ALPHALEVEL, on dc, or on the
 // whole-window context when dc is null. A disabled window shows image 3; a
-// check-box-style "button" is not drawn. Always 0: the result only keeps the
-// painters' old int32_t interface, which never reported anything.
+// check-box-style "button" is not drawn. Always 0; the input seams' table
+// (SkinInputSeams.h) holds it with that type.
 int32_t PaintButton(HWND window, HDC dc);
 
 // WM_PAINT of a push button: the current image, whole, in place of the window's
@@ -139,8 +139,8 @@ LRESULT OnPaintCombo(WNDPROC previous, HWND window, UINT message, WPARAM wParam,
 // ---- headers (SkinHeader_win32.cpp)
 
 // One item in a state (1 hot, 2 pressed, any other normal); index < 0 draws
-// nothing. dc null means the whole-window context. Always 0: the result only
-// keeps the painters' old int32_t interface, which never reported anything.
+// nothing. dc null means the whole-window context. Always 0; the input seams' table holds
+// it with that type, as it holds PaintButton.
 int32_t PaintHeaderItem(HWND window, HDC dc, int32_t index, int32_t state);
 
 // WM_PAINT of a header: the whole header by the skin; 0, the message handled.

@@ -120,7 +120,6 @@ struct KindHandlers {
     SkinHandler mouseLeave = nullptr;
 };
 
-// The row of a kind.
 const KindHandlers& HandlersOf(SkinKind kind);
 
 // The procedure installed on every skinned window. The messages that bring other

@@ -124,8 +124,8 @@ TEST_F(FileCommandsTest, ExistingOutputIsReplaced) {
 }
 
 // Encrypting onto the input replaces it once the result is complete, which can
-// be undone. Decrypting onto it is refused before anything is read: a wrong key
-// that the length byte misses would otherwise leave garbage as the only copy.
+// be undone. Decrypting onto it is refused before a byte is written: a wrong key
+// that the key test misses would otherwise leave garbage as the only copy.
 TEST_F(FileCommandsTest, InputChosenAsOutput) {
     const Bytes plain = Pattern(40);
     const std::u16string file = Name(At(u"same.txt"));
@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
 // The same through mCommon::FileDialog, as the program's window does it: a
-// proposed name past the old 260 characters gets the save dialog; only one
+// proposed name past the classic 260 characters gets the save dialog; only one
 // longer than the dialog's buffer gives the overflow box instead, and the
 // command ends as if cancelled.
 class DialogHostWindow : public RecordingWindow {
@@ -667,7 +667,8 @@ class FileWorkTest : public DroppedFilesTest {};
 
 // The engine runs inside RunFileWork, named by the input's file name, and its
 // progress reaches the input's length; what it says is shown only after the
-// work, before the status goes, with the icon and words of today.
+// work, before the status goes, in the engine's own words and without an icon,
+// like every message of the engine.
 TEST_F(FileWorkTest, WorkRunsThroughTheWindowAndSpeaksAfterwards) {
     const Bytes plain = Pattern(4'000'021);
     Write(At(u"大.txt"), plain);

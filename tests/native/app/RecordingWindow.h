@@ -169,10 +169,10 @@ public:
         bool failed = false;  // what the work said of itself (FileWorkLink::failed)
     };
     std::vector<WorkRun> workRuns;
-    // Called before the work with its link, e.g. to cancel it (raise stop).
     // Called once the work has returned, before the window's loop would end:
     // a cancel pressed while the result was taking its place.
     std::function<void(FileWorkLink&)> afterWork;
+    // Called before the work with its link, e.g. to cancel it (raise stop).
     std::function<void(FileWorkLink&)> beforeWork;
     // Closing() answers this.
     bool closing = false;

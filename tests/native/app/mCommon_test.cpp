@@ -22,7 +22,7 @@ std::u16string Buffer(const std::u16string& name) {
     return buffer;
 }
 
-// A full path of the given length, past the old 260 characters where asked.
+// A full path of the given length, past the classic 260 characters where asked.
 std::u16string PathOf(size_t length) {
     std::u16string path = u"C:\\资料\\";
     while (path.size() + 9 < length)
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                    u"C:\\data\\report.txt.dvp", u"*.dvp\0*.dvp\0*.*\0*.*\0\0"s},
         RecordCase{"ChineseName", true, u"Save Decrypted Data As ...", u"*.*|*.*",
                    u"D:\\资料\\报告.txt", u"*.*\0*.*\0\0"s},
-        // Past the old limit of 260: proposed whole.
+        // Past the classic limit of 260: proposed whole.
         RecordCase{"NameOf261", true, u"t", u"*.*|*.*", PathOf(261), u"*.*\0*.*\0\0"s},
         RecordCase{"NameOf300", true, u"t", u"*.*|*.*", PathOf(300), u"*.*\0*.*\0\0"s},
         // The longest proposed name fills the buffer, with no NUL of its own.

@@ -58,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 class RefusedLength : public FileCipher, public ::testing::WithParamInterface<size_t> {};
 
-// Refused before anything is opened: no output appears, and an old file of that
-// name keeps its contents.
+// Refused before the output is opened: no output appears, and an old file of
+// that name keeps its contents.
 TEST_P(RefusedLength, ShowsTheMessageAndTouchesNoOutput) {
     WriteBytes(dir / "in.dvp", Noise(GetParam(), 3));
 
@@ -268,7 +268,7 @@ TEST_P(FileFault, OutputInMissingFolderIsAWriteErrorNamingIt) {
 }
 
 // The old file is replaced as a whole: nothing of its longer tail survives, and
-// being read-only does not stop the replace (the commands would have deleted it).
+// being read-only does not stop the replace the user chose.
 TEST_P(FileFault, OldOutputIsReplacedWhole) {
     fs::permissions(output,
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
@@ -279,8 +279,8 @@ TEST_P(FileFault, OldOutputIsReplacedWhole) {
 }
 
 // Names that are not a file's: a folder, given plainly, with a separator at
-// the end, or as ".". Each is refused with a reason saying so, before anything
-// is read.
+// the end, or as ".". Each is refused with a reason saying so, before the
+// first chunk is read.
 TEST_P(FileFault, FolderAsOutputIsRefusedAsAFolder) {
     fs::create_directory(dir / "folder");
     for (const fs::path& chosen : {dir / "folder", dir / "folder" / "", fs::path(".")}) {
@@ -309,10 +309,9 @@ TEST_F(FileCipher, EncryptedInPlaceThenDecryptedElsewhereIsTheOriginal) {
     EXPECT_TRUE(messages.empty());
 }
 
-// Decrypting onto the encrypted file itself is refused before anything is read
-// or written, under whichever name the output reaches it: one wrong key in
-// sixteen passes the length byte, and the only copy would be cut to a false
-// length for good.
+// Decrypting onto the encrypted file itself is refused before a byte is written,
+// under whichever name the output reaches it: a wrong key that passes the key
+// test (about one in 255) would leave garbage in place of the only copy.
 struct SelfName {
     const char* name;
     fs::path (*make)(const fs::path& dir);  // the output's name for dir / "sub" / "file.dvp"

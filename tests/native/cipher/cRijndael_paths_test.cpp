@@ -140,8 +140,9 @@ TEST_F(AesPathFiles, FilesOverSeveralChunksComeOutTheSame) {
 }
 
 TEST_F(AesPathFiles, WrongKeyWarningAndKeptBytesAreTheSame) {
-    // Decrypting under another key: the length byte is nonsense and every
-    // decrypted byte is kept, so all of them must agree.
+    // Decrypting under another key, written all the same: the last block fails
+    // the key test and every decrypted byte is kept, so the bytes and the warning
+    // must agree.
     const fs::path plain = dir / "plain.bin";
     WriteBytes(plain, Noise(1'000'003, 8));
     cipher.SetCipherKey(Counting(32, 1), 192);
@@ -162,10 +163,10 @@ TEST_F(AesPathFiles, WrongKeyWarningAndKeptBytesAreTheSame) {
 
 // Every instruction path the processor offers is taken, so that the tests above
 // compare it with the tables: a build that left a path out, or a detection that
-// missed one, would otherwise make them skip it without a word (as the Windows
-// build once did with VAES). The processor is read here through the compiler's
-// runtime, which also asks the system whether it saves the 512-bit registers,
-// and for VAES through CPUID leaf 7 itself, a name clang's runtime check lacks.
+// missed one, would otherwise make them skip it without a word. The processor
+// is read here through the compiler's runtime, which also asks the system
+// whether it saves the 512-bit registers, and for VAES through CPUID leaf 7
+// itself, a name clang's runtime check lacks.
 TEST(AesPathChoice, TheWidestPathTheProcessorOffersIsTaken) {
     __builtin_cpu_init();
     const bool aes = __builtin_cpu_supports("aes");

@@ -2,7 +2,7 @@
 // block of a .dvp file is 16 bytes of noise; it passes the key test when its
 // last byte is some r from 0 to 15 and the 15 - r bytes before it are zero:
 // a chance of sum over r of 2^-8 * 2^-8(15-r), about 1 in 255. The length byte
-// alone let 1 in 16 through. Counted here over many wrong keys, of every key
+// alone would let 1 in 16 through. Counted here over many wrong keys, of every key
 // size and many lengths, and the counts printed for the record.
 
 #include "native/cipher/FileTestSupport.h"

@@ -52,9 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
                                {'a', '?', 'b'}},
                     ToAnsiCase{"HighSurrogateAtEnd", u"a\xD83D", {'a', '?'}},
                     ToAnsiCase{"UnmappableThenChinese", u"\uD55C中", {'?', 0xD6, 0xD0}},
-                    // Where iconv and Windows used to disagree: Windows writes a look-alike
-                    // (best fit) where it has one, and the private-use characters of GBK's
-                    // user-defined areas as their bytes.
+                    // Where a plain GBK table would differ from Windows: Windows writes a
+                    // look-alike (best fit) where it has one, and the private-use characters
+                    // of GBK's user-defined areas as their bytes.
                     ToAnsiCase{"YenBestFitToFullWidthYen",
                                u"pass¥word",
                                {'p', 'a', 's', 's', 0xA3, 0xA4, 'w', 'o', 'r', 'd'}},

@@ -41,7 +41,7 @@ const std::u16string kRelative300 = DrivePath(300, u"relative\\");
 INSTANTIATE_TEST_SUITE_P(
     Cases, LongPathFormTest,
     testing::Values(FormCase{"Short", u"C:\\data\\report.txt", u"C:\\data\\report.txt"},
-                    // The classic calls take 259 characters and the NUL; 260 no longer.
+                    // The classic calls take 259 characters and the NUL; 260 are too many.
                     FormCase{"Drive259", k259, k259}, FormCase{"Drive260", k260, u"\\\\?\\" + k260},
                     FormCase{"Drive261", k261, u"\\\\?\\" + k261},
                     FormCase{"Drive300", k300, u"\\\\?\\" + k300},

@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FromHexCase{"RangeEdges", u"/0 9: @A F G `a f g", {0x09, 0xAF, 0xAF}}),
     [](const testing::TestParamInfo<FromHexCase>& info) { return std::string(info.param.name); });
 
-// Every length and both group sizes the program uses: the length follows
+// Every length, in the program's groups of 16 bytes and in groups of one (two
+// spaces after every byte, the most spacing there can be): the length follows
 // 2n + 2 * floor((n - 1) / G), and reading gives the bytes back.
 TEST(HexTextRoundTrip, EveryLengthComesBack) {
     for (int32_t group : {1, 16}) {

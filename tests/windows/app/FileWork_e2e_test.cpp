@@ -25,6 +25,7 @@
 #include "app/Zelvora_win32.h"
 #include "cipher/cRijndael.h"
 #include "skin/SkinProps.h"
+#include "support/TempFolder.h"
 #include "windows/app/ChunkHold.h"
 #include "windows/app/DialogDriver.h"
 #include "windows/app/ZelvoraWindowFixture.h"
@@ -134,14 +135,8 @@ class FileWorkTest : public zelvora_test::ZelvoraWindowTest {
 protected:
     void SetUp() override {
         ZelvoraWindowTest::SetUp();
-        folder = fs::temp_directory_path() / (L"zelvora 后台 " + std::to_wstring(GetTickCount()));
-        fs::create_directories(folder);
         WriteBytes(folder / L"大文件.txt", Pattern(kBigSize));
         WriteBytes(folder / L"small.txt", Pattern(100));
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
     std::set<std::wstring> Listing() const {
         std::set<std::wstring> names;
@@ -149,11 +144,18 @@ protected:
             names.insert(entry.path().filename().wstring());
         return names;
     }
+    // The last message of the work answered and closed, and the commands back:
+    // nothing more is written after this.
+    bool WorkOver() {
+        return FindWindowW(L"#32770", nullptr) == nullptr &&
+               IsWindowEnabled(Control(ControlId::cmdEncrypt));
+    }
     void Drop(HWND target, const std::vector<fs::path>& files) {
         PostMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
     }
 
-    fs::path folder;
+    TempFolder temp{L"zelvora 后台 "};
+    const fs::path folder = temp.Path();
 };
 
 // Held at chunks 1, 2 and the last: the window answers, the progress window is
@@ -196,8 +198,7 @@ TEST_F(FileWorkTest, WindowAnswersWhileTheWorkRunsAndTheBarEndsFull) {
     const bool ended = RunLoopUntil(window, [&] { return driver.SeenWindows().size() >= 1; });
     looker.join();
     ASSERT_TRUE(ended);
-    RunLoopUntil(
-        window, [] { return false; }, 100);
+    ASSERT_TRUE(RunLoopUntil(window, [&] { return WorkOver(); }));
 
     EXPECT_TRUE(look.answered);
     EXPECT_EQ(look.caption, L"Zelvora - Encrypting File");
@@ -279,8 +280,7 @@ TEST_F(FileWorkTest, CancelKeepsTheExistingOutputAndLeavesNoTemporaryFile) {
     const bool ended = RunLoopUntil(window, [&] { return driver.SeenWindows().size() >= 2; });
     looker.join();
     ASSERT_TRUE(ended);
-    RunLoopUntil(
-        window, [] { return false; }, 100);
+    ASSERT_TRUE(RunLoopUntil(window, [&] { return WorkOver(); }));
 
     ASSERT_NE(look.cancel, nullptr);
     EXPECT_TRUE(fadeTimerSeen) << "the hover fade ran";
@@ -500,8 +500,7 @@ TEST_P(FileWorkArrivalTest, WaitsItsTurn) {
     const bool ended = RunLoopUntil(window, [&] { return driver.SeenWindows().size() >= 2; });
     looker.join();
     ASSERT_TRUE(ended);
-    RunLoopUntil(
-        window, [] { return false; }, 200);
+    ASSERT_TRUE(RunLoopUntil(window, [&] { return WorkOver(); }));
 
     EXPECT_EQ(shown, L"大文件.txt（另有 1 个文件在等待）");
     if (c.cancel) {

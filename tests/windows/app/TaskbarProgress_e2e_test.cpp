@@ -27,6 +27,7 @@
 #include "app/TaskbarProgress_win32.h"
 #include "app/Zelvora_win32.h"
 #include "support/ChangeInPlace_win32.h"
+#include "support/TempFolder.h"
 #include "windows/app/ChunkHold.h"
 #include "windows/app/DialogDriver.h"
 #include "windows/app/ZelvoraWindowFixture.h"
@@ -209,15 +210,9 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(shared_, nullptr);
-        folder = fs::temp_directory_path() / (L"zelvora 任务栏 " + std::to_wstring(GetTickCount()));
-        fs::create_directories(folder);
         WriteBytes(Big(), Pattern(kBigSize));
         WriteBytes(folder / L"small.txt", Pattern(100));
         log_.Clear();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 
     fs::path Big() const { return folder / L"大文件.txt"; }
@@ -286,7 +281,8 @@ protected:
 
     static inline std::unique_ptr<Zelvora> shared_;
     static inline CallLog log_;
-    fs::path folder;
+    TempFolder temp{L"zelvora 任务栏 "};
+    const fs::path folder = temp.Path();
 };
 
 // ---- A batch of two files, the first long (held), the second too short to show progress ----

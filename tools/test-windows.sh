@@ -8,8 +8,8 @@ set -uo pipefail
 export ZELVORA_WINEPREFIX="$(cd "$(dirname "$0")/.." && pwd)/build/wineprefix-tests"
 source "$(dirname "$0")/wine-env.sh"
 cd "$ZELVORA_ROOT"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    zelvora_wine_prefix
+if ! zelvora_wine_prefix_ready; then
+    zelvora_wine_prefix || exit 1
     wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1
     # A test program that crashes gets its backtrace written to the log and ends,

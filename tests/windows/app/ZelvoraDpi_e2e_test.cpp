@@ -26,6 +26,7 @@
 #include "windows/support/DibPixels.h"
 #include "windows/support/GdiTally.h"
 #include "windows/app/ZelvoraWindowFixture.h"
+#include "windows/skin/SkinPixels.h"
 
 namespace {
 
@@ -130,17 +131,7 @@ void KeepShot(const Pixels& shot, int dpi) {
 Pixels ExpectedButtonImage(int state, int w, int h, HWND button) {
     Dib image(w, h);
     HDC dc = image.dc();
-    HDC sheet = mSkinner::ButtonSheet();
-    const int sy = 21 * state;
-    BitBlt(dc, 0, 0, 3, 3, sheet, 0, sy, SRCCOPY);
-    BitBlt(dc, w - 3, 0, 3, 3, sheet, 4, sy, SRCCOPY);
-    BitBlt(dc, 0, h - 3, 3, 3, sheet, 0, sy + 18, SRCCOPY);
-    BitBlt(dc, w - 3, h - 3, 3, 3, sheet, 4, sy + 18, SRCCOPY);
-    StretchBlt(dc, 0, 3, 3, h - 6, sheet, 0, sy + 3, 3, 15, SRCCOPY);
-    StretchBlt(dc, w - 3, 3, 3, h - 6, sheet, 4, sy + 3, 3, 15, SRCCOPY);
-    StretchBlt(dc, 3, 0, w - 6, 3, sheet, 3, sy, 1, 3, SRCCOPY);
-    StretchBlt(dc, 3, h - 3, w - 6, 3, sheet, 3, sy + 18, 1, 3, SRCCOPY);
-    StretchBlt(dc, 3, 3, w - 6, h - 6, sheet, 3, sy + 3, 1, 15, SRCCOPY);
+    skin_test::DrawButtonFaceByHand(dc, state, w, h);
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, state == 3 ? RGB(121, 138, 150) : RGB(0, 0, 0));

@@ -36,6 +36,7 @@ using skin_test::Pixels;
 using skin_test::Pump;
 using skin_test::PumpUntil;
 using skin_test::SamePixels;
+using skin_test::WindowRegion;
 
 using contrast_test::ContrastOn;
 using contrast_test::kBtnFace;
@@ -127,26 +128,6 @@ Pixels GrabImage(HWND button, int i, int w, int h) {
     HDC image = mSkinner::GetSkinHandle<HDC>(button, mSkinner::ImageSurfaceProp(i).c_str());
     return skin_test::Grab(image, 0, 0, w, h);
 }
-
-// Where the window region lets the window show its image.
-class WindowRegion {
-public:
-    explicit WindowRegion(HWND window) : region_(CreateRectRgn(0, 0, 0, 0)) {
-        if (GetWindowRgn(window, region_) == ERROR) {
-            DeleteObject(region_);
-            region_ = nullptr;
-        }
-    }
-    ~WindowRegion() {
-        if (region_) DeleteObject(region_);
-    }
-    WindowRegion(const WindowRegion&) = delete;
-    WindowRegion& operator=(const WindowRegion&) = delete;
-    bool Contains(int x, int y) const { return !region_ || PtInRegion(region_, x, y); }
-
-private:
-    HRGN region_;
-};
 
 // ---------------------------------------------------------------- the host form
 

@@ -32,6 +32,7 @@ namespace {
 using skin_test::Pump;
 using skin_test::ToColorRef;
 using skin_test::WindowGuard;
+using skin_test::WindowRegion;
 
 using skin_test::kBorder;
 using skin_test::kBorderDisabled;
@@ -48,6 +49,7 @@ constexpr UINT kCaptionFlags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_E
 // ---------------------------------------------------------------- pixels
 
 using skin_test::Dib;
+using skin_test::DrawButtonFaceByHand;
 using skin_test::Grab;
 using skin_test::GrabWindow;
 using skin_test::Hex;
@@ -105,27 +107,6 @@ void PaintClientWith(HWND window, uint32_t rgb) {
     ReleaseDC(window, dc);
 }
 
-// The window's region, in window coordinates; null when it has none.
-class WindowRegion {
-public:
-    explicit WindowRegion(HWND window) : region_(CreateRectRgn(0, 0, 0, 0)) {
-        if (GetWindowRgn(window, region_) == ERROR) {
-            DeleteObject(region_);
-            region_ = nullptr;
-        }
-    }
-    ~WindowRegion() {
-        if (region_) DeleteObject(region_);
-    }
-    WindowRegion(const WindowRegion&) = delete;
-    WindowRegion& operator=(const WindowRegion&) = delete;
-    HRGN get() const { return region_; }
-    bool Contains(int x, int y) const { return !region_ || PtInRegion(region_, x, y); }
-
-private:
-    HRGN region_;
-};
-
 // Every pixel the colour that `expected` names for it.
 template <typename Expected>
 testing::AssertionResult PixelsAre(const Pixels& got, Expected expected) {
@@ -156,22 +137,6 @@ int Count(const Pixels& got, uint32_t rgb) {
 
 // ---------------------------------------------------------------- expected button images
 
-// Face i of the button sheet on a w x h image, cut and scaled here piece by piece
-// with the system's own copies (the sizes used here only enlarge).
-void DrawFaceByHand(HDC dc, int state, int w, int h) {
-    HDC sheet = mSkinner::ButtonSheet();
-    const int sy = 21 * state;
-    BitBlt(dc, 0, 0, 3, 3, sheet, 0, sy, SRCCOPY);
-    BitBlt(dc, w - 3, 0, 3, 3, sheet, 4, sy, SRCCOPY);
-    BitBlt(dc, 0, h - 3, 3, 3, sheet, 0, sy + 18, SRCCOPY);
-    BitBlt(dc, w - 3, h - 3, 3, 3, sheet, 4, sy + 18, SRCCOPY);
-    StretchBlt(dc, 0, 3, 3, h - 6, sheet, 0, sy + 3, 3, 15, SRCCOPY);
-    StretchBlt(dc, w - 3, 3, 3, h - 6, sheet, 4, sy + 3, 3, 15, SRCCOPY);
-    StretchBlt(dc, 3, 0, w - 6, 3, sheet, 3, sy, 1, 3, SRCCOPY);
-    StretchBlt(dc, 3, h - 3, w - 6, 3, sheet, 3, sy + 18, 1, 3, SRCCOPY);
-    StretchBlt(dc, 3, 3, w - 6, h - 6, sheet, 3, sy + 3, 1, 15, SRCCOPY);
-}
-
 struct ImageLook {
     std::string caption;
     HFONT font = nullptr;
@@ -181,7 +146,7 @@ struct ImageLook {
 
 Pixels ExpectedImage(int state, int w, int h, const ImageLook& look) {
     Dib image(w, h);
-    DrawFaceByHand(image.dc(), state, w, h);
+    DrawButtonFaceByHand(image.dc(), state, w, h);
     if (look.withCaption) {
         if (look.font) SelectObject(image.dc(), look.font);
         SetBkMode(image.dc(), TRANSPARENT);

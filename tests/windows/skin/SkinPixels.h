@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "skin/SkinDraw.h"
+#include "skin/SkinSprites.h"
 #include "windows/support/DibPixels.h"
 
 namespace skin_test {
@@ -113,6 +114,45 @@ testing::AssertionResult SamePixels(const Pixels& got, const Pixels& want, Withi
 
 inline testing::AssertionResult SamePixels(const Pixels& got, const Pixels& want) {
     return SamePixels(got, want, [](int, int) { return true; });
+}
+
+// The window's region, in window coordinates; null when it has none.
+class WindowRegion {
+public:
+    explicit WindowRegion(HWND window) : region_(CreateRectRgn(0, 0, 0, 0)) {
+        if (GetWindowRgn(window, region_) == ERROR) {
+            DeleteObject(region_);
+            region_ = nullptr;
+        }
+    }
+    ~WindowRegion() {
+        if (region_) DeleteObject(region_);
+    }
+    WindowRegion(const WindowRegion&) = delete;
+    WindowRegion& operator=(const WindowRegion&) = delete;
+    HRGN get() const { return region_; }
+    // Where the region lets the window show: everywhere when it has none.
+    bool Contains(int x, int y) const { return !region_ || PtInRegion(region_, x, y); }
+
+private:
+    HRGN region_;
+};
+
+// Face `state` of the button sheet on a w x h image, cut and scaled piece by
+// piece with the system's own copies: the 3-pixel corners pixel for pixel, only
+// the edges and the middle repeated (the sizes used here only enlarge).
+inline void DrawButtonFaceByHand(HDC dc, int state, int w, int h) {
+    HDC sheet = mSkinner::ButtonSheet();
+    const int sy = 21 * state;
+    BitBlt(dc, 0, 0, 3, 3, sheet, 0, sy, SRCCOPY);
+    BitBlt(dc, w - 3, 0, 3, 3, sheet, 4, sy, SRCCOPY);
+    BitBlt(dc, 0, h - 3, 3, 3, sheet, 0, sy + 18, SRCCOPY);
+    BitBlt(dc, w - 3, h - 3, 3, 3, sheet, 4, sy + 18, SRCCOPY);
+    StretchBlt(dc, 0, 3, 3, h - 6, sheet, 0, sy + 3, 3, 15, SRCCOPY);
+    StretchBlt(dc, w - 3, 3, 3, h - 6, sheet, 4, sy + 3, 3, 15, SRCCOPY);
+    StretchBlt(dc, 3, 0, w - 6, 3, sheet, 3, sy, 1, 3, SRCCOPY);
+    StretchBlt(dc, 3, h - 3, w - 6, 3, sheet, 3, sy + 18, 1, 3, SRCCOPY);
+    StretchBlt(dc, 3, 3, w - 6, h - 6, sheet, 3, sy + 3, 1, 15, SRCCOPY);
 }
 
 }  // namespace skin_test

@@ -23,6 +23,7 @@
 #include "native/app/RecordingWindow.h"
 #include "support/TempFolder.h"
 #include "windows/app/DialogDriver.h"
+#include "windows/app/DialogWindow.h"
 #include "windows/app/TestFiles.h"
 
 namespace {
@@ -32,17 +33,6 @@ using zelvora_test::Bytes;
 using zelvora_test::EncryptedWith;
 using zelvora_test::Pattern;
 using Events = std::vector<WindowEvent>;
-
-// The window of these tests: recorded like the native double, but the dialogs
-// are the system's, through mCommon.
-class DialogWindow : public RecordingWindow {
-public:
-    std::u16string FileDialog(bool save, const std::u16string& title, const std::u16string& filter,
-                              const std::u16string& initialName) override {
-        RecordingWindow::FileDialog(save, title, filter, initialName);
-        return mCommon::FileDialog(save, title, filter, initialName, u"", u"");
-    }
-};
 
 // The file-type lists as the dialogs show them, the selected entry in brackets.
 const std::wstring kTypesAll = L"[*.*]";

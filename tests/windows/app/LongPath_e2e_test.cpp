@@ -24,6 +24,7 @@
 #include "native/app/RecordingWindow.h"
 #include "windows/support/ClassicPathLimit.h"
 #include "windows/app/DialogDriver.h"
+#include "windows/app/DialogWindow.h"
 #include "windows/support/LongTree.h"
 #include "windows/app/ZelvoraWindowFixture.h"
 
@@ -67,15 +68,6 @@ public:
 };
 
 // ---- The system's dialogs, just past 260 characters ----
-
-class DialogWindow : public RecordingWindow {
-public:
-    std::u16string FileDialog(bool save, const std::u16string& title, const std::u16string& filter,
-                              const std::u16string& initialName) override {
-        RecordingWindow::FileDialog(save, title, filter, initialName);
-        return mCommon::FileDialog(save, title, filter, initialName, u"", u"");
-    }
-};
 
 class LongDialogs : public testing::Test {
 protected:

@@ -6,7 +6,7 @@ source "$(dirname "$0")/wine-env.sh"
 cd "$ZELVORA_ROOT"
 exe=build/windows/app/Zelvora.exe
 
-zelvora_wine_prefix
+zelvora_wine_prefix || exit 1
 
 wine_pid=
 xvfb_pid=

@@ -8,7 +8,10 @@ set -uo pipefail
 export ZELVORA_WINEPREFIX="$(cd "$(dirname "$0")/.." && pwd)/build/wineprefix-tests"
 source "$(dirname "$0")/wine-env.sh"
 cd "$ZELVORA_ROOT"
-if ! zelvora_wine_prefix_ready; then
+# The settings below are marked done only once the registry holding them has
+# been written, so a run cut short before that sets them again next time.
+settings_done="$WINEPREFIX/.zelvora-test-settings"
+if ! zelvora_wine_prefix_ready || [ ! -f "$settings_done" ]; then
     zelvora_wine_prefix || exit 1
     wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1
@@ -16,6 +19,7 @@ if ! zelvora_wine_prefix_ready; then
     # instead of waiting for somebody to close a crash dialog until ctest's timeout.
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
     wineserver -w
+    touch "$settings_done"
 fi
 wineserver -p
 # Start Wine's own background services now, detached from our output: started

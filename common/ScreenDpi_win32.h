@@ -11,14 +11,19 @@
 
 #include <cstdint>
 
-// The system's DPI: the one windows are made at before they know a monitor.
+// The system's DPI: the one windows are made at before they know a monitor. It
+// is fixed for the life of the process (a new one takes a new sign-in), and the
+// skin asks for it in its painters, so it is read once.
 inline int32_t ScreenDpi() {
-    int32_t dpi = 96;
-    if (HDC screen = GetDC(nullptr)) {
-        // Windows reports the same value across and down.
-        dpi = GetDeviceCaps(screen, LOGPIXELSY);
-        ReleaseDC(nullptr, screen);
-    }
+    static const int32_t dpi = [] {
+        int32_t read = 96;
+        if (HDC screen = GetDC(nullptr)) {
+            // Windows reports the same value across and down.
+            read = GetDeviceCaps(screen, LOGPIXELSY);
+            ReleaseDC(nullptr, screen);
+        }
+        return read;
+    }();
     return dpi;
 }
 

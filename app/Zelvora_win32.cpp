@@ -201,6 +201,8 @@ bool Zelvora::CreateControls() {
 }
 
 void Zelvora::Load(const StartOptions& options) {
+    // Skinned, the window also repaints itself and all it holds (the red label and
+    // the link panel included) when high contrast or the colours change.
     mSkinner::SkinWindow(hwnd_);
     ApplyPanelDateRule(options);
 }
@@ -639,15 +641,6 @@ LRESULT Zelvora::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_CTLCOLORSTATIC:
         return OnCtlColor(msg, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-    case WM_SETTINGCHANGE:
-    case WM_SYSCOLORCHANGE:
-        // High contrast or the colours changed: the label and the link panel take
-        // the colours in force when they paint, so all is painted anew now. (The
-        // skin then renders its push buttons' images anew as well.)
-        if (mSkinner::NoteSystemColourChange(msg, wParam))
-            RedrawWindow(hwnd_, nullptr, nullptr,
-                         RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-        break;
     case WM_ACTIVATE:
         // Not the default handling, which would give the focus to the window
         // itself, where no key does anything.

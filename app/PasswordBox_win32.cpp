@@ -109,14 +109,9 @@ LRESULT AnswerGetObject(HWND box, WPARAM flags, const wchar_t* name) {
         !standard)
         return 0;
     auto* guarded = new PasswordAccessible(standard, name);
-    LRESULT answer = LresultFromObject(__uuidof(IAccessible), flags, guarded);
-    if (answer == CO_E_NOTINITIALIZED) {
-        // The hand-over goes through COM, which this thread may not have started.
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        answer = LresultFromObject(__uuidof(IAccessible), flags, guarded);
-    }
+    const LRESULT answer = HandOverAccessible(guarded, flags);
     guarded->Release();
-    return answer > 0 ? answer : 0;
+    return answer;
 }
 
 LRESULT CALLBACK PasswordBoxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,

@@ -51,3 +51,15 @@ protected:
 private:
     LONG refs_ = 1;
 };
+
+// Answers WM_GETOBJECT with `object` (flags: the message's wParam): the
+// hand-over goes through COM, which the window's thread may not have started.
+// 0 (the system's own answer) when it cannot be handed over.
+inline LRESULT HandOverAccessible(IAccessible* object, WPARAM flags) {
+    LRESULT answer = LresultFromObject(__uuidof(IAccessible), flags, object);
+    if (answer == CO_E_NOTINITIALIZED) {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        answer = LresultFromObject(__uuidof(IAccessible), flags, object);
+    }
+    return answer > 0 ? answer : 0;
+}

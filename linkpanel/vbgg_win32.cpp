@@ -12,6 +12,7 @@
 #include "linkpanel/OpenUrl.h"
 #include "linkpanel/PanelDate.h"
 #include "linkpanel/vbgg_items_win32.h"
+#include "common/AccessibleBase_win32.h"
 #include "common/HighContrast_win32.h"
 #include "common/ScreenDpi_win32.h"
 #include "common/Twips.h"
@@ -490,12 +491,7 @@ bool OnCreate(HWND window) {
 // goes through COM, which this thread may not have started yet.
 LRESULT AnswerGetObject(Panel& panel, WPARAM flags) {
     if (!panel.accessible) panel.accessible = NewPanelAccessible(panel.window);
-    LRESULT answer = LresultFromObject(__uuidof(IAccessible), flags, panel.accessible);
-    if (answer == CO_E_NOTINITIALIZED) {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        answer = LresultFromObject(__uuidof(IAccessible), flags, panel.accessible);
-    }
-    return answer;
+    return HandOverAccessible(panel.accessible, flags);
 }
 
 void OnNcDestroy(HWND window) {

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/MainWindowPort.h"
@@ -65,18 +66,19 @@ public:
     bool Running() const { return work_ != nullptr; }
 
     // Marks a command of the owner as running for as long as it runs, also
-    // when it throws.
+    // when it throws. One may run inside another (the font toggle answers while
+    // a file is worked on): the inner one gives back what it found.
     class Command {
     public:
-        explicit Command(FileWorkRunner& runner) : runner_(runner) {
-            runner_.commandRunning_ = true;
-        }
-        ~Command() { runner_.commandRunning_ = false; }
+        explicit Command(FileWorkRunner& runner)
+            : runner_(runner), outer_(std::exchange(runner.commandRunning_, true)) {}
+        ~Command() { runner_.commandRunning_ = outer_; }
         Command(const Command&) = delete;
         Command& operator=(const Command&) = delete;
 
     private:
         FileWorkRunner& runner_;
+        const bool outer_;
     };
 
     // A command or its work runs: files that arrive are to be held.

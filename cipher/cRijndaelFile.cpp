@@ -189,8 +189,6 @@ bool WritesSuspect(cRijndael::SuspectResult suspect, bool replacesExistingFile) 
            (suspect == cRijndael::SuspectResult::WriteUnlessReplacing && !replacesExistingFile);
 }
 
-// Anything under the name that a ReplacingFile would replace, before one is made.
-bool OutputExists(const std::filesystem::path& name) { return NameHoldsSomething(name, true); }
 }  // namespace
 
 std::optional<bool> cRijndael::LastBlockVerdict(InputFile& ciphertext) const {
@@ -214,7 +212,7 @@ cRijndael::FileOutcome cRijndael::FileDecryptOutcome(
         return FileOutcome::SizeError;
     }
     if (LastBlockVerdict(input) == false &&
-        !WritesSuspect(suspect, OutputExists(PlaintextFileName))) {
+        !WritesSuspect(suspect, NameHoldsSomething(PlaintextFileName, true))) {
         Notify(kLengthWarning);
         return FileOutcome::WrongKeyNotWritten;
     }

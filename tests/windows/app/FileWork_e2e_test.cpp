@@ -144,12 +144,6 @@ protected:
             names.insert(entry.path().filename().wstring());
         return names;
     }
-    // The last message of the work answered and closed, and the commands back:
-    // nothing more is written after this.
-    bool WorkOver() {
-        return FindWindowW(L"#32770", nullptr) == nullptr &&
-               IsWindowEnabled(Control(ControlId::cmdEncrypt));
-    }
     void Drop(HWND target, const std::vector<fs::path>& files) {
         PostMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
     }

@@ -156,12 +156,12 @@ class LongArrivals : public zelvora_test::ZelvoraWindowTest {
 protected:
     LongArrivals() : names(250) {}
 
-    // Waits, running the window's loop, until the driver has seen count windows.
+    // Waits, running the window's loop, until the driver has seen count windows
+    // and the command is over.
     bool Seen(const Driver& driver, size_t count) {
-        const bool seen = zelvora_test::RunLoopUntil(
-            window, [&] { return driver.SeenWindows().size() >= count; });
-        zelvora_test::RunLoopUntil(window, nullptr, 100);
-        return seen;
+        return zelvora_test::RunLoopUntil(window,
+                                          [&] { return driver.SeenWindows().size() >= count; }) &&
+               zelvora_test::RunLoopUntil(window, [&] { return WorkOver(); });
     }
 
     LongNames names;

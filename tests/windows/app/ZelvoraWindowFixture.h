@@ -120,6 +120,13 @@ protected:
 
     HWND Control(ControlId id) const { return window->Control(id); }
 
+    // The last message of a command answered and closed, and the commands back:
+    // nothing more is written after this.
+    bool WorkOver() const {
+        return FindWindowW(L"#32770", nullptr) == nullptr &&
+               IsWindowEnabled(Control(ControlId::cmdEncrypt));
+    }
+
     void Type(ControlId id, const std::wstring& text) { SetWindowTextW(Control(id), text.c_str()); }
     // A click through the button's own procedure: it sees the mouse go down
     // and up on itself and tells the window, as for a real click.

@@ -37,7 +37,9 @@ head -c 100000 /dev/urandom >"$plain"
     fail "decrypt-file at 300 characters: $(cat err)"
 cmp -s "$plain" "$back" || fail "the file decrypted at 300 characters differs"
 
-# Relative, with "." and ".." and "/", from inside the first folder.
+# Relative, with "." and ".." and "/", from inside the first folder; the file of
+# the step above goes first, so only this run can have written it.
+rm -f "$back"
 relative="./../${deep#"$work/"}/${back##*/}"
 (cd "$work/长路径 folder" && "$wine" "$cli" decrypt-file --key-file ../key \
     "$(windows "$encrypted")" "$relative" 2>../err) ||
@@ -57,6 +59,7 @@ missing="$(windows "$(name missing)")"
 "$wine" "$cli" encrypt-file --key-file key "$missing" "$(windows "$deep")\\out" 2>err &&
     fail "a missing input was not refused"
 grep -qF "$missing" err || fail "the message does not name the missing input: $(cat err)"
+grep -qF '\\?\' err && fail "a message shows the \\\\?\\ form: $(cat err)"
 nowhere="$(windows "$deep")\\..\\no such folder\\$(printf 'o%.0s' $(seq 40))"
 "$wine" "$cli" encrypt-file --key-file key "$(windows "$plain")" "$nowhere" 2>err &&
     fail "an output in a missing folder was not refused"

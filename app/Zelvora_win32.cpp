@@ -397,17 +397,19 @@ void Zelvora::OnDpiChanged(int32_t dpi, const RECT& suggested) {
     SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 
+    // The old font goes only once nothing holds it any more: the progress
+    // window's controls have it until the runner has passed them the new one.
+    HFONT oldFont = nullptr;
     const LOGFONTW messageFont = MessageFontForDpi(dpi_);
     if (HFONT font = CreateFontIndirectW(&messageFont)) {
-        HFONT old = std::exchange(controlFont_, font);
-        for (ControlId id : kCreationOrder)
-            if (id != ControlId::vbgg1)
-                SendMessageW(Control(id), WM_SETFONT, reinterpret_cast<WPARAM>(controlFont_),
-                             FALSE);
-        // A font of its own (the font toggle's) is made again in its size; the
-        // points stay what they were.
+        oldFont = std::exchange(controlFont_, font);
+        for (ControlId id : kCreationOrder) {
+            // The data box with a font of its own (the font toggle's) gets that
+            // one made again in its size below; the points stay what they were.
+            if (id == ControlId::vbgg1 || (id == ControlId::Text1 && dataFontHandle_)) continue;
+            SendMessageW(Control(id), WM_SETFONT, reinterpret_cast<WPARAM>(controlFont_), FALSE);
+        }
         if (dataFontHandle_) SetDataBoxFont(dataFont_);
-        DeleteObject(old);
     }
     for (ControlId id : kCreationOrder) {
         const RECT place = ControlRect(FindControl(id), dpi_);
@@ -416,6 +418,7 @@ void Zelvora::OnDpiChanged(int32_t dpi, const RECT& suggested) {
     }
     vbgg::SetDpi(panel_, dpi_);
     work_.DpiChanged(dpi_, controlFont_);
+    if (oldFont) DeleteObject(oldFont);
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 

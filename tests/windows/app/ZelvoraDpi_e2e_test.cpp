@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "app/ZelvoraLayout.h"
-#include "cipher/cRijndael.h"
 #include "common/Twips.h"
 #include "linkpanel/vbgg_win32.h"
 #include "skin/SkinDraw.h"
-#include "skin/SkinSprites.h"
 #include "support/TempFolder.h"
+#include "windows/app/ChunkHold.h"
 #include "windows/app/DialogDriver.h"
 #include "windows/support/DibPixels.h"
 #include "windows/support/GdiTally.h"
+#include "windows/support/MessagePump.h"
 #include "windows/app/ZelvoraWindowFixture.h"
 #include "windows/skin/SkinPixels.h"
 
@@ -430,30 +430,6 @@ TEST_F(ZelvoraDpiTest, BackAt96TheWindowIsExactlyAsItWasAndNoGdiObjectIsLeft) {
     EXPECT_EQ(Differing(now, start_.pixels), 0) << "pixels differ from the window at start";
 }
 
-// Holds the file work after its first chunk until the test lets it go on.
-class FirstChunkHold {
-public:
-    FirstChunkHold() {
-        cRijndael::SetChunkHookForTests([this](uint64_t chunks) {
-            if (chunks != 1) return;
-            SetEvent(held_);
-            WaitForSingleObject(release_, 10000);
-        });
-    }
-    ~FirstChunkHold() {
-        Release();
-        cRijndael::SetChunkHookForTests(nullptr);
-        CloseHandle(held_);
-        CloseHandle(release_);
-    }
-    bool WaitHeld() { return WaitForSingleObject(held_, 10000) == WAIT_OBJECT_0; }
-    void Release() { SetEvent(release_); }
-
-private:
-    HANDLE held_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-};
-
 // The progress window as the looking thread finds it.
 struct ProgressLook {
     RECT client{};
@@ -504,28 +480,26 @@ void ExpectProgressLaidOutAt(ProgressLook look, int dpi, LONG fontHeight96) {
 
 TEST_F(ZelvoraDpiTest, TheProgressWindowIsMadeAtItsOwnersDpiAndFollowsIt) {
     const TempFolder folder{L"zelvora dpi "};
-    zelvora_test::WriteBytes(folder / L"big.txt", zelvora_test::Pattern(3 * 4'000'000 + 5));
+    zelvora_test::WriteBytes(folder / L"big.txt", zelvora_test::Pattern(zelvora_test::kBigSize));
     zelvora_test::WriteBytes(folder / L"small.txt", zelvora_test::Pattern(100));
     Type(ControlId::txtPassword, L"abc");
     MoveTo(144);
 
     const HWND main = window->Handle();
-    FirstChunkHold hold;
+    zelvora_test::ChunkHold hold({1});
     dialog_driver::Driver driver({{dialog_driver::Act::Ok}});  // the list of written files
     ProgressLook made, moved, draggedAlone;
     RECT alone{};
     bool found = false;
     std::thread looker([&] {
-        if (!hold.WaitHeld()) return;
+        if (!hold.WaitHeld(1)) return;
         HWND progress = nullptr;
-        for (const DWORD start = GetTickCount(); !progress && GetTickCount() - start < 10000;) {
-            progress = FindWindowW(L"ZelvoraProgress", nullptr);
-            if (!progress || !IsWindowVisible(progress)) {
-                progress = nullptr;
-                Sleep(10);
-            }
-        }
-        found = progress != nullptr;
+        found = message_pump::WaitUntil(
+            [&] {
+                progress = FindWindowW(L"ZelvoraProgress", nullptr);
+                return progress && IsWindowVisible(progress);
+            },
+            zelvora_test::ChunkHold::kWaitMs);
         if (found) {
             made = LookAt(progress);
             // The owner moves on to a monitor at 200 % while the work runs.
@@ -545,7 +519,7 @@ TEST_F(ZelvoraDpiTest, TheProgressWindowIsMadeAtItsOwnersDpiAndFollowsIt) {
                                 reinterpret_cast<LPARAM>(&alone), SMTO_ABORTIFHUNG, 5000, &ignored);
             draggedAlone = LookAt(progress);
         }
-        hold.Release();
+        hold.Release(1);
     });
     PostMessageW(main, WM_DROPFILES,
                  reinterpret_cast<WPARAM>(

@@ -17,6 +17,7 @@
 #include "linkpanel/PanelDate.h"
 #include "linkpanel/vbgg_win32.h"
 #include "common/HighContrast_win32.h"
+#include "windows/support/ContrastScheme.h"
 #include "windows/support/DibPixels.h"
 
 namespace {
@@ -350,29 +351,27 @@ TEST_F(PanelTest, PaintsLinkTextInItsColourAndTheSearchLabelBlackOnLightBlue) {
 // panel uses otherwise; they are put back afterwards.
 class HighContrastPanelTest : public PanelTest {
 protected:
-    static constexpr int kElements[] = {COLOR_WINDOW, COLOR_HOTLIGHT, COLOR_BTNFACE, COLOR_BTNTEXT};
     static constexpr COLORREF kContrast[] = {RGB(0, 0, 0), RGB(255, 255, 0), RGB(0, 64, 0),
                                              RGB(255, 255, 255)};
 
-    void SetUp() override {
-        PanelTest::SetUp();
-        for (int i = 0; i < 4; ++i) saved_[i] = GetSysColor(kElements[i]);
-    }
     void TearDown() override {
         TurnOff();
         PanelTest::TearDown();
     }
     void TurnOn() {
-        SetSysColors(4, kElements, kContrast);
+        colours_.Set({{COLOR_WINDOW, contrast_test::Rgb(kContrast[0])},
+                      {COLOR_HOTLIGHT, contrast_test::Rgb(kContrast[1])},
+                      {COLOR_BTNFACE, contrast_test::Rgb(kContrast[2])},
+                      {COLOR_BTNTEXT, contrast_test::Rgb(kContrast[3])}});
         SetHighContrastForTest(true);
     }
     void TurnOff() {
-        SetSysColors(4, kElements, saved_);
+        colours_.Restore();
         ResetHighContrastForTest();
     }
 
 private:
-    COLORREF saved_[4] = {};
+    contrast_test::SysColours colours_;
 };
 
 TEST_F(HighContrastPanelTest, PaintsInTheSystemColoursAndTurnedOffExactlyAsBefore) {

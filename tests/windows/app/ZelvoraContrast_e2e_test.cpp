@@ -26,6 +26,7 @@
 #include "windows/support/ContrastScheme.h"
 #include "windows/support/DibPixels.h"
 #include "windows/app/ZelvoraWindowFixture.h"
+#include "windows/skin/SkinPixels.h"
 
 namespace {
 
@@ -33,36 +34,16 @@ using contrast_test::kBtnFace;
 using contrast_test::kBtnText;
 using contrast_test::kWindow;
 using contrast_test::kWindowText;
+using skin_test::Count;
+using skin_test::GrabWindow;
+using skin_test::RingIs;
 using test_pixels::Pixels;
 using zelvora_test::kPanelDate;
 using zelvora_test::Pump;
 
 constexpr uint32_t kLabelRed = 0xC00000;
-// The skin's own colours: the flat borders' blue and the push buttons' outline.
-constexpr uint32_t kSkinBorder = 0x54A5D5;
+// The push buttons' outline in the skin's own colours.
 constexpr uint32_t kButtonOutline = 0x1B8FD5;
-
-// A window as the screen shows it, (0, 0) at its outer top-left corner.
-Pixels GrabWindow(HWND window) {
-    RECT rc{};
-    GetWindowRect(window, &rc);
-    HDC dc = GetWindowDC(window);
-    Pixels out = test_pixels::Grab(dc, 0, 0, rc.right - rc.left, rc.bottom - rc.top);
-    ReleaseDC(window, dc);
-    return out;
-}
-
-int Count(const Pixels& got, uint32_t rgb) {
-    return static_cast<int>(std::count(got.p.begin(), got.p.end(), rgb));
-}
-
-bool RingIs(const Pixels& got, uint32_t rgb) {
-    for (int x = 0; x < got.w; ++x)
-        if (got.At(x, 0) != rgb || got.At(x, got.h - 1) != rgb) return false;
-    for (int y = 0; y < got.h; ++y)
-        if (got.At(0, y) != rgb || got.At(got.w - 1, y) != rgb) return false;
-    return true;
-}
 
 BOOL CALLBACK CollectVisible(HWND window, LPARAM list) {
     if (IsWindowVisible(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
@@ -152,7 +133,7 @@ protected:
         EXPECT_EQ(button.At(button.w / 2, 0), text) << "its outline";
         EXPECT_EQ(Count(button, kButtonOutline), 0);
         const Pixels& key = screen.Of(Control(ControlId::txtPassword));
-        EXPECT_TRUE(RingIs(key, frame)) << "the key box's flat border";
+        EXPECT_TRUE(RingIs(key, 0, frame)) << "the key box's flat border";
         const Pixels& label = screen.Of(Control(ControlId::Label1));
         EXPECT_EQ(Count(label, kLabelRed), 0) << "the label in the system's colour";
         EXPECT_GT(Count(label, text), 0);
@@ -169,7 +150,7 @@ protected:
 TEST_F(ZelvoraContrast, SwitchWhileRunningRepaintsAtOnceBothWays) {
     const Screen skin = Screen::Take(main_);
     EXPECT_GT(Count(skin.Of(Control(ControlId::Label1)), kLabelRed), 0);
-    EXPECT_GT(Count(skin.Of(Control(ControlId::txtPassword)), kSkinBorder), 0);
+    EXPECT_GT(Count(skin.Of(Control(ControlId::txtPassword)), skin_test::kBorder), 0);
     for (HWND w : skin.windows) ASSERT_FALSE(GetUpdateRect(w, nullptr, FALSE));
 
     SetHighContrastForTest(true);

@@ -30,11 +30,14 @@
 
 namespace {
 
+using skin_test::Count;
 using skin_test::GrabWindow;
 using skin_test::Hex;
+using skin_test::OnRing;
 using skin_test::Pixels;
 using skin_test::Pump;
 using skin_test::PumpUntil;
+using skin_test::RingIs;
 using skin_test::SamePixels;
 using skin_test::WindowRegion;
 
@@ -63,10 +66,6 @@ constexpr Pair kBoxPairs[] = {{kWindow, kWindowText},
 
 // ---------------------------------------------------------------- pixels
 
-int Count(const Pixels& got, uint32_t rgb) {
-    return static_cast<int>(std::count(got.p.begin(), got.p.end(), rgb));
-}
-
 // Whether every pixel is one of the pair, or between them in every channel, as
 // the edges of smoothed text are.
 testing::AssertionResult OnlyThePair(const Pixels& got, const Pair& pair) {
@@ -81,27 +80,6 @@ testing::AssertionResult OnlyThePair(const Pixels& got, const Pair& pair) {
                            << Hex(pair.back) << " and " << Hex(pair.ink);
             }
     return testing::AssertionSuccess();
-}
-
-bool OnRing(int x, int y, int w, int h, int inset) {
-    if (x < inset || y < inset || x >= w - inset || y >= h - inset) return false;
-    return x == inset || y == inset || x == w - 1 - inset || y == h - 1 - inset;
-}
-
-// Every pixel of ring `inset` of the area, or of its part that `within` keeps.
-template <typename Within>
-testing::AssertionResult RingIs(const Pixels& got, int inset, uint32_t rgb, Within within) {
-    for (int y = 0; y < got.h; ++y)
-        for (int x = 0; x < got.w; ++x)
-            if (OnRing(x, y, got.w, got.h, inset) && within(x, y) && got.At(x, y) != rgb)
-                return testing::AssertionFailure()
-                       << "ring " << inset << " at " << x << "," << y << " is " << Hex(got.At(x, y))
-                       << ", not " << Hex(rgb);
-    return testing::AssertionSuccess();
-}
-
-testing::AssertionResult RingIs(const Pixels& got, int inset, uint32_t rgb) {
-    return RingIs(got, inset, rgb, [](int, int) { return true; });
 }
 
 Pixels Crop(const Pixels& from, int x0, int y0, int w, int h) {

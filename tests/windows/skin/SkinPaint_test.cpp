@@ -48,12 +48,15 @@ constexpr UINT kCaptionFlags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_E
 
 // ---------------------------------------------------------------- pixels
 
+using skin_test::Count;
 using skin_test::Dib;
 using skin_test::DrawButtonFaceByHand;
 using skin_test::Grab;
 using skin_test::GrabWindow;
 using skin_test::Hex;
+using skin_test::OnRing;
 using skin_test::Pixels;
+using skin_test::RingIs;
 using skin_test::SamePixels;
 
 SIZE OuterSize(HWND window) {
@@ -114,25 +117,6 @@ testing::AssertionResult PixelsAre(const Pixels& got, Expected expected) {
     for (int y = 0; y < got.h; ++y)
         for (int x = 0; x < got.w; ++x) want.p[static_cast<size_t>(y) * got.w + x] = expected(x, y);
     return SamePixels(got, want);
-}
-
-bool OnRing(int x, int y, int w, int h, int inset) {
-    if (x < inset || y < inset || x >= w - inset || y >= h - inset) return false;
-    return x == inset || y == inset || x == w - 1 - inset || y == h - 1 - inset;
-}
-
-testing::AssertionResult RingIs(const Pixels& got, int inset, uint32_t rgb) {
-    for (int y = 0; y < got.h; ++y)
-        for (int x = 0; x < got.w; ++x)
-            if (OnRing(x, y, got.w, got.h, inset) && got.At(x, y) != rgb)
-                return testing::AssertionFailure()
-                       << "ring " << inset << " at " << x << "," << y << " is " << Hex(got.At(x, y))
-                       << ", not " << Hex(rgb);
-    return testing::AssertionSuccess();
-}
-
-int Count(const Pixels& got, uint32_t rgb) {
-    return static_cast<int>(std::count(got.p.begin(), got.p.end(), rgb));
 }
 
 // ---------------------------------------------------------------- expected button images

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <sstream>
@@ -114,6 +115,32 @@ testing::AssertionResult SamePixels(const Pixels& got, const Pixels& want, Withi
 
 inline testing::AssertionResult SamePixels(const Pixels& got, const Pixels& want) {
     return SamePixels(got, want, [](int, int) { return true; });
+}
+
+inline int Count(const Pixels& got, uint32_t rgb) {
+    return static_cast<int>(std::count(got.p.begin(), got.p.end(), rgb));
+}
+
+// Whether (x, y) lies on ring `inset` of a w x h area (0: the outermost pixels).
+inline bool OnRing(int x, int y, int w, int h, int inset) {
+    if (x < inset || y < inset || x >= w - inset || y >= h - inset) return false;
+    return x == inset || y == inset || x == w - 1 - inset || y == h - 1 - inset;
+}
+
+// Every pixel of ring `inset` of the area, or of its part that `within` keeps.
+template <typename Within>
+testing::AssertionResult RingIs(const Pixels& got, int inset, uint32_t rgb, Within within) {
+    for (int y = 0; y < got.h; ++y)
+        for (int x = 0; x < got.w; ++x)
+            if (OnRing(x, y, got.w, got.h, inset) && within(x, y) && got.At(x, y) != rgb)
+                return testing::AssertionFailure()
+                       << "ring " << inset << " at " << x << "," << y << " is " << Hex(got.At(x, y))
+                       << ", not " << Hex(rgb);
+    return testing::AssertionSuccess();
+}
+
+inline testing::AssertionResult RingIs(const Pixels& got, int inset, uint32_t rgb) {
+    return RingIs(got, inset, rgb, [](int, int) { return true; });
 }
 
 // The window's region, in window coordinates; null when it has none.

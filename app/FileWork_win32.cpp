@@ -192,7 +192,13 @@ std::vector<std::u16string> FileWorkRunner::TakeArrivals() {
 }
 
 bool FileWorkRunner::AskClose() {
-    if (!work_) return true;
+    if (!work_) {
+        // A command waiting in a file dialog (it has no owner, so the window can
+        // still be closed): the window goes once that command has returned.
+        if (!commandRunning_) return true;
+        closing_ = true;
+        return false;
+    }
     // Asked once: the answer stands until the work has ended.
     if (closing_) return false;
     // The question is only about stopping the work. Should the work end while it

@@ -320,6 +320,41 @@ TEST_F(FileWorkTest, ClosingMidWayAsksThenStopsCleanly) {
     EXPECT_EQ(FindWindowW(L"ZelvoraProgress", nullptr), nullptr);
 }
 
+// Closed while a command waits in its file dialog (which has no owner, so the
+// window can be closed meanwhile): the window stays under the command and goes
+// once the command has returned.
+TEST_F(FileWorkTest, ClosedWhileAFileDialogIsOpenGoesOnceTheCommandReturns) {
+    std::unique_ptr<Zelvora> own = Open(kBeforePanelDate);
+    ASSERT_NE(own, nullptr);
+    SetWindowTextW(own->Control(ControlId::txtPassword), L"abc");
+    const HWND main = own->Handle();
+    Driver driver({{Act::Watch}});
+    bool stayedWhileOpen = false;
+    std::wstring dialogTitle;
+    std::thread looker([&] {
+        HWND dialog = nullptr;
+        if (!WaitUntil(
+                [&] {
+                    dialog = FindWindowW(L"#32770", nullptr);
+                    return dialog != nullptr && IsWindowVisible(dialog);
+                },
+                kWait))
+            return;
+        dialogTitle = Text(dialog);
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(main, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, kWait, &ignored);
+        stayedWhileOpen = IsWindow(main) != FALSE;
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    PostMessageW(own->Control(ControlId::cmdFileEncrypt), BM_CLICK, 0, 0);
+    const bool closed = RunLoopUntil(own.get(), [&] { return !IsWindow(main); });
+    looker.join();
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(stayedWhileOpen) << "the window went under the open dialog";
+    EXPECT_EQ(dialogTitle, L"File to Encrypt");
+    EXPECT_EQ(Listing(), (std::set<std::wstring>{L"大文件.txt", L"small.txt"}));
+}
+
 // ---- The keyboard during the work ----
 
 // A left click at a point of the screen, as the mouse gives it.

@@ -90,12 +90,10 @@ bool TaskbarProgress::OnShellMessage(UINT msg) {
     if (!message || msg != message) return false;
     if (!window_) return true;
     // Again after Explorer restarts: the old list belongs to the old button. The
-    // new one is made first, so that COM, which the old one may have started on
-    // this thread, never stops in between (the accessible objects handed out on
-    // this thread live in it).
-    std::unique_ptr<TaskbarList> renewed =
-        factory_ ? factory_(window_) : CreateSystemTaskbarList(window_);
-    list_ = std::move(renewed);
+    // new one is made before the old one goes (the assignment's order), so that
+    // COM, which the old one may have started on this thread, never stops in
+    // between (the accessible objects handed out on this thread live in it).
+    list_ = factory_ ? factory_(window_) : CreateSystemTaskbarList(window_);
     if (list_ && state_ != TaskbarState::None) {
         list_->SetState(state_);
         if (running_)

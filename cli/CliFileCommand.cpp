@@ -1,0 +1,197 @@
+#include "cli/CliFileCommand.h"
+
+#include "cipher/cRijndael.h"
+#include "cli/CliCommon.h"
+#include "cli/CliOutput.h"
+#include "cli/ProgressLine.h"
+#include "cli/Terminal.h"
+#include "common/FileError.h"
+#include "common/Utf8.h"
+
+#include <csignal>
+#include <optional>
+#include <ostream>
+
+namespace {
+
+// Arms the stop on a signal for the time of one file operation.
+class StopGuard {
+public:
+    StopGuard(bool armed, cRijndael& cipher) : armed_(armed), cipher_(cipher) {
+        if (!armed_) return;
+        ArmStopOnSignal(true);
+        cipher_.SetStopFlag(&SignalStopFlag());
+    }
+    ~StopGuard() {
+        if (!armed_) return;
+        cipher_.SetStopFlag(nullptr);
+        ArmStopOnSignal(false);
+    }
+    StopGuard(const StopGuard&) = delete;
+    StopGuard& operator=(const StopGuard&) = delete;
+
+private:
+    bool armed_;
+    cRijndael& cipher_;
+};
+
+// Standard output, counting what has gone out: a suspect result found at the
+// end of a stream is held back, and the message says how much went before it.
+class CountedOutput final : public OutputFile {
+public:
+    explicit CountedOutput(OutputFile& inner) : OutputFile(inner.Name()), inner_(inner) {}
+
+    void Write(const uint8_t* data, size_t count) override {
+        inner_.Write(data, count);
+        written_ += count;
+    }
+    void Commit() override { inner_.Commit(); }
+    void Discard() noexcept override { inner_.Discard(); }
+    FileIdentity Identity() const override { return inner_.Identity(); }
+    bool ReplacesExistingFile() const override { return inner_.ReplacesExistingFile(); }
+    bool WritesAsItGoes() const override { return inner_.WritesAsItGoes(); }
+
+    uint64_t Written() const { return written_; }
+
+private:
+    OutputFile& inner_;
+    uint64_t written_ = 0;
+};
+
+// Names of standard output itself: a file put in their place would replace
+// whatever the shell opened (">> log" would lose the log), so they are "-".
+bool NamesStandardOutput(const std::string& name) {
+    return name == "-" || name == "/dev/stdout" || name == "/dev/fd/1" || name == "/proc/self/fd/1";
+}
+
+// What the result could not carry over from the OUT it replaced, told as notes.
+void TellRemarks(const ReplaceRemarks& remarks, const std::string& out, std::ostream& err) {
+    if (remarks.ownerNotKept)
+        SayNote(err, out + " belonged to another user or group; the new file is yours");
+    if (remarks.extrasNotKept)
+        SayNote(err, "the access list or extended attributes of " + out +
+                         " could not all be given to the new file");
+    if (remarks.otherNames > 0)
+        SayNote(err, out + " had " + std::to_string(remarks.otherNames) +
+                         (remarks.otherNames == 1 ? " other name" : " other names") +
+                         " (hard links), which still show the old content");
+}
+
+}  // namespace
+
+int FileCommand(const CliOptions& o, cRijndael& cipher, CliContext& context,
+                const FileIdentity& keyFile) {
+    using Outcome = cRijndael::FileOutcome;
+    const bool encrypt = o.command == "encrypt-file";
+    const bool fromStdin = o.files[0] == "-";
+    const bool toStdout = NamesStandardOutput(o.files[1]);
+    const std::filesystem::path in = PathFromArgument(o.files[0]);
+    const std::filesystem::path out = PathFromArgument(o.files[1]);
+    if (fromStdin && context.stdinClosed)
+        throw CliFailure{CliExit::kFileFailure, "cannot read standard input: it is closed"};
+    if (toStdout && context.stdoutClosed)
+        throw CliFailure{CliExit::kFileFailure, "cannot write to standard output: it is closed"};
+    // The key file in place of OUT would take the key with it, and with the key
+    // every file encrypted under it.
+    if (!toStdout && IdentityOfName(out).IsSameFileAs(keyFile))
+        throw CliFailure{CliExit::kRefused, o.files[1] +
+                                                " is the key file: writing it would lose the key, "
+                                                "and every file encrypted under it"};
+    // Without --force a suspect result is written nowhere; with it, never over
+    // a file that exists: a wrong key must not cost the user a file.
+    const auto suspect =
+        o.force ? cRijndael::SuspectResult::WriteUnlessReplacing : cRijndael::SuspectResult::Drop;
+
+    ProgressLine progress(context.err, encrypt ? "encrypting " : "decrypting ", o.files[0]);
+    TellEngineMessages(cipher, context.err, [&progress] { progress.End(); });
+    if (context.progress)
+        cipher.SetProgressObserver(
+            [&progress](uint64_t done, uint64_t total) { progress.Show(done, total); });
+    // Ctrl+C, SIGTERM and SIGHUP stop the work at its next chunk; the temporary
+    // file goes, and an existing OUT stays as it was.
+    StopGuard stopGuard(context.stopOnSignal, cipher);
+    const auto stopped = [&] {
+        progress.End();
+        Say(context.err,
+            "stopped: " + (toStdout ? std::string("the output to standard output is incomplete")
+                                    : o.files[1] + " was not written"));
+        // The engine's own stop flag without a signal is taken for Ctrl+C.
+        return CliExit::kStoppedBase + (StopSignal() != 0 ? StopSignal() : SIGINT);
+    };
+
+    Outcome outcome = Outcome::Written;
+    uint64_t streamed = 0;
+    try {
+        if (!fromStdin && !toStdout) {
+            // The very calls the program's window makes.
+            outcome = encrypt ? cipher.FileEncryptOutcome(in, out)
+                              : cipher.FileDecryptOutcome(out, in, suspect);
+        } else {
+            std::optional<InputFile> input;
+            if (fromStdin)
+                input.emplace(kStandardStream, "standard input");
+            else
+                input.emplace(in);
+            std::optional<ReplacingFile> file;
+            std::optional<StandardOutput> stream;
+            std::optional<CountedOutput> counted;
+            OutputFile* output = nullptr;
+            if (toStdout)
+                output = &counted.emplace(stream.emplace("standard output"));
+            else
+                output = &file.emplace(out);
+            outcome = encrypt ? cipher.FileEncryptOutcome(*input, *output)
+                              : cipher.FileDecryptOutcome(*output, *input, suspect);
+            if (counted) streamed = counted->Written();
+        }
+    } catch (const FileError& e) {
+        // A wait on a pipe given up on the user's request is the stop, not a failure.
+        if (context.stopOnSignal && SignalStopFlag()) return stopped();
+        progress.End();
+        Say(context.err, e.what());
+        return CliExit::kFileFailure;
+    }
+    const bool done = outcome == Outcome::Written || outcome == Outcome::WrongKeyWritten;
+    if (outcome == Outcome::Cancelled || (context.stopOnSignal && SignalStopFlag() && !done))
+        return stopped();
+    progress.End();
+    if (context.stopOnSignal && SignalStopFlag()) {
+        // The stop came once the result had begun to take its place, and waited.
+        Say(context.err,
+            "the stop came too late: " +
+                (toStdout ? std::string("every byte had already gone to standard output")
+                          : o.files[1] + " was already being put in place, and is written"));
+    }
+    if (done && !toStdout) TellRemarks(cipher.LastReplaceRemarks(), o.files[1], context.err);
+
+    switch (outcome) {
+    case Outcome::Written:
+        return CliExit::kOk;
+    case Outcome::SizeError:
+    case Outcome::OutputIsInput:
+        return CliExit::kRefused;  // the engine has said why
+    case Outcome::WrongKeyWritten:
+        // The warning is out; say what became of the bytes.
+        Say(context.err, "written all the same (--force), padding block included: " +
+                             (toStdout ? std::string("standard output") : o.files[1]));
+        return CliExit::kWrongKey;
+    case Outcome::WrongKeyNotWritten:
+    case Outcome::Cancelled:
+        break;
+    }
+    if (toStdout && streamed > 0) {
+        Say(context.err, "the last chunk was held back, but the " + std::to_string(streamed) +
+                             " bytes before it had already gone to standard output");
+    } else if (toStdout) {
+        Say(context.err, "nothing was written to standard output");
+    } else if (o.force) {
+        Say(context.err,
+            o.files[1] +
+                " exists and was kept: a result under a suspect key never replaces a file");
+    } else {
+        Say(context.err,
+            "nothing was written (--force writes the decrypted bytes all the same, to "
+            "a name where no file exists yet)");
+    }
+    return CliExit::kWrongKey;
+}

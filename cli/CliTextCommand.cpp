@@ -2,68 +2,294 @@
 
 #include "cipher/cRijndael.h"
 #include "cli/CliCommon.h"
+#include "cli/CliOutput.h"
+#include "cli/TextChunks.h"
 #include "common/AnsiText.h"
+#include "common/FileError.h"
+#include "common/LostCharacters.h"
 #include "common/TextForms.h"
 #include "common/Utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <istream>
-#include <iterator>
+#include <new>
 #include <ostream>
 
 namespace {
 
-std::string ReadAll(std::istream& in) {
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// ECB: every 16-byte block is encrypted on its own, so a text can be taken
+// in pieces of whole blocks; the data box groups its digits by the same 16.
+constexpr size_t kBlockBytes = 16;
+constexpr int32_t kGroupBytes = 16;
+
+constexpr char kNotUtf8[] = "standard input is not UTF-8 text";
+constexpr char kNoDataToEncrypt[] = "no data to encrypt on standard input";
+constexpr char kNoDataToDecrypt[] = "no data to decrypt on standard input";
+constexpr char kNotHex[] = "Text not Hex data";
+constexpr char kStdinClosed[] = "cannot read standard input: it is closed";
+constexpr char kStdoutClosed[] = "cannot write to standard output: it is closed";
+constexpr char kCannotWrite[] = "cannot write to standard output";
+constexpr char kOutOfMemory[] = "not enough memory to go on with the text";
+
+// Said after a refusal or failure found once output had begun: the output is
+// then a cut-off piece, which a script must not take for the result.
+std::string AlreadySent(uint64_t bytes) {
+    return "the output stopped there, but the " + std::to_string(bytes) +
+           " bytes before it had already gone to standard output";
 }
 
-// Everything said on standard output has to arrive: a full disk or a closed pipe
-// is a failure, not a silent success.
-int Delivered(CliContext& context) {
-    errno = 0;
-    context.out.flush();
-    if (context.out) return CliExit::kOk;
-    const int error = errno;
-    throw CliFailure{CliExit::kFileFailure,
-                     "cannot write to standard output" +
-                         (error != 0 ? ": " + std::string(std::strerror(error)) : std::string())};
+// main's streams go through the file layer, which throws FileError with the
+// system's reason; a stream that only turned bad would lose that reason.
+class StreamExceptions {
+public:
+    StreamExceptions(std::ios& in, std::ios& out)
+        : in_(in), out_(out), inMask_(in.exceptions()), outMask_(out.exceptions()) {
+        in_.exceptions(inMask_ | std::ios::badbit);
+        out_.exceptions(outMask_ | std::ios::badbit);
+    }
+    ~StreamExceptions() {
+        try {
+            in_.exceptions(inMask_);
+            out_.exceptions(outMask_);
+        } catch (...) {
+            // The streams' owner sees their state as it is.
+        }
+    }
+    StreamExceptions(const StreamExceptions&) = delete;
+    StreamExceptions& operator=(const StreamExceptions&) = delete;
+
+private:
+    std::ios& in_;
+    std::ios& out_;
+    std::ios::iostate inMask_;
+    std::ios::iostate outMask_;
+};
+
+// Standard input a chunk at a time, and standard output one chunk behind: a
+// chunk's result goes out only once the next chunk has been read and found
+// good, or the input has ended and been found good. So an input that fits in
+// one chunk is refused with nothing written, as when it was read whole.
+class ChunkedPipe {
+public:
+    ChunkedPipe(CliContext& context, size_t chunkBytes)
+        : context_(context), chunkBytes_(std::max<size_t>(chunkBytes, 1)) {}
+
+    // The next chunk of standard input; false once it has ended.
+    bool Read(std::string& chunk) {
+        chunk.resize(chunkBytes_);
+        context_.in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        chunk.resize(static_cast<size_t>(context_.in.gcount()));
+        return !chunk.empty();
+    }
+    // The result of the chunk just read; the one before it goes out now.
+    void Put(std::string& result) {
+        Send(held_);
+        held_.swap(result);
+        result.clear();
+    }
+    // The input has ended and is good: everything goes out.
+    void Finish(const std::string& last) {
+        held_ += last;
+        Send(held_);
+    }
+    // After a refusal or failure: how much had gone out before it.
+    void TellSent() const {
+        if (sent_ > 0) Say(context_.err, AlreadySent(sent_));
+    }
+
+private:
+    void Send(std::string& bytes) {
+        if (bytes.empty()) return;
+        errno = 0;
+        context_.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        context_.out.flush();
+        if (!context_.out) {
+            // Everything said on standard output has to arrive: a full disk or a
+            // closed pipe is a failure, not a silent success.
+            const int error = errno;
+            throw CliFailure{CliExit::kFileFailure,
+                             kCannotWrite + (error != 0 ? ": " + std::string(std::strerror(error))
+                                                        : std::string())};
+        }
+        sent_ += bytes.size();
+        bytes.clear();
+    }
+
+    CliContext& context_;
+    const size_t chunkBytes_;
+    std::string held_;
+    uint64_t sent_ = 0;
+};
+
+// Hexadecimal digits are ASCII: the text form narrows unit by unit.
+void AppendAscii(const std::u16string& text, std::string& out) {
+    const size_t at = out.size();
+    out.resize(at + text.size());
+    for (size_t i = 0; i < text.size(); ++i) out[at + i] = static_cast<char>(text[i]);
+}
+
+class TextEncryption {
+public:
+    TextEncryption(const CliOptions& o, cRijndael& cipher) : lossy_(o.lossy), cipher_(cipher) {}
+
+    // A piece of the text: its whole blocks, encrypted, in hex onto out; the
+    // bytes of a block not yet whole wait for the next piece.
+    void Take(const std::u16string& text, std::string& out) {
+        if (text.empty()) return;
+        any_ = true;
+        std::vector<uint8_t> bytes = TextToAnsi(text);
+        // One round trip says whether anything is lost; only then is each
+        // character looked at (the same answer as asking FindLostCharacters).
+        if (!lossy_ && AnsiToText(bytes) != text) Tally(FindLostCharacters(text));
+        characters_ += CharacterCount(text);
+        // Nothing of a refused text goes out; the rest is only read to the end,
+        // for the count and for the UTF-8 check that comes first.
+        if (lost_.count > 0) return;
+        bytes.insert(bytes.begin(), carry_.begin(), carry_.end());
+        const size_t whole = bytes.size() - bytes.size() % kBlockBytes;
+        carry_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(whole), bytes.end());
+        bytes.resize(whole);
+        Encrypt(bytes, out);
+    }
+
+    // At the end, the input found good: the last block, zero-filled, and the
+    // line end.
+    void Finish(std::string& out) {
+        if (!any_) throw CliFailure{CliExit::kRefused, kNoDataToEncrypt};
+        if (lost_.count > 0)
+            throw CliFailure{CliExit::kRefused, LossRefusal(lost_, LossyInput::Text)};
+        Encrypt(carry_, out);
+        out += '\n';
+    }
+
+private:
+    void Tally(const std::optional<LostCharacters>& found) {
+        if (!found) return;
+        if (lost_.count == 0) {
+            lost_ = *found;
+            lost_.firstPosition += characters_;
+        } else {
+            lost_.count += found->count;
+        }
+    }
+
+    void Encrypt(const std::vector<uint8_t>& bytes, std::string& out) {
+        if (bytes.empty()) return;
+        std::vector<uint8_t> ciphertext;
+        cipher_.ArrayEncrypt(bytes, ciphertext, 0);
+        // The two spaces BytesToHex puts between groups, between the pieces too.
+        if (!firstGroup_) out += "  ";
+        firstGroup_ = false;
+        AppendAscii(BytesToHex(ciphertext, static_cast<int32_t>(ciphertext.size()), kGroupBytes),
+                    out);
+    }
+
+    const bool lossy_;
+    cRijndael& cipher_;
+    std::vector<uint8_t> carry_;
+    LostCharacters lost_;
+    size_t characters_ = 0;
+    bool any_ = false;
+    bool firstGroup_ = true;
+};
+
+int EncryptText(const CliOptions& o, cRijndael& cipher, ChunkedPipe& pipe) {
+    Utf8Chunks utf8;
+    TextEncryption encryption(o, cipher);
+    std::string chunk;
+    std::string result;
+    while (pipe.Read(chunk)) {
+        const std::optional<std::u16string> text = utf8.Next(chunk);
+        if (!text) throw CliFailure{CliExit::kRefused, kNotUtf8};
+        encryption.Take(*text, result);
+        pipe.Put(result);
+    }
+    const std::optional<std::u16string> rest = utf8.End();
+    if (!rest) throw CliFailure{CliExit::kRefused, kNotUtf8};
+    encryption.Take(*rest, result);
+    encryption.Finish(result);
+    pipe.Finish(result);
+    return CliExit::kOk;
+}
+
+int DecryptText(cRijndael& cipher, ChunkedPipe& pipe) {
+    Utf8Chunks utf8;
+    HexChunks hex;
+    AnsiChunks ansi;
+    std::vector<uint8_t> carry;  // ciphertext bytes of a block not yet whole
+    uint64_t ciphertextBytes = 0;
+    bool any = false;
+    const auto take = [&](const std::u16string& text, std::string& out) {
+        if (text.empty()) return;
+        any = true;
+        std::vector<uint8_t> bytes = carry;
+        hex.Next(text, bytes);
+        ciphertextBytes += bytes.size() - carry.size();
+        const size_t whole = bytes.size() - bytes.size() % kBlockBytes;
+        carry.assign(bytes.begin() + static_cast<std::ptrdiff_t>(whole), bytes.end());
+        // Past the NUL that ends the text, the ciphertext is only counted: its
+        // length must still come out whole.
+        if (ansi.Ended() || whole == 0) return;
+        bytes.resize(whole);
+        cipher.ArrayDecrypt(bytes, bytes, 0);  // whole blocks: never refused
+        out += TextToUtf8(ansi.Next(bytes));
+    };
+
+    std::string chunk;
+    std::string result;
+    while (pipe.Read(chunk)) {
+        const std::optional<std::u16string> text = utf8.Next(chunk);
+        if (!text) throw CliFailure{CliExit::kRefused, kNotUtf8};
+        take(*text, result);
+        pipe.Put(result);
+    }
+    const std::optional<std::u16string> rest = utf8.End();
+    if (!rest) throw CliFailure{CliExit::kRefused, kNotUtf8};
+    take(*rest, result);
+    if (!any) throw CliFailure{CliExit::kRefused, kNoDataToDecrypt};
+    // Ciphertext is read as the data box reads it: digit pairs, anything else skipped.
+    if (ciphertextBytes == 0) throw CliFailure{CliExit::kRefused, kNotHex};
+    if (!carry.empty()) {
+        // The engine's own refusal of a length that is no whole number of
+        // blocks, in its own words.
+        std::vector<uint8_t> plaintext;
+        cipher.ArrayDecrypt(plaintext, carry, 0);
+        pipe.TellSent();
+        return CliExit::kRefused;
+    }
+    // Where the text ends is the data box's rule, so that a stored text reads
+    // the same here as in the program.
+    result += TextToUtf8(ansi.End());
+    pipe.Finish(result);
+    return CliExit::kOk;
 }
 
 }  // namespace
 
-int TextCommand(const CliOptions& o, cRijndael& cipher, CliContext& context) {
+int TextCommand(const CliOptions& o, cRijndael& cipher, CliContext& context, size_t chunkBytes) {
     TellEngineMessages(cipher, context.err);
-    if (context.stdoutClosed)
-        throw CliFailure{CliExit::kFileFailure, "cannot write to standard output: it is closed"};
-    constexpr int32_t kGroupBytes = 16;
+    if (context.stdoutClosed) throw CliFailure{CliExit::kFileFailure, kStdoutClosed};
+    if (context.stdinClosed) throw CliFailure{CliExit::kFileFailure, kStdinClosed};
 
-    const std::string input = ReadAll(context.in);
-    const auto text = Utf8ToText(input);
-    if (!text) throw CliFailure{CliExit::kRefused, "standard input is not UTF-8 text"};
-
-    if (o.command == "encrypt-text") {
-        if (text->empty())
-            throw CliFailure{CliExit::kRefused, "no data to encrypt on standard input"};
-        RefuseLoss(*text, LossyInput::Text, o);
-        std::vector<uint8_t> ciphertext;
-        cipher.ArrayEncrypt(TextToAnsi(*text), ciphertext, 0);
-        context.out << TextToUtf8(BytesToHex(ciphertext, static_cast<int32_t>(ciphertext.size()),
-                                             kGroupBytes))
-                    << '\n';
-        return Delivered(context);
+    ChunkedPipe pipe(context, chunkBytes);
+    const auto fail = [&](int code, const std::string& message) {
+        Say(context.err, message);
+        pipe.TellSent();
+        return code;
+    };
+    try {
+        StreamExceptions exceptions(context.in, context.out);
+        return o.command == "encrypt-text" ? EncryptText(o, cipher, pipe)
+                                           : DecryptText(cipher, pipe);
+    } catch (const CliFailure& f) {
+        return fail(f.code, f.message);
+    } catch (const FileError& e) {
+        if (e.GetAction() == FileError::Action::Read) return fail(CliExit::kFileFailure, e.what());
+        return fail(CliExit::kFileFailure,
+                    std::string(kCannotWrite) + ": " + TextToUtf8(e.Reason()));
+    } catch (const std::bad_alloc&) {
+        return fail(CliExit::kFailed, kOutOfMemory);
     }
-
-    if (text->empty()) throw CliFailure{CliExit::kRefused, "no data to decrypt on standard input"};
-    // Ciphertext is read as the data box reads it: digit pairs, anything else skipped.
-    std::vector<uint8_t> ciphertext;
-    if (HexToBytes(*text, ciphertext) == 0)
-        throw CliFailure{CliExit::kRefused, "Text not Hex data"};
-    std::vector<uint8_t> plaintext;
-    if (cipher.ArrayDecrypt(plaintext, ciphertext, 0) != 0)
-        return CliExit::kRefused;  // the engine has said why
-    // Where the text ends is the data box's rule, so that a stored text reads the
-    // same here as in the program.
-    context.out << TextToUtf8(TextBeforeFirstNul(AnsiToText(plaintext)));
-    return Delivered(context);
 }

@@ -21,18 +21,22 @@ std::string CodePointName(const std::u16string& character) {
 std::optional<std::string> LossRefusal(const std::u16string& input, LossyInput what) {
     const std::optional<LostCharacters> lost = FindLostCharacters(input);
     if (!lost) return std::nullopt;
+    return LossRefusal(*lost, what);
+}
+
+std::string LossRefusal(const LostCharacters& lost, LossyInput what) {
     const bool key = what == LossyInput::Key;
-    const bool one = lost->count == 1;
+    const bool one = lost.count == 1;
     std::string text = key ? "the key" : "the text";
-    text += one ? " has a character" : " has " + std::to_string(lost->count) + " characters";
+    text += one ? " has a character" : " has " + std::to_string(lost.count) + " characters";
     text += " that code page 936 (GBK) cannot hold, ";
     text += one ? "" : "the first ";
     text += '\'';
-    text += TextToUtf8(lost->first);
+    text += TextToUtf8(lost.first);
     text += "' (";
-    text += CodePointName(lost->first);
+    text += CodePointName(lost.first);
     text += ") at character ";
-    text += std::to_string(lost->firstPosition);
+    text += std::to_string(lost.firstPosition);
     text += ": ";
     text += one ? "it would become '?' or a look-alike" : "they would become '?' or look-alikes";
     if (key)

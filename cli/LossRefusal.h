@@ -7,7 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "common/LostCharacters.h"
+
 enum class LossyInput { Key, Text };
 
 // The refusal for input, or nothing when every character comes through whole.
 std::optional<std::string> LossRefusal(const std::u16string& input, LossyInput what);
+// The refusal for characters already found (a text read in chunks adds up its own).
+std::string LossRefusal(const LostCharacters& lost, LossyInput what);

@@ -1,12 +1,16 @@
 // zelvora-cli's entry point on Linux and other POSIX systems.
 
 #include "cli/CliMain.h"
+#include "cli/StandardStreams.h"
 #include "cli/Terminal.h"
 #include "common/FileIo.h"
 
 #include <iostream>
 
 int main(int argc, char** argv) {
+    // What the parent gave us, before the closed slots are filled (the listing
+    // closes its own descriptor again): OUT may not replace a file behind them.
+    std::vector<OpenStream> inherited = InheritedStreams();
     // First of all, before anything opens a file into a closed slot.
     const ClosedStandardStreams closed = ReserveClosedStandardStreams();
     UseBinaryStandardStreams();
@@ -14,10 +18,17 @@ int main(int argc, char** argv) {
     // file-size limit is a clear failure rather than a silent end.
     InstallFileSignalHandling();
     std::vector<std::string> args(argv + 1, argv + argc);
+    // Standard input and output through the file layer, as the file commands
+    // read and write them: a non-blocking pipe is waited on, not taken as ended.
+    StandardInputBuffer inBuffer;
+    StandardOutputBuffer outBuffer;
+    std::istream in(&inBuffer);
+    std::ostream out(&outBuffer);
     CliContext context{
-        std::cin,           std::cout, std::cerr, [] { return AskKeyOnTerminal("Key: "); },
-        StderrIsTerminal(), true,      closed.in, closed.out};
+        in,   out,       std::cerr, [] { return AskKeyOnTerminal("Key: "); }, StderrIsTerminal(),
+        true, closed.in, closed.out};
+    context.inherited = std::move(inherited);
     const int code = RunZelvoraCli(args, context);
-    std::cout.flush();
+    out.flush();
     return code;
 }

@@ -2,6 +2,7 @@
 // handed on as UTF-8, so any file name the system holds can be given.
 
 #include "cli/CliMain.h"
+#include "cli/StandardStreams.h"
 #include "cli/Terminal.h"
 #include "common/FileIo.h"
 #include "common/Utf8.h"
@@ -19,10 +20,17 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 1; i < argc; ++i) {
         args.push_back(TextToUtf8(FromWide(argv[i])));
     }
-    CliContext context{std::cin,           std::cout,
-                       std::cerr,          [] { return AskKeyOnTerminal("Key: "); },
-                       StderrIsTerminal(), true};
+    // Standard input and output through the file layer, as the file commands
+    // read and write them.
+    StandardInputBuffer inBuffer;
+    StandardOutputBuffer outBuffer;
+    std::istream in(&inBuffer);
+    std::ostream out(&outBuffer);
+    CliContext context{
+        in, out, std::cerr, [] { return AskKeyOnTerminal("Key: "); }, StderrIsTerminal(), true};
+    // Standard output's and error's files: OUT may not replace a file behind them.
+    context.inherited = InheritedStreams();
     const int code = RunZelvoraCli(args, context);
-    std::cout.flush();
+    out.flush();
     return code;
 }

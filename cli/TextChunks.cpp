@@ -1,0 +1,132 @@
+#include "cli/TextChunks.h"
+
+#include <algorithm>
+#include <array>
+
+#include "common/AnsiText.h"
+#include "common/TextForms.h"
+#include "common/Utf8.h"
+
+namespace {
+
+bool IsUtf8Continuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// How many bytes a UTF-8 character starting with lead has; 1 for a byte that
+// starts none (Utf8ToText will refuse it where it stands).
+size_t Utf8Length(uint8_t lead) {
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 1;
+}
+
+// Where bytes stop being whole characters: before a last character whose
+// continuation bytes have not all come. A cut before a byte that is no
+// continuation never changes what the strict reading accepts or gives, since
+// no character can go on across such a byte.
+size_t WholeUtf8Prefix(const std::string& bytes) {
+    const size_t n = bytes.size();
+    for (size_t back = 1; back <= std::min<size_t>(n, 4); ++back) {
+        const uint8_t byte = static_cast<uint8_t>(bytes[n - back]);
+        if (IsUtf8Continuation(byte)) continue;
+        return Utf8Length(byte) > back ? n - back : n;
+    }
+    return n;
+}
+
+// Hex digits are whatever HexToBytes takes as digits; it judges a code unit by
+// its low byte, so 256 questions to it give the whole rule, kept in one place.
+bool IsHexDigitUnit(char16_t unit) {
+    static const std::array<bool, 256> digits = [] {
+        std::array<bool, 256> table{};
+        std::vector<uint8_t> pair;
+        for (unsigned low = 0; low < 256; ++low)
+            table[low] = HexToBytes(std::u16string(2, static_cast<char16_t>(low)), pair) == 1;
+        return table;
+    }();
+    return digits[unit & 0xFF];
+}
+
+// Lead bytes of the code page, asked of the conversion itself (a lead byte and
+// 'A' read as one character), so that this follows the system's code page on
+// Windows and our table elsewhere.
+bool IsLeadByte(uint8_t byte) {
+    static const std::array<bool, 256> leads = [] {
+        std::array<bool, 256> table{};
+        for (unsigned b = 0; b < 256; ++b)
+            table[b] = AnsiToText({static_cast<uint8_t>(b), 'A'}).size() == 1;
+        return table;
+    }();
+    return leads[byte];
+}
+
+}  // namespace
+
+std::optional<std::u16string> Utf8Chunks::Next(std::string& bytes) {
+    bytes.insert(0, kept_);
+    const size_t whole = WholeUtf8Prefix(bytes);
+    kept_.assign(bytes, whole);
+    bytes.resize(whole);
+    return Utf8ToText(bytes);
+}
+
+std::optional<std::u16string> Utf8Chunks::End() {
+    std::string rest;
+    rest.swap(kept_);
+    return Utf8ToText(rest);
+}
+
+void HexChunks::Next(const std::u16string& text, std::vector<uint8_t>& bytes) {
+    std::u16string pairs = kept_ + text;
+    kept_.clear();
+    const auto digits = std::count_if(pairs.begin(), pairs.end(), IsHexDigitUnit);
+    if (digits % 2 != 0) {
+        // The odd digit is the last one: the units after it are skipped anyway.
+        const auto last = std::find_if(pairs.rbegin(), pairs.rend(), IsHexDigitUnit);
+        const size_t at = static_cast<size_t>(pairs.rend() - last) - 1;
+        kept_.assign(1, pairs[at]);
+        pairs.resize(at);
+    }
+    std::vector<uint8_t> more;
+    HexToBytes(pairs, more);
+    bytes.insert(bytes.end(), more.begin(), more.end());
+}
+
+std::u16string AnsiChunks::Next(std::vector<uint8_t>& bytes) {
+    if (ended_) return {};
+    bytes.insert(bytes.begin(), kept_.begin(), kept_.end());
+    kept_.clear();
+    // A byte that is no lead byte ends a character (single, trail or NUL), so
+    // the lead bytes after the last such byte pair up from the first: an odd
+    // one out at the end waits for its trail byte. A lead byte before a NUL is
+    // read alone, but then the NUL is last and nothing waits.
+    size_t leads = 0;
+    while (leads < bytes.size() && IsLeadByte(bytes[bytes.size() - 1 - leads])) ++leads;
+    if (leads % 2 != 0) {
+        kept_.push_back(bytes.back());
+        bytes.pop_back();
+    }
+    return UpToNul(AnsiToText(bytes));
+}
+
+std::u16string AnsiChunks::End() {
+    if (ended_ || kept_.empty()) return {};
+    std::vector<uint8_t> rest;
+    rest.swap(kept_);
+    return UpToNul(AnsiToText(rest));
+}
+
+std::u16string AnsiChunks::UpToNul(std::u16string text) {
+    const size_t nul = text.find(u'\0');
+    if (nul == std::u16string::npos) return text;
+    ended_ = true;
+    kept_.clear();
+    return TextBeforeFirstNul(text);
+}
+
+size_t CharacterCount(const std::u16string& text) {
+    // From well-formed text every low surrogate follows a high one.
+    const auto lows = std::count_if(text.begin(), text.end(),
+                                    [](char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; });
+    return text.size() - static_cast<size_t>(lows);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The text commands' conversions taken a chunk at a time, so that a text of
+// any size goes through in a few chunks of memory. Each reader keeps what its
+// chunk ends with but cannot yet convert (part of a UTF-8 character, one hex
+// digit of a pair, a GBK lead byte) and puts it in front of the next chunk;
+// what comes out of all the chunks together is exactly what the whole-buffer
+// function (Utf8ToText, HexToBytes, AnsiToText with TextBeforeFirstNul) gives
+// for the whole input, wherever the chunks are cut.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// UTF-8 to text, strictly (Utf8ToText's rule).
+class Utf8Chunks {
+public:
+    // The text of bytes, with kept bytes in front and a character cut at the
+    // end kept back; nothing when they are not UTF-8. bytes is used up.
+    std::optional<std::u16string> Next(std::string& bytes);
+    // At the input's end: the text of the kept bytes, nothing when they are no
+    // whole character.
+    std::optional<std::u16string> End();
+
+private:
+    std::string kept_;
+};
+
+// Hexadecimal digit pairs to bytes, by HexToBytes's rule: anything but a digit
+// is skipped, also between the two digits of a pair, and a lone last digit of
+// the whole input is dropped (so there is no End).
+class HexChunks {
+public:
+    // Appends to bytes those of text's pairs; an odd digit waits for its partner.
+    void Next(const std::u16string& text, std::vector<uint8_t>& bytes);
+
+private:
+    std::u16string kept_;
+};
+
+// Code page 936 bytes to text up to the first NUL, as the data box keeps a
+// decrypted text; after that NUL nothing more comes out.
+class AnsiChunks {
+public:
+    // The text of bytes (kept byte in front), a lead byte at the end kept back
+    // for its trail byte. bytes is used up.
+    std::u16string Next(std::vector<uint8_t>& bytes);
+    // At the input's end: the text of a kept lead byte standing alone.
+    std::u16string End();
+    // The NUL has come: the rest of the input need not be converted.
+    bool Ended() const { return ended_; }
+
+private:
+    std::u16string UpToNul(std::u16string text);
+
+    std::vector<uint8_t> kept_;
+    bool ended_ = false;
+};
+
+// How many characters (code points) a text holds, a surrogate pair counting
+// once: where a character stands, counted as the messages count.
+size_t CharacterCount(const std::u16string& text);

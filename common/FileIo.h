@@ -56,7 +56,22 @@ inline constexpr char16_t kSpecialFileReason[] =
     u"this is a device, pipe or socket, not an ordinary file; it is left as it is";
 // An input that is a device other than a terminal: /dev/zero and its kind never end.
 inline constexpr char16_t kDeviceReason[] =
-    u"this is a device, not a file; only files, pipes and terminals are read";
+    u"this is a character device such as /dev/zero or /dev/urandom, which may never end; "
+    u"files, disks and partitions, pipes and terminals are read";
+// No file had the output's name when the work began, so the result was not
+// meant to replace one: a file another program put there meanwhile stays.
+inline constexpr char16_t kAppearedReason[] =
+    u"a file of this name appeared while the result was being made; it is left as it is";
+// The caller allowed only a new file (a result under a key that fails the key
+// test never replaces one), and a file holds the name.
+inline constexpr char16_t kNotReplacedReason[] =
+    u"a file of this name exists, and this result may not replace one; it is left as it is";
+// Wine hides a unix symbolic link whose file is missing from every call that
+// would show it or where it leads; only creating a file of that name says that
+// something is there. Writing over it would replace the link by a file.
+inline constexpr char16_t kHiddenNameReason[] =
+    u"something the system does not show holds this name (under Wine: a symbolic link to a "
+    u"file that does not exist); it is left as it is";
 // A named pipe that nobody opened for writing within kPipeWriterWaitSeconds.
 inline constexpr char16_t kNoPipeWriterReason[] = u"no program is writing into this pipe";
 // A write stopped by the file-size limit (SIGXFSZ, EFBIG) or the file system's own limit.

@@ -164,18 +164,6 @@ bool DeleteWhenClosed(HANDLE file, bool deleted) {
 
 std::atomic<bool> deleteMarkAllowed{true};
 
-// Our own reasons, for what only Windows and Wine do.
-// Wine hides a unix symbolic link whose file is missing from every call that
-// would show it or where it leads; only creating a file of that name says that
-// something is there. Writing over it would replace the link by a file.
-constexpr char16_t kHiddenNameReason[] =
-    u"something the system does not show holds this name (under Wine: a symbolic link to a "
-    u"file that does not exist); it is left as it is";
-// No file had the name when the work began, so the result was not meant to
-// replace one (a result under a suspect key never replaces a file).
-constexpr char16_t kAppearedReason[] =
-    u"a file of this name appeared while the result was being made; it is left as it is";
-
 bool OnWine() {
     static const bool wine =
         GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;

@@ -58,10 +58,68 @@ private:
     uint64_t written_ = 0;
 };
 
-// Names of standard output itself: a file put in their place would replace
-// whatever the shell opened (">> log" would lose the log), so they are "-".
-bool NamesStandardOutput(const std::string& name) {
-    return name == "-" || name == "/dev/stdout" || name == "/dev/fd/1" || name == "/proc/self/fd/1";
+// Spellings of standard output and input that name no file of their own: while
+// the stream is open its identity finds them too, but a closed one has only
+// its name left to be told by.
+bool SpellsStandardStream(const std::string& name, int number) {
+    const std::string normal = std::filesystem::path(name).lexically_normal().string();
+    const std::string fd = std::to_string(number);
+    return normal == (number == 0 ? "/dev/stdin" : "/dev/stdout") || normal == "/dev/fd/" + fd ||
+           normal == "/proc/self/fd/" + fd || normal == "/proc/thread-self/fd/" + fd;
+}
+
+// The inherited descriptor that a name leads to, with its links followed.
+const OpenStream* InheritedStreamOf(const std::filesystem::path& name, const CliContext& context,
+                                    bool writable) {
+    const FileIdentity identity = IdentityOfName(name);
+    for (const OpenStream& stream : context.inherited) {
+        if ((!writable || stream.writable) && stream.identity.IsSameFileAs(identity))
+            return &stream;
+    }
+    return nullptr;
+}
+
+// Whether OUT is standard output, under any of its names: "-", a spelling of
+// it, or any name of what it holds (">> log" and OUT "log" too). A file put in
+// its place would take the place of a file the shell opened for us, and with
+// ">>" lose everything it held; written as a stream it is appended to where it
+// was opened so. A name of another inherited descriptor open for writing is
+// refused rather than written into: standard error carries our own messages,
+// which would land inside the result, and any other descriptor is the parent's
+// to use; "-" with the shell's 1>&N sends the result there just as well.
+// Descriptors open only for reading are left out: they go on reading the old
+// file after a replacement, and nothing is lost (encrypting onto itself the
+// file on standard input is allowed as it is by name).
+bool OutIsStandardOutput(const std::string& out, const CliContext& context) {
+    // Closed, it holds the null device, which other streams may hold too.
+    if (out == "-" || (context.stdoutClosed && SpellsStandardStream(out, 1))) return true;
+    const std::filesystem::path path = PathFromArgument(out);
+    // The first writable one found: standard output before error, so that
+    // "/dev/stderr" on the same terminal or log as standard output is written there.
+    if (const OpenStream* stream = InheritedStreamOf(path, context, true)) {
+        if (stream->number == 1) return true;
+        throw CliFailure{
+            CliExit::kRefused,
+            out + " is open as " +
+                (stream->number == 2
+                     ? std::string("this program's standard error")
+                     : "descriptor " + std::to_string(stream->number) + " of this program") +
+                ": it is neither replaced nor written into (give - as OUT and send standard "
+                "output there instead, as with 1>&" +
+                std::to_string(stream->number) + " or >> FILE)"};
+    }
+    return SpellsStandardStream(out, 1);
+}
+
+// Whether IN is to be read as standard input: "-", or a name of standard
+// input that is a pipe, socket, terminal or device (opened anew by name, a
+// socket could not be read at all, and the rest would be a second reader of the
+// same stream). An ordinary file on standard input is opened by its name: the
+// same bytes from its start, with its size known and its name in messages.
+bool InIsStandardInput(const std::string& in, const CliContext& context) {
+    if (in == "-" || (context.stdinClosed && SpellsStandardStream(in, 0))) return true;
+    const OpenStream* stream = InheritedStreamOf(PathFromArgument(in), context, false);
+    return stream && stream->number == 0 && stream->stream;
 }
 
 // What the result could not carry over from the OUT it replaced, told as notes.
@@ -83,14 +141,15 @@ int FileCommand(const CliOptions& o, cRijndael& cipher, CliContext& context,
                 const FileIdentity& keyFile) {
     using Outcome = cRijndael::FileOutcome;
     const bool encrypt = o.command == "encrypt-file";
-    const bool fromStdin = o.files[0] == "-";
-    const bool toStdout = NamesStandardOutput(o.files[1]);
+    const bool fromStdin = InIsStandardInput(o.files[0], context);
+    const bool toStdout = OutIsStandardOutput(o.files[1], context);
     const std::filesystem::path in = PathFromArgument(o.files[0]);
     const std::filesystem::path out = PathFromArgument(o.files[1]);
     if (fromStdin && context.stdinClosed)
         throw CliFailure{CliExit::kFileFailure, "cannot read standard input: it is closed"};
     if (toStdout && context.stdoutClosed)
-        throw CliFailure{CliExit::kFileFailure, "cannot write to standard output: it is closed"};
+        throw CliFailure{CliExit::kFileFailure,
+                         std::string(kCannotWriteStandardOutput) + ": it is closed"};
     // The key file in place of OUT would take the key with it, and with the key
     // every file encrypted under it.
     if (!toStdout && IdentityOfName(out).IsSameFileAs(keyFile))

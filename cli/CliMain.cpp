@@ -13,12 +13,47 @@
 #include "cli/CliOptions.h"
 #include "cli/CliOutput.h"
 #include "cli/CliTextCommand.h"
+#include "common/FileError.h"
 #include "common/FileIo.h"
 #include "common/TextForms.h"
+#include "common/Utf8.h"
 
 #include "ZelvoraVersion.h"
 
+#include <cerrno>
+#include <cstring>
 #include <ostream>
+
+int StandardOutputDelivered(CliContext& context) {
+    // Standard output that was closed at the start holds the null device, which
+    // takes everything: nothing would arrive, and nothing would say so.
+    if (context.stdoutClosed)
+        throw CliFailure{CliExit::kFileFailure,
+                         std::string(kCannotWriteStandardOutput) + ": it is closed"};
+    // The stream may say why through errno (a plain file buffer) or through the
+    // file layer's FileError (a buffer over StandardOutput), passed on here.
+    const auto mask = context.out.exceptions();
+    std::string reason;
+    bool failed = false;
+    errno = 0;
+    try {
+        context.out.exceptions(std::ios::badbit);
+        context.out.flush();
+        failed = !context.out;
+    } catch (const FileError& e) {
+        failed = true;
+        reason = TextToUtf8(e.Reason());
+    } catch (const std::ios::failure&) {
+        failed = true;
+    }
+    const int error = errno;
+    context.out.clear();
+    context.out.exceptions(mask);
+    if (!failed) return CliExit::kOk;
+    if (reason.empty() && error != 0) reason = std::strerror(error);
+    throw CliFailure{CliExit::kFileFailure,
+                     kCannotWriteStandardOutput + (reason.empty() ? std::string() : ": " + reason)};
+}
 
 int RunZelvoraCli(const std::vector<std::string>& args, CliContext& context) {
     CliOptions o;
@@ -26,16 +61,18 @@ int RunZelvoraCli(const std::vector<std::string>& args, CliContext& context) {
         SayUsageError(context.err, *error);
         return CliExit::kUsage;
     }
-    if (o.help) {
-        context.out << CliHelp();
-        return CliExit::kOk;
-    }
-    if (o.version) {
-        context.out << "zelvora-cli " ZELVORA_VERSION "\n";
-        return CliExit::kOk;
-    }
 
     try {
+        // A script that asks for these reads them: a full disk or a closed pipe
+        // is a failure, as it is for every other output.
+        if (o.help) {
+            context.out << CliHelp();
+            return StandardOutputDelivered(context);
+        }
+        if (o.version) {
+            context.out << "zelvora-cli " ZELVORA_VERSION "\n";
+            return StandardOutputDelivered(context);
+        }
         FileIdentity keyFile;
         const std::u16string keyText = KeyText(o, context, keyFile);
         if (!KeyIsHexDigits(keyText, o.hexKey, o.keyBits)) RefuseLoss(keyText, LossyInput::Key, o);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/OpenStreams.h"
+
 // Exit codes; --help lists them for scripts.
 namespace CliExit {
 constexpr int kOk = 0;
@@ -35,7 +37,19 @@ struct CliContext {
     // lands on them. (A Windows process has no such numbers: both stay false.)
     bool stdinClosed = false;
     bool stdoutClosed = false;
+    // What the process was started with (InheritedStreams, before the closed
+    // ones were taken by the null device): OUT and IN are looked up among them by identity, so
+    // that no spelling of a stream's name gets its file replaced under it.
+    // In-process tests leave it empty.
+    std::vector<OpenStream> inherited;
 };
+
+// How a failure of standard output starts; the reason follows after ": ".
+inline constexpr char kCannotWriteStandardOutput[] = "cannot write to standard output";
+
+// Flushes standard output and tells whether everything written there arrived;
+// a full disk or a closed pipe throws CliFailure (kFileFailure) with the reason.
+int StandardOutputDelivered(CliContext& context);
 
 // args without the program's own name.
 int RunZelvoraCli(const std::vector<std::string>& args, CliContext& context);

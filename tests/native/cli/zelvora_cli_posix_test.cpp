@@ -3,12 +3,15 @@
 // the input, and the signal handling its main sets up.
 
 #include "cipher/cRijndael.h"
+#include "common/FileIo.h"
+#include "common/Utf8.h"
 #include "native/cli/CliTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -376,14 +379,170 @@ TEST_F(CliProgram, StandardOutputFailuresAreSaid) {
         EXPECT_EQ(Err(), c.err);
     }
     EXPECT_EQ(Names(), (std::set<std::string>{"key", "doc", "err"}));
+}
 
-    for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
-        SCOPED_TRACE(name);
-        WriteFile(dir / "log", "kept\n");
-        EXPECT_EQ(Shell("$Z encrypt-file --key-file key doc " + std::string(name) + " >> log"), 0)
-            << Err();
-        EXPECT_EQ(ReadFile(dir / "log"), "kept\n" + Encrypted("text"));
+// --help and --version are output like any other: a script that reads them
+// must learn when they did not arrive.
+TEST_F(CliProgram, HelpAndVersionThatCannotBeWrittenFail) {
+    struct Case {
+        const char* script;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"$Z --help > /dev/full",
+         "zelvora-cli: cannot write to standard output: No space left on device\n"},
+        {"$Z --version > /dev/full",
+         "zelvora-cli: cannot write to standard output: No space left on device\n"},
+        {"$Z --help >&-", "zelvora-cli: cannot write to standard output: it is closed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(Shell(c.script), 4);
+        EXPECT_EQ(Err(), c.err);
     }
+    EXPECT_EQ(Shell("$Z --version > v"), 0) << Err();
+    EXPECT_EQ(ReadFile(dir / "v").rfind("zelvora-cli ", 0), 0u);
+}
+
+// ---- OUT that names one of the program's own open streams ----
+
+// However OUT spells standard output (or names the file the shell opened for
+// it), the bytes go out as a stream, appended where it was opened so: the log
+// keeps its first line. Standard error or another descriptor open for writing
+// is refused, and the file behind it keeps what it had. Before, each of these
+// replaced the log by the ciphertext.
+TEST_F(CliProgram, NamesOfOpenStreamsAreNeverReplaced) {
+    WriteFile(dir / "doc", "text");
+    ASSERT_EQ(Shell("$Z encrypt-file --key-file key doc c.dvp"), 0) << Err();
+    const std::string first = "line 1 of an important log\n";
+    const auto refused = [](const std::string& out, const std::string& what, int number) {
+        return "zelvora-cli: " + out + " is open as " + what +
+               ": it is neither replaced nor written into (give - as OUT and send standard "
+               "output there instead, as with 1>&" +
+               std::to_string(number) + " or >> FILE)\n";
+    };
+    const std::string stderrOpen = "this program's standard error";
+    struct Case {
+        std::string script;  // after "$Z encrypt-file --key-file key doc "
+        int code;
+        std::string log;  // what the log holds afterwards
+        std::string err;  // what the file "err" holds
+    };
+    const std::string appended = first + Encrypted("text");
+    const Case cases[] = {
+        // Standard output, by every spelling, and by the log's own name.
+        {"/dev/stdout >> log", 0, appended, ""},
+        {"//dev/stdout >> log", 0, appended, ""},
+        {"/dev/./stdout >> log", 0, appended, ""},
+        {"/dev/../dev/stdout >> log", 0, appended, ""},
+        {"/dev/fd/1 >> log", 0, appended, ""},
+        {"/dev/fd//1 >> log", 0, appended, ""},
+        {"/proc/self/fd/1 >> log", 0, appended, ""},
+        {"/proc/thread-self/fd/1 >> log", 0, appended, ""},
+        {"log >> log", 0, appended, ""},
+        {"./log >> log", 0, appended, ""},
+        {"loglink >> log", 0, appended, ""},
+        {"/dev/stdout | cat >> log", 0, appended, ""},
+        {"//dev/stdout | cat >> log", 0, appended, ""},
+        {"/proc/thread-self/fd/1 | cat >> log", 0, appended, ""},
+        // ">" truncates before the program starts; the result is then all there is.
+        {"/dev/./stdout > log", 0, Encrypted("text"), ""},
+        // Standard error, where the refusal itself lands.
+        {"/dev/stderr 2>> log", 3, first + refused("/dev/stderr", stderrOpen, 2), ""},
+        {"/proc/self/fd/2 2>> log", 3, first + refused("/proc/self/fd/2", stderrOpen, 2), ""},
+        {"log 2>> log", 3, first + refused("log", stderrOpen, 2), ""},
+        // Another descriptor, open for appending or read-write.
+        {"/dev/fd/3 3>> log", 3, first, refused("/dev/fd/3", "descriptor 3 of this program", 3)},
+        {"/proc/thread-self/fd/7 7<> log", 3, first,
+         refused("/proc/thread-self/fd/7", "descriptor 7 of this program", 7)},
+        {"log 5>> log", 3, first, refused("log", "descriptor 5 of this program", 5)},
+        // Closed, standard output has only its spellings left to be known by.
+        {"//dev/stdout >&-", 4, first,
+         "zelvora-cli: cannot write to standard output: it is closed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        WriteFile(dir / "log", first);
+        EXPECT_EQ(Shell("ln -sf log loglink && $Z encrypt-file --key-file key doc " + c.script),
+                  c.code)
+            << Err();
+        EXPECT_TRUE(ReadFile(dir / "log") == c.log) << ReadFile(dir / "log");
+        EXPECT_EQ(Err(), c.err);
+        EXPECT_EQ(Names(), (std::set<std::string>{"key", "doc", "c.dvp", "log", "loglink", "err"}))
+            << "no temporary file left";
+    }
+
+    // Decrypted bytes go the same way.
+    WriteFile(dir / "log", first);
+    EXPECT_EQ(Shell("$Z decrypt-file --key-file key c.dvp /proc/thread-self/fd/1 >> log"), 0)
+        << Err();
+    EXPECT_EQ(ReadFile(dir / "log"), first + "text");
+    // A descriptor open only for reading goes on reading the old file, and
+    // loses nothing: encrypting onto itself the file on standard input is allowed.
+    EXPECT_EQ(Shell("$Z encrypt-file --key-file key doc doc < doc"), 0) << Err();
+    EXPECT_TRUE(ReadFile(dir / "doc") == Encrypted("text"));
+}
+
+// IN that names standard input is read as the stream when that is a pipe or a
+// socket (a socket cannot be opened by name at all), and by its name when it is
+// an ordinary file.
+TEST_F(CliProgram, NamesOfStandardInputAreReadAsIt) {
+    WriteFile(dir / "doc", "text");
+    for (const char* in : {"/dev/stdin", "//dev/./stdin", "/dev/fd/0", "/proc/thread-self/fd/0"}) {
+        SCOPED_TRACE(in);
+        fs::remove(dir / "out");
+        EXPECT_EQ(Shell("cat doc | $Z encrypt-file --key-file key " + std::string(in) + " out"), 0)
+            << Err();
+        EXPECT_TRUE(ReadFile(dir / "out") == Encrypted("text"));
+        EXPECT_EQ(Shell("$Z encrypt-file --key-file key " + std::string(in) + " out < doc"), 0)
+            << Err();
+        EXPECT_TRUE(ReadFile(dir / "out") == Encrypted("text"));
+        EXPECT_EQ(Shell("$Z encrypt-file --key-file key " + std::string(in) + " out <&-"), 4);
+        EXPECT_EQ(Err(), "zelvora-cli: cannot read standard input: it is closed\n");
+    }
+
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(pair[0], STDIN_FILENO);
+        close(pair[0]);
+        close(pair[1]);
+        const int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(err, STDERR_FILENO);
+        if (chdir(dir.c_str()) != 0) _exit(99);
+        execl(ZELVORA_CLI_PATH, "zelvora-cli", "encrypt-file", "--key-file", "key", "/dev/stdin",
+              "sock.dvp", static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    close(pair[0]);
+    ASSERT_EQ(write(pair[1], "text", 4), 4);
+    close(pair[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Err();
+    EXPECT_TRUE(ReadFile(dir / "sock.dvp") == Encrypted("text")) << Err();
+}
+
+// A disk or partition ends, and is read like a file; a character device
+// other than a terminal is refused with the reason, which says which is which.
+TEST_F(CliProgram, BlockDevicesAreReadCharacterDevicesRefused) {
+    EXPECT_EQ(Shell("$Z encrypt-file --key-file key /dev/zero out"), 4);
+    EXPECT_EQ(Err(), "zelvora-cli: cannot read /dev/zero: " + TextToUtf8(kDeviceReason) + "\n");
+    EXPECT_FALSE(fs::exists(dir / "out"));
+
+    std::string image(65536, '\0');
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>((i * 40503) >> 5);
+    WriteFile(dir / "image", image);
+    if (Shell("losetup -f --show image > device") != 0)
+        GTEST_SKIP() << "no loop device can be made here: " << Err();
+    std::string device = ReadFile(dir / "device");
+    device.erase(device.find_last_not_of('\n') + 1);
+    const int code = Shell("$Z encrypt-file --key-file key " + device + " out");
+    Shell("losetup -d " + device);
+    EXPECT_EQ(code, 0) << Err();
+    EXPECT_TRUE(ReadFile(dir / "out") == Encrypted(image));
 }
 
 // The key is the first line, read no further: a pipe that stays open after it

@@ -71,10 +71,8 @@ bool SpellsStandardStream(const std::string& name, int number) {
 // The inherited descriptor that a name leads to, with its links followed.
 const OpenStream* InheritedStreamOf(const std::filesystem::path& name, const CliContext& context,
                                     bool writable) {
-    const FileIdentity identity = IdentityOfName(name);
     for (const OpenStream& stream : context.inherited) {
-        if ((!writable || stream.writable) && stream.identity.IsSameFileAs(identity))
-            return &stream;
+        if ((!writable || stream.writable) && NameLeadsTo(name, stream)) return &stream;
     }
     return nullptr;
 }

@@ -41,7 +41,7 @@ struct CliContext {
     // ones were taken by the null device): OUT and IN are looked up among them by identity, so
     // that no spelling of a stream's name gets its file replaced under it.
     // In-process tests leave it empty.
-    std::vector<OpenStream> inherited;
+    std::vector<OpenStream> inherited = {};
 };
 
 // How a failure of standard output starts; the reason follows after ": ".

@@ -51,3 +51,7 @@ std::vector<OpenStream> InheritedStreams() {
     for (int fd = 0; fd < static_cast<int>(highest); ++fd) Record(fd, found);
     return found;
 }
+
+bool NameLeadsTo(const std::filesystem::path& name, const OpenStream& stream) noexcept {
+    return IdentityOfName(name).IsSameFileAs(stream.identity);
+}

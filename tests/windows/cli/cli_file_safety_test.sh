@@ -3,7 +3,8 @@
 # file while it holds a result, Ctrl+C (SIGINT, which Wine turns into
 # CTRL_C_EVENT) while the program waits on a pipe it reads or writes, a run
 # stuck where no stop reaches (the cipher tests' child, held at a chunk), the
-# mode a private output keeps, and a symbolic link to a missing file as OUT.
+# mode a private output keeps, a symbolic link to a missing file as OUT, OUT
+# that is the file behind standard output or error, and --help to a full disk.
 #
 #   cli_file_safety_test.sh WINDOWS_CLI CIPHER_TESTS WINE WORK_DIR
 #
@@ -129,5 +130,41 @@ code=$?
 grep -q "does not show" link.err || fail "a link to a missing file: $(cat link.err)"
 compgen -G ".zelvora-*.tmp" >/dev/null && fail "a temporary file stayed beside the link"
 
+# ---- OUT that leads to standard output or error is never replaced ----
+# The shell's ">>log" or "2>>log" reaches the program as a standard handle; OUT
+# naming the same file is written as standard output (appended to), or refused
+# for standard error. The log keeps its first line either way.
+printf 'text' >doc
+"$wine" "$cli" encrypt-file --key-file key doc doc.dvp 2>/dev/null || fail "encrypting doc"
+first='line 1 of an important log'
+while IFS='|' read -r out redirection code kept; do
+    printf '%s\n' "$first" >log
+    bash -c "\"\$0\" \"\$1\" encrypt-file --key-file key doc $out $redirection" "$wine" "$cli" \
+        2>>stream.err
+    got=$?
+    [ "$got" = "$code" ] || fail "OUT $out $redirection: exit $got, not $code"
+    [ "$(head -n 1 log)" = "$first" ] || fail "OUT $out $redirection: the log lost its first line"
+    case $kept in
+    appended) cmp -s log <(printf '%s\n' "$first"; cat doc.dvp) ||
+        fail "OUT $out $redirection: the log is not its first line and the ciphertext" ;;
+    refusal) grep -q "is open as this program's standard error" log ||
+        fail "OUT $out $redirection: no refusal in the log: $(cat log)" ;;
+    esac
+done <<'CASES'
+log|>>log|0|appended
+./log|>>log|0|appended
+-|>>log|0|appended
+log|2>>log|3|refusal
+CASES
+compgen -G ".zelvora-*.tmp" >/dev/null && fail "a temporary file stayed beside the log"
+
+# ---- --help and --version that cannot be written fail ----
+for option in --help --version; do
+    "$wine" "$cli" "$option" >/dev/full 2>full.err
+    code=$?
+    [ "$code" = 4 ] || fail "$option to a full disk: exit $code, not 4"
+    grep -q "cannot write to standard output" full.err || fail "$option to a full disk: $(cat full.err)"
+done
+
 finish_work_folder \
-    "temporary files are the user's, Ctrl+C stops waits and stuck runs, private files stay private"
+    "temporary files are the user's, Ctrl+C stops waits and stuck runs, private files stay private, open streams are not replaced"

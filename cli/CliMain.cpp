@@ -74,9 +74,7 @@ int RunZelvoraCli(const std::vector<std::string>& args, CliContext& context) {
             return StandardOutputDelivered(context);
         }
         FileIdentity keyFile;
-        const std::u16string keyText = KeyText(o, context, keyFile);
-        if (!KeyIsHexDigits(keyText, o.hexKey, o.keyBits)) RefuseLoss(keyText, LossyInput::Key, o);
-        const std::vector<uint8_t> key = KeyBytesFromText(keyText, o.hexKey, o.keyBits);
+        const std::vector<uint8_t> key = KeyBytes(o, context, keyFile);
         cRijndael cipher;
         cipher.SetCipherKey(key, o.keyBits);
         if (o.FileCommand()) return FileCommand(o, cipher, context, keyFile);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/OpenStreams.h"
+#include "cli/Terminal.h"
 
 // Exit codes; --help lists them for scripts.
 namespace CliExit {
@@ -25,8 +26,8 @@ struct CliContext {
     std::istream& in;
     std::ostream& out;
     std::ostream& err;
-    // Asks for the key on the terminal; nothing when there is none.
-    std::function<std::optional<std::u16string>()> askKey;
+    // Asks for the key on the terminal (AskKeyOnTerminal).
+    std::function<TypedKey()> askKey;
     // Whether to show the progress line (stderr is a terminal).
     bool progress = false;
     // Whether a signal stops a file command cleanly (ArmStopOnSignal) rather

@@ -1,5 +1,7 @@
 #include "cli/Terminal.h"
 
+#include "common/FileIo.h"
+
 #include <windows.h>
 
 #include <fcntl.h>
@@ -8,11 +10,24 @@
 #include <cstdio>
 #include <cstring>
 
-std::optional<std::u16string> AskKeyOnTerminal(const char* prompt) {
+namespace {
+
+// Ctrl+C during ReadConsoleW ends the read at once, while the console runs the
+// stop handler on a thread of its own: the flag may come a moment after the
+// read has returned. The handler holds the process for two seconds, so a short
+// look here is enough to tell a stop from an ended input.
+bool StopCameDuringRead() {
+    for (int i = 0; i < 50 && !SignalStopFlag(); ++i) Sleep(10);
+    return SignalStopFlag();
+}
+
+}  // namespace
+
+TypedKey AskKeyOnTerminal(const char* prompt, bool stopOnSignal) {
     // The console itself rather than stdin: stdin may carry the text to encrypt.
     HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (in == INVALID_HANDLE_VALUE) return std::nullopt;
+    if (in == INVALID_HANDLE_VALUE) return {};
     HANDLE out =
         CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
@@ -22,8 +37,11 @@ std::optional<std::u16string> AskKeyOnTerminal(const char* prompt) {
     if (!haveMode) {
         CloseHandle(in);
         if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
-        return std::nullopt;
+        return {};
     }
+    // Armed before echo goes off, as on POSIX: Ctrl+C and Ctrl+Break come back
+    // to us, and the console's mode is put back before the process ends.
+    if (stopOnSignal) ArmStopOnSignal(true);
     SetConsoleMode(in, (oldMode | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~ENABLE_ECHO_INPUT);
 
     DWORD written = 0;
@@ -34,10 +52,14 @@ std::optional<std::u16string> AskKeyOnTerminal(const char* prompt) {
     // then goes through the same ANSI conversion as the key box's.
     std::u16string line;
     bool ended = true;
+    bool interrupted = false;
     for (;;) {
         wchar_t buffer[256];
         DWORD read = 0;
-        if (!ReadConsoleW(in, buffer, 256, &read, nullptr) || read == 0) break;
+        if (!ReadConsoleW(in, buffer, 256, &read, nullptr) || read == 0) {
+            interrupted = stopOnSignal && StopCameDuringRead();
+            break;
+        }
         ended = false;
         bool done = false;
         for (DWORD i = 0; i < read; ++i) {
@@ -55,8 +77,24 @@ std::optional<std::u16string> AskKeyOnTerminal(const char* prompt) {
         CloseHandle(out);
     }
     CloseHandle(in);
-    if (ended) return std::nullopt;
-    return line;
+    const bool stopped = interrupted || (stopOnSignal && SignalStopFlag());
+    if (stopOnSignal) ArmStopOnSignal(false);
+
+    TypedKey typed;
+    typed.characterSet = "UTF-16";
+    if (stopped) {
+        typed.outcome = TypedKey::Outcome::Stopped;
+        typed.signal = StopSignal();
+        return typed;
+    }
+    // Ctrl+Z and Enter is the console's end of input.
+    if (ended || line == u"\x1A") {
+        typed.outcome = TypedKey::Outcome::Ended;
+        return typed;
+    }
+    typed.outcome = TypedKey::Outcome::Typed;
+    typed.text = line;
+    return typed;
 }
 
 bool StderrIsTerminal() {

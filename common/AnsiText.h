@@ -16,3 +16,8 @@
 
 std::vector<uint8_t> TextToAnsi(const std::u16string& text);
 std::u16string AnsiToText(const std::vector<uint8_t>& bytes);
+
+// The code page those two convert with: the system's (GetACP) on Windows, which
+// need not be 936 there, and 936 elsewhere. Messages about characters the code
+// page cannot hold name this one, the one that really lost them.
+uint32_t AnsiCodePage();

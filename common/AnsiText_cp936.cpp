@@ -15,3 +15,5 @@ std::vector<uint8_t> TextToAnsi(const std::u16string& text) {
 std::u16string AnsiToText(const std::vector<uint8_t>& bytes) {
     return CodePage936::BytesToText(bytes);
 }
+
+uint32_t AnsiCodePage() { return 936; }

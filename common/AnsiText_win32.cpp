@@ -75,3 +75,5 @@ std::u16string AnsiToText(const std::vector<uint8_t>& bytes) {
     }
     return text;
 }
+
+uint32_t AnsiCodePage() { return GetACP(); }

@@ -57,7 +57,12 @@ protected:
                       std::optional<std::u16string> typed = std::nullopt) {
         std::istringstream in(input);
         std::ostringstream out, err;
-        CliContext context{in, out, err, [&] { return typed; }, false};
+        CliContext context{
+            in, out, err,
+            [&] {
+                return typed ? TypedKey{TypedKey::Outcome::Typed, *typed, "", 0} : TypedKey{};
+            },
+            false};
         const int code = RunZelvoraCli(args, context);
         return {code, out.str(), err.str()};
     }

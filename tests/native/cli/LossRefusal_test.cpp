@@ -116,16 +116,17 @@ TEST_F(CliLoss, WholeTextAndHexKeysAreNotRefused) {
     ASSERT_EQ(text.code, CliExit::kOk) << text.err;
     EXPECT_EQ(text.out, EncryptedText(u"中文 \uE4C5 €", u"plain key"));
 
-    // Sixteen bytes of digits; the 한 between them is skipped, never converted.
-    Write("hex-key.txt", "00010203040506070809 \xED\x95\x9C 0a0b0c0d0e0f\n");
+    // A hex key is its digits and never converted: a character among them that
+    // is no digit is refused as such, not for the code page.
+    Write("hex-key.txt", "00:01:02:03:04:05:06:07:08:09 0a0b0c0d0e0f \xC2\xA5\n");
     const Result hex = Run(
         {"encrypt-file", "--hex-key", P("plain.txt"), P("h.dvp"), "--key-file", P("hex-key.txt")});
-    EXPECT_EQ(hex.code, CliExit::kOk) << hex.err;
-    // Read as text (too few digits for 256 bits) the same key is refused.
-    const Result asText = Run({"encrypt-file", "--hex-key", "--key-bits", "256", P("plain.txt"),
-                               P("t.dvp"), "--key-file", P("hex-key.txt")});
-    EXPECT_EQ(asText.code, CliExit::kRefused);
-    EXPECT_FALSE(fs::exists(dir / "t.dvp"));
+    EXPECT_EQ(hex.code, CliExit::kRefused);
+    EXPECT_NE(hex.err.find("no hexadecimal digit"), std::string::npos) << hex.err;
+    Write("hex-key.txt", "00:01:02:03:04:05:06:07:08:09 0a0b0c0d0e0f\n");
+    const Result whole = Run(
+        {"encrypt-file", "--hex-key", P("plain.txt"), P("h.dvp"), "--key-file", P("hex-key.txt")});
+    EXPECT_EQ(whole.code, CliExit::kOk) << whole.err;
 }
 
 TEST_F(CliLoss, HelpTellsOfTheRefusalAndLossy) {

@@ -73,23 +73,19 @@ TEST_F(Cli, KeyFileGivesItsFirstLineInTheProgramsCodePage) {
     EXPECT_TRUE(ReadFile(dir / "t.dvp") == expected);
 }
 
-TEST_F(Cli, HexKeyIsBytesOnlyWhenItHasTheKeySizesLength) {
+// The digits are the key bytes, as in the program's hex mode; any other count
+// of them is refused (CliKey_test.cpp), not taken as text.
+TEST_F(Cli, HexKeyDigitsAreTheKeyBytes) {
     WriteFile(dir / "plain.txt", "hex keyed");
     const std::u16string digits = u"000102030405060708090a0b0c0d0e0f";
     WriteFile(dir / "hex.txt", "000102030405060708090a0b0c0d0e0f\n");
-    struct Case {
-        int32_t keyBits;
-    } cases[] = {{128}, {256}};  // 16 bytes: a key for 128 bits, text for 256
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.keyBits);
-        cRijndael engine = Keyed(digits, c.keyBits, true);
-        engine.FileEncrypt(dir / "plain.txt", dir / "expected.dvp");
-        const Result r = Run({"encrypt-file", "--hex-key", "--key-bits", std::to_string(c.keyBits),
-                              "--key-file", P("hex.txt"), P("plain.txt"), P("c.dvp")});
-        ASSERT_EQ(r.code, CliExit::kOk) << r.err;
-        EXPECT_TRUE(ReadFile(dir / "c.dvp") == ReadFile(dir / "expected.dvp"));
-    }
-    // At 128 bits the digits really are the key bytes, not the text's bytes.
+    cRijndael engine = Keyed(digits, 128, true);
+    engine.FileEncrypt(dir / "plain.txt", dir / "expected.dvp");
+    const Result r =
+        Run({"encrypt-file", "--hex-key", "--key-file", P("hex.txt"), P("plain.txt"), P("c.dvp")});
+    ASSERT_EQ(r.code, CliExit::kOk) << r.err;
+    EXPECT_TRUE(ReadFile(dir / "c.dvp") == ReadFile(dir / "expected.dvp"));
+    // The digits really are the key bytes, not the text's bytes.
     cRijndael asText = Keyed(digits, 128, false);
     asText.FileEncrypt(dir / "plain.txt", dir / "text.dvp");
     EXPECT_FALSE(ReadFile(dir / "c.dvp") == ReadFile(dir / "text.dvp"));

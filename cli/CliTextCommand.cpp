@@ -139,14 +139,11 @@ public:
     void Take(const std::u16string& text, std::string& out) {
         if (text.empty()) return;
         any_ = true;
-        std::vector<uint8_t> bytes = TextToAnsi(text);
-        // One round trip says whether anything is lost; only then is each
-        // character looked at (the same answer as asking FindLostCharacters).
-        if (!lossy_ && AnsiToText(bytes) != text) Tally(FindLostCharacters(text));
-        characters_ += CharacterCount(text);
+        if (!lossy_) lost_.Next(text);
         // Nothing of a refused text goes out; the rest is only read to the end,
         // for the count and for the UTF-8 check that comes first.
-        if (lost_.count > 0) return;
+        if (lost_.Lost().count > 0) return;
+        std::vector<uint8_t> bytes = TextToAnsi(text);
         bytes.insert(bytes.begin(), carry_.begin(), carry_.end());
         const size_t whole = bytes.size() - bytes.size() % kBlockBytes;
         carry_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(whole), bytes.end());
@@ -158,26 +155,17 @@ public:
     // line end.
     void Finish(std::string& out) {
         if (!any_) throw CliFailure{CliExit::kRefused, kNoDataToEncrypt};
-        if (lost_.count > 0)
-            throw CliFailure{CliExit::kRefused, LossRefusal(lost_, LossyInput::Text)};
+        if (lost_.Lost().count > 0)
+            throw CliFailure{CliExit::kRefused, LossRefusal(lost_.Lost(), LossyInput::Text)};
         Encrypt(carry_, out);
         out += '\n';
     }
 
 private:
-    void Tally(const std::optional<LostCharacters>& found) {
-        if (!found) return;
-        if (lost_.count == 0) {
-            lost_ = *found;
-            lost_.firstPosition += characters_;
-        } else {
-            lost_.count += found->count;
-        }
-    }
-
-    void Encrypt(const std::vector<uint8_t>& bytes, std::string& out) {
+    // In place: the engine takes one vector for both.
+    void Encrypt(std::vector<uint8_t>& bytes, std::string& out) {
         if (bytes.empty()) return;
-        std::vector<uint8_t> ciphertext;
+        std::vector<uint8_t>& ciphertext = bytes;
         cipher_.ArrayEncrypt(bytes, ciphertext, 0);
         // The two spaces BytesToHex puts between groups, between the pieces too.
         if (!firstGroup_) out += "  ";
@@ -189,8 +177,7 @@ private:
     const bool lossy_;
     cRijndael& cipher_;
     std::vector<uint8_t> carry_;
-    LostCharacters lost_;
-    size_t characters_ = 0;
+    LostInChunks lost_;
     bool any_ = false;
     bool firstGroup_ = true;
 };

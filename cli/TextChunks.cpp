@@ -36,7 +36,7 @@ size_t WholeUtf8Prefix(const std::string& bytes) {
 
 // Hex digits are whatever HexToBytes takes as digits; it judges a code unit by
 // its low byte, so 256 questions to it give the whole rule, kept in one place.
-bool IsHexDigitUnit(char16_t unit) {
+const std::array<bool, 256>& HexDigitLowBytes() {
     static const std::array<bool, 256> digits = [] {
         std::array<bool, 256> table{};
         std::vector<uint8_t> pair;
@@ -44,7 +44,7 @@ bool IsHexDigitUnit(char16_t unit) {
             table[low] = HexToBytes(std::u16string(2, static_cast<char16_t>(low)), pair) == 1;
         return table;
     }();
-    return digits[unit & 0xFF];
+    return digits;
 }
 
 // Lead bytes of the code page, asked of the conversion itself (a lead byte and
@@ -77,15 +77,18 @@ std::optional<std::u16string> Utf8Chunks::End() {
 }
 
 void HexChunks::Next(const std::u16string& text, std::vector<uint8_t>& bytes) {
+    const std::array<bool, 256>& digit = HexDigitLowBytes();
     std::u16string pairs = kept_ + text;
     kept_.clear();
-    const auto digits = std::count_if(pairs.begin(), pairs.end(), IsHexDigitUnit);
+    size_t digits = 0;
+    size_t last = 0;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (digit[pairs[i] & 0xFF]) ++digits, last = i;
+    }
     if (digits % 2 != 0) {
         // The odd digit is the last one: the units after it are skipped anyway.
-        const auto last = std::find_if(pairs.rbegin(), pairs.rend(), IsHexDigitUnit);
-        const size_t at = static_cast<size_t>(pairs.rend() - last) - 1;
-        kept_.assign(1, pairs[at]);
-        pairs.resize(at);
+        kept_.assign(1, pairs[last]);
+        pairs.resize(last);
     }
     std::vector<uint8_t> more;
     HexToBytes(pairs, more);
@@ -124,9 +127,30 @@ std::u16string AnsiChunks::UpToNul(std::u16string text) {
     return TextBeforeFirstNul(text);
 }
 
-size_t CharacterCount(const std::u16string& text) {
-    // From well-formed text every low surrogate follows a high one.
-    const auto lows = std::count_if(text.begin(), text.end(),
-                                    [](char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; });
-    return text.size() - static_cast<size_t>(lows);
+void LostInChunks::Next(const std::u16string& text) {
+    enum : int8_t { kUnknown, kKept, kLost };
+    if (unitFate_.empty()) unitFate_.assign(0x10000, kUnknown);
+    bool anyLost = false;
+    size_t lowSurrogates = 0;
+    for (const char16_t unit : text) {
+        int8_t& fate = unitFate_[unit];
+        if (fate == kUnknown) {
+            const std::u16string alone(1, unit);
+            fate = AnsiToText(TextToAnsi(alone)) == alone ? kKept : kLost;
+        }
+        anyLost |= fate == kLost;
+        // From well-formed text every low surrogate follows a high one.
+        lowSurrogates += unit >= 0xDC00 && unit <= 0xDFFF;
+    }
+    if (anyLost) {
+        if (const std::optional<LostCharacters> found = FindLostCharacters(text)) {
+            if (lost_.count == 0) {
+                lost_ = *found;
+                lost_.firstPosition += characters_;
+            } else {
+                lost_.count += found->count;
+            }
+        }
+    }
+    characters_ += text.size() - lowSurrogates;
 }

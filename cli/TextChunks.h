@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "common/LostCharacters.h"
+
 // UTF-8 to text, strictly (Utf8ToText's rule).
 class Utf8Chunks {
 public:
@@ -58,6 +60,20 @@ private:
     bool ended_ = false;
 };
 
-// How many characters (code points) a text holds, a surrogate pair counting
-// once: where a character stands, counted as the messages count.
-size_t CharacterCount(const std::u16string& text);
+// The characters code page 936 cannot hold, added up over a text read in
+// chunks cut between characters (never inside a surrogate pair): the count,
+// first character and position FindLostCharacters gives for the whole text.
+class LostInChunks {
+public:
+    void Next(const std::u16string& text);
+    // count 0: nothing lost so far.
+    const LostCharacters& Lost() const { return lost_; }
+
+private:
+    // Per code unit whether it survives the code page, asked of the conversion
+    // when first met: units convert one by one, so a text loses nothing
+    // exactly when none of its units is lost, and most texts use few units.
+    std::vector<int8_t> unitFate_;
+    LostCharacters lost_;
+    size_t characters_ = 0;
+};

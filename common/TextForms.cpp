@@ -32,8 +32,11 @@ std::u16string BytesToHex(const std::vector<uint8_t>& bytes, int32_t count, int3
 
     std::u16string text(2 * n + 2 * ((n - 1) / g), u' ');
     size_t at = 0;
+    // Counted, not divided: a division per byte was most of the time this took.
+    size_t inGroup = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (i != 0 && i % g == 0) at += 2;  // the two spaces are already there
+        if (inGroup == g) at += 2, inGroup = 0;  // the two spaces are already there
+        ++inGroup;
         text[at++] = kDigits[bytes[i] >> 4];
         text[at++] = kDigits[bytes[i] & 0x0F];
     }

@@ -33,6 +33,8 @@
 
 #include "common/FileError.h"
 #include "common/ReplaceRemarks.h"
+// The stop on a signal that the file operations honour.
+#include "common/StopOnSignal.h"
 
 // The reasons that are this program's own rather than the system's.
 
@@ -263,27 +265,6 @@ private:
     std::intptr_t handle_ = -1;
     FileIdentity identity_;
 };
-
-// For a program's main. On POSIX: a temporary file that still has a name is
-// removed when SIGINT, SIGTERM or SIGHUP ends the process (which then ends as
-// the signal says), and a write past the file-size limit fails with
-// kFileTooLargeReason instead of killing the process with SIGXFSZ. Signals the
-// process was started ignoring stay ignored. On Windows the system deletes
-// temporary files of a process that dies, and nothing needs doing.
-void InstallFileSignalHandling();
-
-// While armed (around a file operation of a command-line program), the first
-// SIGINT, SIGTERM or SIGHUP (on Windows Ctrl+C or Ctrl+Break) does not end the
-// process: it raises SignalStopFlag() for the file operation to stop at its next
-// chunk and clean up after itself, and a read or write waiting on a pipe or
-// terminal gives up with kStoppedReason. Should the process still run two
-// seconds later (stuck in a read the signal does not reach), or a second signal
-// come, it ends as InstallFileSignalHandling says. Unarmed, a signal ends the
-// process at once. Needs InstallFileSignalHandling first on POSIX.
-void ArmStopOnSignal(bool armed);
-const std::atomic<bool>& SignalStopFlag();
-// The signal that raised the flag (SIGINT for both keys on Windows); 0 while none has.
-int StopSignal();
 
 // Whether temporary files may be unnamed (Linux's O_TMPFILE) or, on Windows,
 // marked for deletion when their handle closes; on by default. Tests turn it off

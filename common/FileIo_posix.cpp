@@ -1,5 +1,7 @@
 #include "common/FileIo.h"
 
+#include "common/StopOnSignal_posix.h"
+
 // POSIX file access: open/read/write on descriptors, fsync before rename(2) so
 // that a crash right after the replace cannot leave an empty file where the old
 // one was. Used by the native build and its tests.
@@ -72,90 +74,6 @@ std::filesystem::path FolderOf(const std::filesystem::path& file) {
 }
 
 std::atomic<bool> unnamedAllowed{true};
-
-// ---- Temporary names the signal handlers remove ----
-//
-// A handler may only use what is async-signal-safe: fixed buffers, atomics and
-// unlink(2). A slot is claimed (1), filled, then published (2); the handler
-// removes published names only.
-struct TemporarySlot {
-    std::atomic<int> state{0};
-    char name[4096] = {};
-};
-TemporarySlot temporarySlots[8];
-
-int Remember(const std::filesystem::path& name) noexcept {
-    const std::string& text = name.native();
-    if (text.size() >= sizeof(TemporarySlot::name)) return -1;
-    for (int i = 0; i < static_cast<int>(std::size(temporarySlots)); ++i) {
-        int expected = 0;
-        if (temporarySlots[i].state.compare_exchange_strong(expected, 1)) {
-            std::memcpy(temporarySlots[i].name, text.c_str(), text.size() + 1);
-            temporarySlots[i].state.store(2, std::memory_order_release);
-            return i;
-        }
-    }
-    return -1;
-}
-
-void Forget(int slot) noexcept {
-    if (slot >= 0) temporarySlots[slot].state.store(0, std::memory_order_release);
-}
-
-extern "C" void RemoveTemporaryFilesAndEnd(int signal) {
-    for (TemporarySlot& slot : temporarySlots)
-        if (slot.state.load(std::memory_order_acquire) == 2) unlink(slot.name);
-    // The signal stays blocked until the handler returns; then, back at its
-    // default action, it ends the process the way it would have without us.
-    std::signal(signal, SIG_DFL);
-    raise(signal);
-}
-
-// ---- Stopping on a signal instead of ending ----
-
-std::atomic<bool> stopArmed{false};
-std::atomic<bool> stopRaised{false};
-std::atomic<int> stopSignal{0};
-
-extern "C" void StopOrEnd(int signal) {
-    if (stopArmed.load() && !stopRaised.load()) {
-        stopSignal.store(signal);
-        stopRaised.store(true);
-        // The file operation normally stops within one chunk; should it be stuck
-        // where no signal reaches, the process still ends, cleanly.
-        alarm(2);
-        return;
-    }
-    RemoveTemporaryFilesAndEnd(signal);
-}
-
-extern "C" void StopOverdue(int) { RemoveTemporaryFilesAndEnd(stopSignal.load()); }
-
-// An interrupted wait: given up once a stop is asked for, tried again otherwise.
-void GiveUpIfStopped(FileError::Action action, const std::filesystem::path& path) {
-    if (stopRaised.load()) throw FileError(action, path, kStoppedReason);
-}
-
-// Waits until a stream has something to read (or has ended), or a stop comes.
-// Without it, a signal that lands just before read(2) would leave the read
-// waiting on a quiet pipe for ever: ppoll lets the signals in only while it
-// waits, after the flag has been looked at.
-void WaitForInputOrStop(int fd, const std::filesystem::path& path) {
-    sigset_t ending;
-    sigset_t previous;
-    sigemptyset(&ending);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal);
-    sigprocmask(SIG_BLOCK, &ending, &previous);
-    if (stopRaised.load()) {
-        sigprocmask(SIG_SETMASK, &previous, nullptr);
-        throw FileError(FileError::Action::Read, path, kStoppedReason);
-    }
-    pollfd watch{fd, POLLIN, 0};
-    const int ready = ppoll(&watch, 1, nullptr, &previous);
-    const int error = errno;
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    if (ready < 0 && error == EINTR) GiveUpIfStopped(FileError::Action::Read, path);
-}
 
 // The mode a new file gets from open(2) with 0666: what the user's umask allows.
 mode_t NewFileMode() {
@@ -244,36 +162,6 @@ void Stamp(const struct stat& st, uint64_t (&stamp)[5]) {
     stamp[3] = static_cast<uint64_t>(st.st_ctim.tv_sec);
     stamp[4] = static_cast<uint64_t>(st.st_ctim.tv_nsec);
 }
-
-// The stop signals, and the overdue alarm, held back while the result takes its
-// place: a stop that comes then waits, and is told to the caller afterwards,
-// when the truth (written, or not) is known. An overdue end that fell due
-// meanwhile is called off, since the work is no longer stuck.
-class StopsHeldBack {
-public:
-    StopsHeldBack() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGALRM}) sigaddset(&held, signal);
-        pthread_sigmask(SIG_BLOCK, &held, &previous_);
-    }
-    ~StopsHeldBack() {
-        if (stopRaised.load()) {
-            alarm(0);
-            sigset_t overdue;
-            sigemptyset(&overdue);
-            sigaddset(&overdue, SIGALRM);
-            const timespec now{};
-            while (sigtimedwait(&overdue, nullptr, &now) > 0) {}
-        }
-        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    }
-    StopsHeldBack(const StopsHeldBack&) = delete;
-    StopsHeldBack& operator=(const StopsHeldBack&) = delete;
-
-private:
-    sigset_t previous_;
-};
 
 // The extended attributes of a file by name, POSIX access lists among them
 // (system.posix_acl_access); nothing when the file system has none.
@@ -426,7 +314,7 @@ size_t InputFile::Read(uint8_t* buffer, size_t count) {
     }
     while (total < count && !ended_) {
         // Only a stream can keep a read waiting; a file's reads always return.
-        if (!size_ && stopArmed.load()) WaitForInputOrStop(Descriptor(handle_), path_);
+        if (!size_ && StopArmed()) WaitForInputOrStop(Descriptor(handle_), path_);
         const ssize_t got = read(Descriptor(handle_), buffer + total, count - total);
         if (got < 0) {
             if (errno == EINTR) {
@@ -514,7 +402,7 @@ ReplacingFile::ReplacingFile(std::filesystem::path target)
         const int fd = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             handle_ = fd;
-            platform_->slot = Remember(temporary_);
+            platform_->slot = RememberTemporaryName(temporary_);
             return;
         }
         if ((errno != EEXIST && errno != EINTR) || attempt == 100) {
@@ -589,12 +477,12 @@ void ReplacingFile::Commit() {
         const std::string self = "/proc/self/fd/" + std::to_string(fd);
         for (int attempt = 0;; ++attempt) {
             temporary_ = TemporaryName(destination_);
-            platform_->slot = Remember(temporary_);
+            platform_->slot = RememberTemporaryName(temporary_);
             if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) ==
                 0)
                 break;
             const int error = errno;
-            Forget(platform_->slot);
+            ForgetTemporaryName(platform_->slot);
             platform_->slot = -1;
             temporary_.clear();
             if (error != EEXIST || attempt == 100) Fail(FileError::Action::Write, name_, error);
@@ -604,7 +492,7 @@ void ReplacingFile::Commit() {
     if (rename(temporary_.c_str(), destination_.c_str()) != 0)
         Fail(FileError::Action::Write, name_, errno);
     committed_ = true;
-    Forget(platform_->slot);
+    ForgetTemporaryName(platform_->slot);
     platform_->slot = -1;
     handle_ = -1;
 
@@ -638,7 +526,7 @@ void ReplacingFile::Discard() noexcept {
     handle_ = -1;
     if (!temporary_.empty() && !committed_) unlink(temporary_.c_str());
     temporary_.clear();
-    Forget(platform_->slot);
+    ForgetTemporaryName(platform_->slot);
     platform_->slot = -1;
 }
 
@@ -673,39 +561,5 @@ void StandardOutput::Write(const uint8_t* data, size_t count) {
 void StandardOutput::Commit() {
     // Every byte has been handed to the system; a pipe or terminal has nothing to flush.
 }
-
-void InstallFileSignalHandling() {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction current {};
-        sigaction(signal, nullptr, &current);
-        // "nohup" and background jobs start with these ignored, on purpose.
-        if (current.sa_handler == SIG_IGN) continue;
-        struct sigaction handler {};
-        // No SA_RESTART: a read waiting on a pipe returns, to look at the stop.
-        handler.sa_handler = StopOrEnd;
-        sigemptyset(&handler.sa_mask);
-        for (const int other : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&handler.sa_mask, other);
-        sigaction(signal, &handler, nullptr);
-    }
-    // write(2) then fails with EFBIG, which becomes kFileTooLargeReason.
-    std::signal(SIGXFSZ, SIG_IGN);
-}
-
-void ArmStopOnSignal(bool armed) {
-    if (armed) {
-        struct sigaction overdue {};
-        overdue.sa_handler = StopOverdue;
-        sigemptyset(&overdue.sa_mask);
-        sigaction(SIGALRM, &overdue, nullptr);
-    } else if (stopRaised.load()) {
-        // Stopped in time: the process ends on its own now.
-        alarm(0);
-    }
-    stopArmed.store(armed);
-}
-
-const std::atomic<bool>& SignalStopFlag() { return stopRaised; }
-
-int StopSignal() { return stopSignal.load(); }
 
 void AllowUnnamedTemporaryFiles(bool allowed) { unnamedAllowed.store(allowed); }

@@ -211,12 +211,18 @@ cRijndael::FileOutcome cRijndael::FileDecryptOutcome(
         Notify(kSizeError);
         return FileOutcome::SizeError;
     }
-    if (LastBlockVerdict(input) == false &&
+    const bool suspectFromTheStart = LastBlockVerdict(input) == false;
+    if (suspectFromTheStart &&
         !WritesSuspect(suspect, NameHoldsSomething(PlaintextFileName, true))) {
         Notify(kLengthWarning);
         return FileOutcome::WrongKeyNotWritten;
     }
-    ReplacingFile output(PlaintextFileName);
+    // Written only where no file is, the output says so itself: a file that
+    // takes the name while the work runs is kept, whoever put it there.
+    ReplacingFile output(PlaintextFileName,
+                         suspectFromTheStart && suspect == SuspectResult::WriteUnlessReplacing
+                             ? ReplaceChoice::NewFileOnly
+                             : ReplaceChoice::MayReplace);
     return FileDecryptOutcome(output, input, suspect);
 }
 

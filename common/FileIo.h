@@ -56,7 +56,8 @@ inline constexpr char16_t kFolderReason[] = u"this name is a folder, not a file"
 // file would break whatever relies on it (a device node of the system).
 inline constexpr char16_t kSpecialFileReason[] =
     u"this is a device, pipe or socket, not an ordinary file; it is left as it is";
-// An input that is a device other than a terminal: /dev/zero and its kind never end.
+// An input that is a character device other than a terminal: /dev/zero and its
+// kind never end. A block device (a disk image, a partition) ends and is read.
 inline constexpr char16_t kDeviceReason[] =
     u"this is a character device such as /dev/zero or /dev/urandom, which may never end; "
     u"files, disks and partitions, pipes and terminals are read";
@@ -204,13 +205,24 @@ protected:
     std::filesystem::path name_;
 };
 
+// What the caller allows a ReplacingFile to do to a file already under its name.
+enum class ReplaceChoice {
+    // The file that was there when the work began may be replaced (the user
+    // chose this output, or answered a question about it).
+    MayReplace,
+    // Only a new file: a result the caller does not trust (decrypted under a
+    // key that fails the key test) never takes the place of a file.
+    NewFileOnly,
+};
+
 class ReplacingFile final : public OutputFile {
 public:
     // Looks at what the name holds, then creates the temporary file. A symbolic
     // link is followed: the file it leads to is replaced, beside it, and the link
     // stays. A folder, a device, pipe or socket, or a folder that is missing or
     // may not be written in throws FileError(Write, target, ...).
-    explicit ReplacingFile(std::filesystem::path target);
+    explicit ReplacingFile(std::filesystem::path target,
+                           ReplaceChoice choice = ReplaceChoice::MayReplace);
     // Without a successful Commit, removes the temporary file; target is untouched.
     ~ReplacingFile() override;
     ReplacingFile(const ReplacingFile&) = delete;
@@ -224,6 +236,10 @@ public:
     // (or a new file's usual ones), and puts it in place. The temporary name is
     // owner-only until the new file has its final name. On Windows the old
     // target's security, attributes and streams are kept the system's way.
+    // Where it goes is FilePolicy's DecideCommit: a file that took the name
+    // while no file had it at the start is never replaced (kAppearedReason),
+    // nor a folder, device, pipe or socket put there meanwhile; each throws
+    // FileError(Write, target, reason) with that file left as it is.
     void Commit() override;
     void Discard() noexcept override;
 
@@ -238,6 +254,7 @@ private:
     std::filesystem::path temporary_;
     std::intptr_t handle_ = -1;
     FileIdentity existing_;
+    ReplaceChoice choice_;
     // What only one system's way of replacing keeps (its own FileIo_*.cpp says
     // what); the constructor makes it.
     struct PlatformState;

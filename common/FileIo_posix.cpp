@@ -25,11 +25,14 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <system_error>
 #include <vector>
+
+#include "common/FilePolicy.h"
 
 namespace {
 
@@ -75,8 +78,56 @@ std::filesystem::path FolderOf(const std::filesystem::path& file) {
 
 std::atomic<bool> unnamedAllowed{true};
 
-// The mode a new file gets from open(2) with 0666: what the user's umask allows.
-mode_t NewFileMode() {
+// What a name holds, for the policy. A symbolic link that took the output's
+// name meanwhile (its links were followed at the start) counts as a file: the
+// rename would replace the link, never what it leads to.
+NameState StateOf(const struct stat& st) {
+    if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) return {NameHolds::File, IdentityOf(st)};
+    if (S_ISDIR(st.st_mode)) return {NameHolds::Folder, IdentityOf(st)};
+    return {NameHolds::Special, IdentityOf(st)};
+}
+
+// The mode a new file gets in folder from open(2) with 0666, as a file the
+// shell makes there. Where the folder has a default access list, the kernel
+// gives the new file that list and leaves the umask out: each of the owner,
+// mask (or group, without a mask) and other entries filters 0666. Read from
+// the list itself rather than found by making a file to look at, which would
+// leave a trace should the process die meanwhile. The new file has inherited
+// the list's other entries already; fchmod with this mode sets its owner, mask
+// and other entries as open(2) would have.
+mode_t NewFileMode(const std::filesystem::path& folder) {
+    // The kernel's form (posix_acl_xattr.h): a version word, then per entry a
+    // tag and permissions (16 bits each) and an id (32), little-endian.
+    uint8_t list[4 + 8 * 256];
+    const ssize_t size = getxattr(folder.c_str(), "system.posix_acl_default", list, sizeof list);
+    if (size >= 4 && (size - 4) % 8 == 0) {
+        const auto word = [&](ssize_t at) {
+            return static_cast<unsigned>(list[at] | list[at + 1] << 8);
+        };
+        unsigned owner = 7, group = 7, other = 7, mask = 0;
+        bool masked = false;
+        for (ssize_t at = 4; at < size; at += 8) {
+            const unsigned permissions = word(at + 2) & 7;
+            switch (word(at)) {
+            case 0x01:
+                owner = permissions;
+                break;  // ACL_USER_OBJ
+            case 0x04:
+                group = permissions;
+                break;  // ACL_GROUP_OBJ
+            case 0x10:
+                mask = permissions;
+                masked = true;
+                break;  // ACL_MASK
+            case 0x20:
+                other = permissions;
+                break;  // ACL_OTHER
+            default:
+                break;
+            }
+        }
+        return 0666 & static_cast<mode_t>(owner << 6 | (masked ? mask : group) << 3 | other);
+    }
     // /proc tells the umask without changing it; umask(2) can only read it by
     // setting it, which another thread creating a file meanwhile would feel.
     const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
@@ -218,13 +269,12 @@ struct InputFile::PlatformState {
     // An ordinary file's size and the seconds and nanoseconds of its
     // modification and change times at opening, looked at again at its end.
     uint64_t stamp[5] = {};
+    // Where reading began: standard input may come part read (a shell's
+    // `read` took the first line), and only the rest is the input.
+    uint64_t start = 0;
 };
 
 struct ReplacingFile::PlatformState {
-    // Permissions of the file being replaced, given to the new one.
-    uint32_t mode = 0;
-    uint32_t owner = 0;
-    uint32_t group = 0;
     // The temporary file has no name yet (O_TMPFILE) until Commit links it in.
     bool unnamed = false;
     // Its place in the list of names the signal handler removes; -1 when none.
@@ -268,7 +318,10 @@ void InputFile::Classify(bool openedByName) {
     if (S_ISCHR(st.st_mode) && !isatty(fd))
         throw FileError(FileError::Action::Read, path_, kDeviceReason);
     if (S_ISREG(st.st_mode) && !OnKernelFileSystem(fd)) {
-        size_ = static_cast<uint64_t>(st.st_size);
+        const off_t at = openedByName ? 0 : lseek(fd, 0, SEEK_CUR);
+        const auto whole = static_cast<uint64_t>(st.st_size);
+        platform_->start = at > 0 ? static_cast<uint64_t>(at) : 0;
+        size_ = whole > platform_->start ? whole - platform_->start : 0;
         Stamp(st, platform_->stamp);
     }
 
@@ -334,15 +387,13 @@ size_t InputFile::Read(uint8_t* buffer, size_t count) {
         total += static_cast<size_t>(got);
     }
     delivered_ += total;
-    if (ended_ && size_ && delivered_ < *size_)
-        throw FileError(FileError::Action::Read, path_, kFileShrankReason);
     if (ended_ && size_) {
-        // Written to while we read: what we have may mix old bytes and new.
         struct stat st {};
         uint64_t now[5] = {};
         if (fstat(Descriptor(handle_), &st) == 0) Stamp(st, now);
-        if (std::memcmp(now, platform_->stamp, sizeof now) != 0 || delivered_ != *size_)
-            throw FileError(FileError::Action::Read, path_, kFileChangedReason);
+        const bool sameStamp = std::memcmp(now, platform_->stamp, sizeof now) == 0;
+        if (const char16_t* refusal = ReadEndRefusal(*size_, delivered_, sameStamp))
+            throw FileError(FileError::Action::Read, path_, refusal);
     }
     return total;
 }
@@ -352,7 +403,7 @@ bool InputFile::ReadLast(uint8_t* buffer, size_t count) {
     size_t got = 0;
     while (got < count) {
         const ssize_t n = pread(Descriptor(handle_), buffer + got, count - got,
-                                static_cast<off_t>(*size_ - count + got));
+                                static_cast<off_t>(platform_->start + *size_ - count + got));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) Fail(FileError::Action::Read, path_, errno);
         // Shorter than at opening: the reading proper will say so.
@@ -367,8 +418,8 @@ void InputFile::Close() noexcept {
     handle_ = -1;
 }
 
-ReplacingFile::ReplacingFile(std::filesystem::path target)
-    : OutputFile(std::move(target)), platform_(std::make_unique<PlatformState>()) {
+ReplacingFile::ReplacingFile(std::filesystem::path target, ReplaceChoice choice)
+    : OutputFile(std::move(target)), choice_(choice), platform_(std::make_unique<PlatformState>()) {
     // "outdir/" names a folder whether or not one is there.
     if (!name_.empty() && !name_.has_filename())
         throw FileError(FileError::Action::Write, name_, kFolderReason);
@@ -376,13 +427,10 @@ ReplacingFile::ReplacingFile(std::filesystem::path target)
 
     struct stat st {};
     if (stat(destination_.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) throw FileError(FileError::Action::Write, name_, kFolderReason);
-        if (!S_ISREG(st.st_mode))
-            throw FileError(FileError::Action::Write, name_, kSpecialFileReason);
-        existing_ = IdentityOf(st);
-        platform_->mode = st.st_mode & 07777;
-        platform_->owner = st.st_uid;
-        platform_->group = st.st_gid;
+        const NameState state = StateOf(st);
+        if (const char16_t* refusal = RefusalOfName(state.holds))
+            throw FileError(FileError::Action::Write, name_, refusal);
+        existing_ = state.identity;
     } else if (errno != ENOENT) {
         Fail(FileError::Action::Write, name_, errno);
     }
@@ -436,70 +484,152 @@ void ReplacingFile::Flush() {
     flushed_ = true;
 }
 
+namespace {
+
+// The POSIX steps of a commit. The destination's links were followed when the
+// output was made; what its name holds now is looked at as it is.
+class PosixPlacement final : public PlacementSteps {
+public:
+    PosixPlacement(int fd, const std::filesystem::path& destination,
+                   const std::filesystem::path& shown, std::filesystem::path& temporary, int& slot,
+                   bool unnamed)
+        : fd_(fd),
+          destination_(destination),
+          shown_(shown),
+          temporary_(temporary),
+          slot_(slot),
+          unnamed_(unnamed) {}
+
+    NameState LookAtName() override {
+        if (lstat(destination_.c_str(), &seen_) == 0) return StateOf(seen_);
+        if (errno != ENOENT) Fail(FileError::Action::Write, shown_, errno);
+        return {};
+    }
+
+    void PlaceReplacing() override {
+        const struct stat old = seen_;
+        // Read now, while the old file still has its name, and given to the new
+        // one once that has its final name.
+        extras_ = ExtendedAttributes(destination_.c_str(), extrasFailed_);
+        // The replaced file's owner and group, so that the file stays whose it
+        // was. The owner comes first: changing it clears set-id bits. Without
+        // the right to give the owner, the group alone may still be ours to
+        // give. The mode stays 0600 until the file has its final name: until
+        // then a process killed would leave it under the temporary one.
+        if (fchown(fd_, old.st_uid, old.st_gid) != 0 &&
+            fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // The new file stays ours, and the user is told.
+        }
+        struct stat now {};
+        remarks.ownerNotKept =
+            fstat(fd_, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid);
+        remarks.otherNames = old.st_nlink > 1 ? static_cast<uint32_t>(old.st_nlink - 1) : 0;
+
+        // linkat cannot replace: a temporary name first, then renamed over.
+        if (unnamed_) LinkIn(true);
+        if (rename(temporary_.c_str(), destination_.c_str()) != 0)
+            Fail(FileError::Action::Write, shown_, errno);
+        mode_ = old.st_mode & 0777;
+    }
+
+    bool PlaceWhereNothingIs() override {
+        mode_ = NewFileMode(FolderOf(destination_));
+        // The unnamed file gets its final name straight away; linkat never
+        // replaces a name that is taken.
+        if (unnamed_ && temporary_.empty()) return LinkIn(false);
+        if (renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, destination_.c_str(),
+                      RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno == EEXIST) return false;
+        if (errno != EINVAL && errno != ENOSYS) Fail(FileError::Action::Write, shown_, errno);
+        // A file system (or kernel) without a rename that refuses to replace: a
+        // second name, which link(2) never puts over a file, then the first goes.
+        if (link(temporary_.c_str(), destination_.c_str()) == 0) {
+            // Should the temporary name stay, it is the same file, already complete.
+            unlink(temporary_.c_str());
+            return true;
+        }
+        if (errno == EEXIST) return false;
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
+            Fail(FileError::Action::Write, shown_, errno);
+        // Nor hard links (FAT and its kind): a rename straight after one more
+        // look, the narrowest gap such a file system leaves.
+        struct stat st {};
+        if (lstat(destination_.c_str(), &st) == 0) return false;
+        if (rename(temporary_.c_str(), destination_.c_str()) != 0)
+            Fail(FileError::Action::Write, shown_, errno);
+        return true;
+    }
+
+    // The mode the placed file is to have: the old file's, or a new file's there.
+    mode_t Mode() const { return mode_; }
+    const std::vector<std::pair<std::string, std::string>>& Extras() const { return extras_; }
+    bool ExtrasFailed() const { return extrasFailed_; }
+
+    ReplaceRemarks remarks;
+
+private:
+    // Links the unnamed file in under its final name (false when that is
+    // taken) or, with temporary, under a free temporary name, which the signal
+    // handlers know until the rename.
+    bool LinkIn(bool temporary) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        for (int attempt = 0;; ++attempt) {
+            const std::filesystem::path name =
+                temporary ? TemporaryName(destination_) : destination_;
+            if (temporary) {
+                temporary_ = name;
+                slot_ = RememberTemporaryName(temporary_);
+            }
+            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                return true;
+            const int error = errno;
+            if (temporary) {
+                ForgetTemporaryName(slot_);
+                slot_ = -1;
+                temporary_.clear();
+            }
+            if (error == EEXIST && !temporary) return false;
+            if (error != EEXIST || attempt == 100) Fail(FileError::Action::Write, shown_, error);
+        }
+    }
+
+    int fd_;
+    const std::filesystem::path& destination_;
+    const std::filesystem::path& shown_;
+    std::filesystem::path& temporary_;
+    int& slot_;
+    bool unnamed_;
+    struct stat seen_ {};
+    mode_t mode_ = 0600;
+    std::vector<std::pair<std::string, std::string>> extras_;
+    bool extrasFailed_ = false;
+};
+
+}  // namespace
+
 void ReplacingFile::Commit() {
     const int fd = Descriptor(handle_);
     if (!flushed_) Flush();
     const StopsHeldBack held;
 
-    // A device or pipe put under the name since the start is not swept away either.
-    struct stat st {};
-    const bool replacing = lstat(destination_.c_str(), &st) == 0;
-    if (replacing && !S_ISREG(st.st_mode))
-        throw FileError(FileError::Action::Write, name_,
-                        S_ISDIR(st.st_mode) ? kFolderReason : kSpecialFileReason);
-    // Read now, while the old file still has its name, and given to the new one
-    // once that has its final name.
-    bool extrasFailed = false;
-    const auto extras = existing_.known && replacing
-                            ? ExtendedAttributes(destination_.c_str(), extrasFailed)
-                            : std::vector<std::pair<std::string, std::string>>{};
-
-    // The replaced file's owner and group, so that the file stays whose it was.
-    // The owner comes first: changing it clears set-id bits. Without the right
-    // to give the owner, the group alone may still be ours to give. The mode
-    // stays 0600 until the file has its final name: until then a process
-    // killed would leave it under the temporary one.
-    if (existing_.known) {
-        if (fchown(fd, platform_->owner, platform_->group) != 0 &&
-            fchown(fd, static_cast<uid_t>(-1), platform_->group) != 0) {
-            // The new file stays ours, and the user is told.
-        }
-        struct stat now {};
-        if (fstat(fd, &now) == 0 &&
-            (now.st_uid != platform_->owner || now.st_gid != platform_->group))
-            remarks_.ownerNotKept = true;
-        if (replacing && st.st_nlink > 1)
-            remarks_.otherNames = static_cast<uint32_t>(st.st_nlink - 1);
-    }
-
-    if (platform_->unnamed) {
-        // Linked in under a temporary name first (linkat cannot replace), then renamed over.
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        for (int attempt = 0;; ++attempt) {
-            temporary_ = TemporaryName(destination_);
-            platform_->slot = RememberTemporaryName(temporary_);
-            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) ==
-                0)
-                break;
-            const int error = errno;
-            ForgetTemporaryName(platform_->slot);
-            platform_->slot = -1;
-            temporary_.clear();
-            if (error != EEXIST || attempt == 100) Fail(FileError::Action::Write, name_, error);
-        }
-    }
-
-    if (rename(temporary_.c_str(), destination_.c_str()) != 0)
-        Fail(FileError::Action::Write, name_, errno);
+    // Where the result goes, and whether at all, is the policy's (FilePolicy.h).
+    PosixPlacement steps(fd, destination_, name_, temporary_, platform_->slot, platform_->unnamed);
+    const NameState atStart = existing_.known ? NameState{NameHolds::File, existing_} : NameState{};
+    PlaceByPolicy(steps, atStart, choice_, name_);
     committed_ = true;
     ForgetTemporaryName(platform_->slot);
     platform_->slot = -1;
     handle_ = -1;
+    remarks_ = steps.remarks;
 
     // In place. What follows cannot take it back: failures are remarks, not errors.
     // The mode first, then the access list, which sets the group bits to its mask.
-    fchmod(fd, existing_.known ? static_cast<mode_t>(platform_->mode & 0777) : NewFileMode());
-    for (const auto& [attribute, value] : extras) {
+    struct stat now {};
+    if (fstat(fd, &now) != 0 || (now.st_mode & 07777) != steps.Mode())
+        remarks_.modeNotKept = fchmod(fd, steps.Mode()) != 0;
+    bool extrasFailed = steps.ExtrasFailed();
+    for (const auto& [attribute, value] : steps.Extras()) {
         // One the new file already has as it was (a security label the folder
         // gave it) needs no setting, which an ordinary user may not be allowed.
         std::string present(value.size(), '\0');

@@ -47,6 +47,7 @@
 #include <set>
 #include <vector>
 
+#include "common/FilePolicy.h"
 #include "common/LongPath.h"
 #include "common/LongPath_win32.h"
 #include "common/StopOnSignal_win32.h"
@@ -557,6 +558,9 @@ struct InputFile::PlatformState {
     // An ordinary file's size and its last write and change times at opening
     // (Stamp), looked at again at its end.
     uint64_t stamp[3] = {};
+    // Where reading began: standard input may come part read (a script's
+    // first line taken by another program), and only the rest is the input.
+    uint64_t start = 0;
 };
 
 struct ReplacingFile::PlatformState {
@@ -608,7 +612,11 @@ void InputFile::Classify(bool) {
     if (type == FILE_TYPE_DISK) {
         LARGE_INTEGER size{};
         if (!GetFileSizeEx(file, &size)) Fail(FileError::Action::Read, path_, GetLastError());
-        size_ = static_cast<uint64_t>(size.QuadPart);
+        LARGE_INTEGER at{};
+        if (!SetFilePointerEx(file, LARGE_INTEGER{}, &at, FILE_CURRENT)) at.QuadPart = 0;
+        const auto whole = static_cast<uint64_t>(size.QuadPart);
+        platform_->start = at.QuadPart > 0 ? static_cast<uint64_t>(at.QuadPart) : 0;
+        size_ = whole > platform_->start ? whole - platform_->start : 0;
         Stamp(file, platform_->stamp);
     }
 }
@@ -636,14 +644,12 @@ size_t InputFile::Read(uint8_t* buffer, size_t count) {
         total += got;
     }
     delivered_ += total;
-    if (ended_ && size_ && delivered_ < *size_)
-        throw FileError(FileError::Action::Read, path_, kFileShrankReason);
     if (ended_ && size_) {
-        // Written to while we read: what we have may mix old bytes and new.
         uint64_t now[3] = {};
         Stamp(Handle(handle_), now);
-        if (std::memcmp(now, platform_->stamp, sizeof now) != 0 || delivered_ != *size_)
-            throw FileError(FileError::Action::Read, path_, kFileChangedReason);
+        const bool sameStamp = std::memcmp(now, platform_->stamp, sizeof now) == 0;
+        if (const char16_t* refusal = ReadEndRefusal(*size_, delivered_, sameStamp))
+            throw FileError(FileError::Action::Read, path_, refusal);
     }
     return total;
 }
@@ -655,7 +661,7 @@ bool InputFile::ReadLast(uint8_t* buffer, size_t count) {
     LARGE_INTEGER position{};
     if (!SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT))
         Fail(FileError::Action::Read, path_, GetLastError());
-    const uint64_t from = *size_ - count;
+    const uint64_t from = platform_->start + *size_ - count;
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(from);
     at.OffsetHigh = static_cast<DWORD>(from >> 32);
@@ -674,8 +680,8 @@ void InputFile::Close() noexcept {
     handle_ = -1;
 }
 
-ReplacingFile::ReplacingFile(std::filesystem::path target)
-    : OutputFile(std::move(target)), platform_(std::make_unique<PlatformState>()) {
+ReplacingFile::ReplacingFile(std::filesystem::path target, ReplaceChoice choice)
+    : OutputFile(std::move(target)), choice_(choice), platform_(std::make_unique<PlatformState>()) {
     // "outdir\" names a folder whether or not one is there.
     if (!name_.empty() && !name_.has_filename())
         throw FileError(FileError::Action::Write, name_, kFolderReason);
@@ -742,31 +748,33 @@ void ReplacingFile::Flush() {
     flushed_ = true;
 }
 
-void ReplacingFile::Commit() {
-    if (!flushed_) Flush();
-    const CommitGate gate;  // a stop waits until the result is in place, or not
-    const HANDLE file = Handle(handle_);
-    const std::wstring target = Absolute(destination_);
+namespace {
 
-    // What the name holds now. A folder, device or pipe put there since the start
-    // is not swept away, nor a file that was not there: the caller chose to
-    // write where no file was (a suspect result never replaces one).
-    OldFile old = LookAt(target, name_);
-    if (old.exists) {
-        if (old.attributes & FILE_ATTRIBUTE_DIRECTORY)
-            throw FileError(FileError::Action::Write, name_, kFolderReason);
-        if (old.type != FILE_TYPE_DISK)
-            throw FileError(FileError::Action::Write, name_, kSpecialFileReason);
-        if (!existing_.known) throw FileError(FileError::Action::Write, name_, kAppearedReason);
+// The Windows steps of a commit. The temporary file's handle stays open for
+// as long as a step can use it: a rename through it leaves nobody a moment to
+// open the file between its last write and its new name.
+class WindowsPlacement final : public PlacementSteps {
+public:
+    WindowsPlacement(std::intptr_t& handle, bool& unnamed, const std::filesystem::path& destination,
+                     const std::filesystem::path& temporary, const std::filesystem::path& shown)
+        : handle_(handle),
+          unnamed_(unnamed),
+          destination_(destination),
+          target_(Absolute(destination)),
+          temporary_(temporary),
+          shown_(shown) {}
+
+    NameState LookAtName() override {
+        old_ = LookAt(target_, shown_);
+        if (!old_.exists) return {};
+        if (old_.attributes & FILE_ATTRIBUTE_DIRECTORY) return {NameHolds::Folder, {}};
+        if (old_.type != FILE_TYPE_DISK) return {NameHolds::Special, {}};
+        return {NameHolds::File, {}};
     }
 
-    // From here until the rename, a process killed would leave the file behind:
-    // the shortest stretch there can be.
-    if (platform_->unnamed && !DeleteWhenClosed(file, false))
-        Fail(FileError::Action::Write, name_, GetLastError());
-    platform_->unnamed = false;
-
-    if (old.exists) {
+    void PlaceReplacing() override {
+        KeepAfterClosing();
+        OldFile& old = old_;
         // Windows' ReplaceFileW gives the new file the old one's access list,
         // attributes and streams. Wine's keeps none of them, and is no single
         // step: it moves the old file aside to a name of its own first, so that
@@ -774,25 +782,19 @@ void ReplacingFile::Commit() {
         // behind when it fails. Under Wine the new file is renamed over the old
         // one in one step instead, as rename(2) does.
         const bool bySystem = !OnWine();
-        bool open = true;
-        const auto close = [&] {
-            if (!open) return true;
-            open = false;
-            handle_ = -1;
-            return CloseHandle(file) != 0;
-        };
         // ReplaceFileW opens the new file itself.
-        if (bySystem && !close()) Fail(FileError::Action::Write, name_, GetLastError());
+        if (bySystem && !Close()) Fail(FileError::Action::Write, shown_, GetLastError());
         // Full names: Wine's ReplaceFileW fails on a relative one.
         const std::wstring replacement = Absolute(temporary_);
         const auto replace = [&] {
             if (bySystem)
-                return ReplaceFileW(target.c_str(), replacement.c_str(), nullptr,
+                return ReplaceFileW(target_.c_str(), replacement.c_str(), nullptr,
                                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-            if (open && RenameThroughHandle(file, destination_, true)) return true;
+            if (handle_ != -1 && RenameThroughHandle(Handle(handle_), destination_, true))
+                return true;
             // Where the system will not rename through a handle, by name once closed.
-            close();
-            return MoveFileExW(replacement.c_str(), target.c_str(),
+            Close();
+            return MoveFileExW(replacement.c_str(), target_.c_str(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
         };
         bool replaced = replace();
@@ -804,7 +806,7 @@ void ReplacingFile::Commit() {
         bool cleared = false;
         if (!replaced && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
             (old.attributes & kStubbornAttributes)) {
-            cleared = SetFileAttributesW(target.c_str(),
+            cleared = SetFileAttributesW(target_.c_str(),
                                          Settable(old.attributes & ~kStubbornAttributes)) != 0;
             if (cleared) {
                 replaced = replace();
@@ -814,45 +816,91 @@ void ReplacingFile::Commit() {
         // The system has removed the old file without putting the new one in its
         // place: by name, then, or the result would be lost with the old file.
         if (!replaced && error == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
-            replaced = MoveFileExW(replacement.c_str(), target.c_str(),
+            replaced = MoveFileExW(replacement.c_str(), target_.c_str(),
                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        close();
+        Close();
         if (!replaced) {
-            if (cleared) SetFileAttributesW(target.c_str(), Settable(old.attributes));
-            Fail(FileError::Action::Write, name_, error);
+            if (cleared) SetFileAttributesW(target_.c_str(), Settable(old.attributes));
+            Fail(FileError::Action::Write, shown_, error);
         }
-        committed_ = true;
-        NoteResultPlaced();
-        remarks_ = KeepWhatTheSystemDidNot(old, target);
-        return;
+        replaced_ = true;
     }
 
-    // A new file: renamed through the handle, never over a file that has appeared meanwhile.
-    bool renamed = RenameThroughHandle(file, destination_, false);
-    DWORD error = renamed ? ERROR_SUCCESS : GetLastError();
-    handle_ = -1;
-    if (!CloseHandle(file) && !renamed) Fail(FileError::Action::Write, name_, GetLastError());
-    const auto inTheWay = [](DWORD e) {
-        return e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS;
-    };
-    // Where the system will not rename through a handle, by name once closed.
-    if (!renamed && !inTheWay(error)) {
-        renamed = MoveFileExW(SystemPathName(temporary_).c_str(), target.c_str(),
-                              MOVEFILE_WRITE_THROUGH) != 0;
-        if (!renamed) error = GetLastError();
+    bool PlaceWhereNothingIs() override {
+        KeepAfterClosing();
+        const auto inTheWay = [](DWORD e) {
+            return e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS;
+        };
+        bool renamed = false;
+        DWORD error = ERROR_SUCCESS;
+        if (handle_ != -1) {
+            renamed = RenameThroughHandle(Handle(handle_), destination_, false);
+            error = renamed ? ERROR_SUCCESS : GetLastError();
+            const HANDLE file = Handle(handle_);
+            handle_ = -1;
+            if (!CloseHandle(file) && !renamed)
+                Fail(FileError::Action::Write, shown_, GetLastError());
+        }
+        // Where the system will not rename through a handle, by name once
+        // closed; MoveFileExW without MOVEFILE_REPLACE_EXISTING replaces nothing.
+        if (!renamed && !inTheWay(error)) {
+            renamed = MoveFileExW(SystemPathName(temporary_).c_str(), target_.c_str(),
+                                  MOVEFILE_WRITE_THROUGH) != 0;
+            if (!renamed) error = GetLastError();
+        }
+        if (renamed) return true;
+        if (inTheWay(error)) return false;
+        Fail(FileError::Action::Write, shown_, error);
     }
-    if (!renamed) {
-        if (inTheWay(error))
-            throw FileError(FileError::Action::Write, name_,
-                            GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES
-                                ? kHiddenNameReason
-                                : kAppearedReason);
-        Fail(FileError::Action::Write, name_, error);
+
+    bool Replaced() const { return replaced_; }
+    OldFile& Old() { return old_; }
+    const std::wstring& Target() const { return target_; }
+
+private:
+    // From here until the rename, a process killed would leave the file behind:
+    // the shortest stretch there can be.
+    void KeepAfterClosing() {
+        if (unnamed_ && !DeleteWhenClosed(Handle(handle_), false))
+            Fail(FileError::Action::Write, shown_, GetLastError());
+        unnamed_ = false;
     }
+
+    bool Close() {
+        if (handle_ == -1) return true;
+        const HANDLE file = Handle(handle_);
+        handle_ = -1;
+        return CloseHandle(file) != 0;
+    }
+
+    std::intptr_t& handle_;
+    bool& unnamed_;
+    const std::filesystem::path& destination_;
+    const std::wstring target_;
+    const std::filesystem::path& temporary_;
+    const std::filesystem::path& shown_;
+    OldFile old_;
+    bool replaced_ = false;
+};
+
+}  // namespace
+
+void ReplacingFile::Commit() {
+    if (!flushed_) Flush();
+    const CommitGate gate;  // a stop waits until the result is in place, or not
+
+    // Where the result goes, and whether at all, is the policy's (FilePolicy.h).
+    WindowsPlacement steps(handle_, platform_->unnamed, destination_, temporary_, name_);
+    const NameState atStart = existing_.known ? NameState{NameHolds::File, existing_} : NameState{};
+    PlaceByPolicy(steps, atStart, choice_, name_);
     committed_ = true;
     NoteResultPlaced();
+    if (steps.Replaced()) {
+        remarks_ = KeepWhatTheSystemDidNot(steps.Old(), steps.Target());
+        return;
+    }
     OwnerOnly ownerOnly;
-    TakeTheFoldersAccess(target, ownerOnly);
+    TakeTheFoldersAccess(steps.Target(), ownerOnly);
 }
 
 void ReplacingFile::Discard() noexcept {

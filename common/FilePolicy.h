@@ -31,16 +31,6 @@ struct NameState {
     FileIdentity identity;
 };
 
-// What the caller allows the result to do to a file already under the name.
-enum class ReplaceChoice {
-    // The file that was there when the work began may be replaced (the user
-    // chose this output, or answered a question about it).
-    MayReplace,
-    // Only a new file: a result the caller does not trust (decrypted under a
-    // key that fails the test) never takes the place of a file.
-    NewFileOnly,
-};
-
 // The reason a name may not be written at all, or nullptr when it may: a
 // folder, a device or what the system hides are never replaced by a file.
 const char16_t* RefusalOfName(NameHolds holds) noexcept;

@@ -12,8 +12,13 @@ struct ReplaceRemarks {
     // An access list, extended attribute or (on Windows) stream of the old file
     // could not be copied to the new one.
     bool extrasNotKept = false;
+    // The permissions of the old file (or those a new file gets in its
+    // folder) could not be given: the new file stays readable by its owner alone.
+    bool modeNotKept = false;
     // Other names (hard links) of the old file: they still show its old content.
     uint32_t otherNames = 0;
 
-    bool Any() const noexcept { return ownerNotKept || extrasNotKept || otherNames > 0; }
+    bool Any() const noexcept {
+        return ownerNotKept || extrasNotKept || modeNotKept || otherNames > 0;
+    }
 };

@@ -735,4 +735,148 @@ TEST_F(FileCipher, DecryptOntoItselfThroughALinkOrStandardInputIsRefused) {
     EXPECT_EQ(Names(), (std::set<std::string>{"file.dvp", "link"}));
 }
 
+// ---- Placing only where nothing is, on every file system ----
+
+// Runs this test program again under strace, with a system call made to fail as
+// asked, for the one disabled test named: its checks are its exit code. False
+// (and the test skipped) where there is no strace that may trace here.
+bool RunUnderStrace(const std::string& inject, const std::string& test, const fs::path& log,
+                    int& status) {
+    if (std::system("strace -qq -e trace=none true >/dev/null 2>&1") != 0) return false;
+    const std::string command = "strace -f -qq -o '" + log.string() +
+                                "' -e trace=" + inject.substr(0, inject.find(':')) +
+                                " -e inject=" + inject + " /proc/" + std::to_string(getpid()) +
+                                "/exe --gtest_also_run_disabled_tests --gtest_filter=" + test +
+                                " >'" + log.string() + ".out' 2>&1";
+    status = std::system(command.c_str());
+    return true;
+}
+
+std::string TextOf(const fs::path& file) {
+    const Bytes bytes = ReadBytes(file);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A named temporary file (no O_TMPFILE) put where nothing is by renameat2's
+// RENAME_NOREPLACE, or, where the file system has no such rename (EINVAL, made
+// here by strace), by link(2), which never replaces either: the result is in
+// place, and a file that appeared meanwhile is kept.
+TEST_F(FileCipher, WithoutRenameat2ANewFileIsStillPlacedOnlyWhereNothingIs) {
+    int status = 0;
+    if (!RunUnderStrace("renameat2:error=EINVAL",
+                        "NoRenameat2.DISABLED_PlacesByLinkWithoutReplacing", dir / "log", status))
+        GTEST_SKIP() << "no strace here";
+    EXPECT_EQ(status, 0) << TextOf(dir / "log.out");
+    const std::string log = TextOf(dir / "log");
+    EXPECT_NE(log.find("renameat2("), std::string::npos) << log;
+    EXPECT_NE(log.find("(INJECTED)"), std::string::npos) << log;
+}
+
+TEST(NoRenameat2, DISABLED_PlacesByLinkWithoutReplacing) {
+    TempFolder folder{"zelvora-no-renameat2-"};
+    const fs::path dir = folder.Path();
+    cRijndael cipher;
+    cipher.SetCipherKey(Counting(16, 3), 128);
+    AllowUnnamedTemporaryFiles(false);
+    WriteBytes(dir / "in", Noise(4'000'100, 8));
+    EXPECT_EQ(cipher.FileEncrypt(dir / "in", dir / "new"), 0);
+    EXPECT_EQ(ReadBytes(dir / "new").size(), 4'000'112u);
+
+    const Bytes theirs = Counting(30, 9);
+    cRijndael::SetChunkHookForTests([&](uint64_t chunks) {
+        if (chunks == 1) WriteBytes(dir / "late", theirs);
+    });
+    const FileError e = CatchFileError([&] { cipher.FileEncrypt(dir / "in", dir / "late"); });
+    cRijndael::SetChunkHookForTests(nullptr);
+    EXPECT_EQ(e.Reason(), kAppearedReason);
+    EXPECT_EQ(ReadBytes(dir / "late"), theirs);
+    EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"in", "late", "new"}));
+}
+
+// A mode that cannot be given (fchmod refused, made here by strace) is said:
+// the new file stays its owner's alone, which is never wider than meant.
+TEST_F(FileCipher, AModeThatCannotBeGivenIsSaid) {
+    int status = 0;
+    if (!RunUnderStrace("fchmod:error=EPERM", "NoFchmod.DISABLED_SaysTheModeWasNotGiven",
+                        dir / "log", status))
+        GTEST_SKIP() << "no strace here";
+    EXPECT_EQ(status, 0) << TextOf(dir / "log.out");
+}
+
+TEST(NoFchmod, DISABLED_SaysTheModeWasNotGiven) {
+    TempFolder folder{"zelvora-no-fchmod-"};
+    const fs::path dir = folder.Path();
+    cRijndael cipher;
+    cipher.SetCipherKey(Counting(16, 3), 128);
+    WriteBytes(dir / "in", Noise(1000, 8));
+    const mode_t saved = umask(022);
+    EXPECT_EQ(cipher.FileEncrypt(dir / "in", dir / "out"), 0);
+    umask(saved);
+    EXPECT_TRUE(cipher.LastReplaceRemarks().modeNotKept);
+    struct stat st {};
+    ASSERT_EQ(stat((dir / "out").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// In a folder with a default access list a new output gets what a file the
+// shell makes there gets: the list, with 0666 filtered by it and no umask
+// (the group of the list keeps its write right through the mask).
+TEST_F(FileCipher, ANewFileInAFolderWithADefaultAccessListGetsWhatAnyNewFileGets) {
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    if (std::system(("setfacl -d -m g:nogroup:rw '" + shared.string() + "' 2>/dev/null").c_str()) !=
+        0)
+        GTEST_SKIP() << "no access lists on this file system (or no setfacl)";
+    const auto acl = [](const fs::path& f) {
+        const std::string command = "getfacl -cp '" + f.string() + "' > '" + f.string() + ".acl'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::string text = TextOf(f.string() + ".acl");
+        fs::remove(f.string() + ".acl");
+        return text;
+    };
+    WriteBytes(dir / "in", Noise(1000, 8));
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
+        AllowUnnamedTemporaryFiles(unnamed);
+        const mode_t saved = umask(077);
+        ASSERT_EQ(std::system(("umask 077; : > '" + (shared / "shell").string() + "'").c_str()), 0);
+        const int32_t result = cipher.FileEncrypt(dir / "in", shared / "out");
+        umask(saved);
+        AllowUnnamedTemporaryFiles(true);
+        EXPECT_EQ(result, 0);
+        const std::string expected = acl(shared / "shell");
+        EXPECT_NE(expected.find("mask::rw-"), std::string::npos) << expected;
+        EXPECT_EQ(acl(shared / "out"), expected);
+        EXPECT_FALSE(cipher.LastReplaceRemarks().Any());
+        fs::remove(shared / "out");
+        fs::remove(shared / "shell");
+    }
+}
+
+// ---- Standard input already partly read ----
+
+// A script that reads a header line and hands the rest of its input on: the
+// input is what is left from there, for its size, its key test and its end.
+TEST_F(FileCipher, PartlyReadStandardInputIsReadFromWhereItStands) {
+    const Bytes plain = Noise(4'000'033, 12);  // two chunks
+    WriteBytes(dir / "payload", plain);
+    WriteBytes(dir / "key", {'r', 'i', 'g', 'h', 't', '\n'});
+    const std::string cli = ZELVORA_CLI;
+    const std::string in = "cd '" + dir.string() + "' && ";
+    ASSERT_EQ(
+        std::system((in + "'" + cli + "' encrypt-file --key-file key payload payload.dvp").c_str()),
+        0);
+    Bytes bundle = {'h', 'e', 'a', 'd', '\n'};
+    const Bytes payload = ReadBytes(dir / "payload.dvp");
+    bundle.insert(bundle.end(), payload.begin(), payload.end());
+    WriteBytes(dir / "bundle", bundle);
+
+    const int status = std::system(
+        (in + "{ read -r h; '" + cli + "' decrypt-file --key-file key - out 2>err; } < bundle")
+            .c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << TextOf(dir / "err");
+    EXPECT_TRUE(ReadBytes(dir / "out") == plain);
+    EXPECT_EQ(TextOf(dir / "err"), "");
+}
+
 }  // namespace

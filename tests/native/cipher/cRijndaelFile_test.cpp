@@ -504,3 +504,116 @@ TEST_F(FileCipher, HeldAtAChunkAndStoppedFromAnotherThread) {
     EXPECT_EQ(Names(), (std::set<std::string>{"in", "out"}));
     EXPECT_TRUE(messages.empty());
 }
+
+// ---- What takes the output's name while the work runs ----
+
+namespace {
+
+// How the run is made: the calls of the window (by name) or of zelvora-cli
+// with a stream (objects), and the key and the caller's choice for a decryption.
+enum class Route { EncryptByName, EncryptObjects, DecryptByName, DecryptObjects };
+
+struct AppearCase {
+    const char* name;
+    Route route;
+    bool wrongKey;
+    Suspect suspect;
+    bool oldOutput;          // a file had the name when the work began
+    uint64_t atChunk;        // what appears, appears once this many chunks are done
+    bool folder;             // a folder appears instead of a file
+    const char16_t* reason;  // nullptr: the result replaces what is there
+};
+
+std::ostream& operator<<(std::ostream& os, const AppearCase& c) { return os << c.name; }
+
+class AppearsMeanwhile : public FileCipher, public ::testing::WithParamInterface<AppearCase> {};
+
+// A file that another program puts under a new output's name while the work
+// runs was not there to be replaced: it stays as it is, the reason is said,
+// nothing takes its place and no temporary file is left, whatever the command,
+// the key, or the chunk it came at (the last included, once every byte is
+// written). A folder is refused as a folder. A file that was there at the start
+// and is swapped for another meanwhile is replaced all the same: the user chose
+// the name. Held at the chunk by the engine's hook, on every system alike.
+TEST_P(AppearsMeanwhile, IsKeptAndSaidOrReplacedAsChosen) {
+    const AppearCase c = GetParam();
+    HookGuard guard;
+    const bool encrypt = c.route == Route::EncryptByName || c.route == Route::EncryptObjects;
+    const Bytes plain = Noise(4'000'005, 21);  // two chunks either way
+    Bytes encrypted;
+    cipher.ArrayEncrypt(plain, encrypted, 1);
+    WriteBytes(dir / "in", encrypt ? plain : encrypted);
+    if (c.oldOutput) WriteBytes(dir / "out", Counting(40, 7));
+    if (c.wrongKey) cipher.SetCipherKey(KeyFailingTheTest(cipher, encrypted), 128);
+
+    const Bytes theirs = Counting(77, 3);
+    cRijndael::SetChunkHookForTests([&](uint64_t chunks) {
+        if (chunks != c.atChunk) return;
+        if (c.folder) {
+            fs::create_directory(dir / "out");
+            return;
+        }
+        // Made beside and renamed in, as an editor saves: whole at once.
+        WriteBytes(dir / "theirs", theirs);
+        fs::rename(dir / "theirs", dir / "out");
+    });
+    const auto run = [&] {
+        if (c.route == Route::EncryptByName)
+            return cipher.FileEncryptOutcome(dir / "in", dir / "out");
+        if (c.route == Route::DecryptByName)
+            return cipher.FileDecryptOutcome(dir / "out", dir / "in", c.suspect);
+        InputFile input(dir / "in");
+        ReplacingFile output(dir / "out");
+        return encrypt ? cipher.FileEncryptOutcome(input, output)
+                       : cipher.FileDecryptOutcome(output, input, c.suspect);
+    };
+
+    if (c.reason == nullptr) {
+        EXPECT_EQ(run(), Outcome::Written);
+        EXPECT_TRUE(ReadBytes(dir / "out") == (encrypt ? encrypted : plain));
+    } else {
+        const FileError e = CatchFileError(run);
+        EXPECT_EQ(e.GetAction(), FileError::Action::Write);
+        EXPECT_EQ(e.Path(), dir / "out");
+        EXPECT_EQ(e.Reason(), c.reason);
+        if (c.folder)
+            EXPECT_TRUE(fs::is_directory(dir / "out"));
+        else
+            EXPECT_EQ(ReadBytes(dir / "out"), theirs);
+        EXPECT_TRUE(messages.empty()) << "no warning about a result that went nowhere";
+    }
+    EXPECT_EQ(Names(), (std::set<std::string>{"in", "out"}));
+}
+
+constexpr auto kDrop = Suspect::Drop;
+constexpr auto kUnless = Suspect::WriteUnlessReplacing;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppearsMeanwhile,
+    ::testing::Values(AppearCase{"EncryptByName", Route::EncryptByName, false, kDrop, false, 1,
+                                 false, kAppearedReason},
+                      AppearCase{"EncryptByNameAtTheEnd", Route::EncryptByName, false, kDrop, false,
+                                 2, false, kAppearedReason},
+                      AppearCase{"EncryptObjects", Route::EncryptObjects, false, kDrop, false, 1,
+                                 false, kAppearedReason},
+                      AppearCase{"DecryptByName", Route::DecryptByName, false, kDrop, false, 1,
+                                 false, kAppearedReason},
+                      AppearCase{"DecryptObjectsAtTheEnd", Route::DecryptObjects, false, kDrop,
+                                 false, 2, false, kAppearedReason},
+                      AppearCase{"SuspectByName", Route::DecryptByName, true, kUnless, false, 1,
+                                 false, kAppearedReason},
+                      AppearCase{"SuspectByNameAtTheEnd", Route::DecryptByName, true, kUnless,
+                                 false, 2, false, kAppearedReason},
+                      AppearCase{"SuspectObjects", Route::DecryptObjects, true, kUnless, false, 1,
+                                 false, kAppearedReason},
+                      AppearCase{"SuspectWrittenAnywhere", Route::DecryptByName, true,
+                                 Suspect::Write, false, 1, false, kAppearedReason},
+                      AppearCase{"FolderAppears", Route::EncryptByName, false, kDrop, false, 1,
+                                 true, kFolderReason},
+                      AppearCase{"OldSwappedIsReplaced", Route::EncryptByName, false, kDrop, true,
+                                 1, false, nullptr},
+                      AppearCase{"OldSwappedIsReplacedByDecryption", Route::DecryptObjects, false,
+                                 kDrop, true, 2, false, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -68,13 +68,24 @@ bool SpellsStandardStream(const std::string& name, int number) {
            normal == "/proc/self/fd/" + fd || normal == "/proc/thread-self/fd/" + fd;
 }
 
-// The inherited descriptor that a name leads to, with its links followed.
+// The inherited descriptor that a name leads to, with its links followed;
+// preferred first, since a terminal is open on 0, 1 and 2 alike.
 const OpenStream* InheritedStreamOf(const std::filesystem::path& name, const CliContext& context,
-                                    bool writable) {
+                                    bool writable, int preferred) {
+    const OpenStream* found = nullptr;
     for (const OpenStream& stream : context.inherited) {
-        if ((!writable || stream.writable) && NameLeadsTo(name, stream)) return &stream;
+        if ((writable && !stream.writable) || !NameLeadsTo(name, stream)) continue;
+        if (stream.number == preferred) return &stream;
+        if (!found) found = &stream;
     }
-    return nullptr;
+    return found;
+}
+
+// How a refusal names one of the program's own descriptors.
+std::string OwnStreamName(int number) {
+    if (number == 0) return "this program's standard input";
+    if (number == 2) return "this program's standard error";
+    return "descriptor " + std::to_string(number) + " of this program";
 }
 
 // Whether OUT is standard output, under any of its names: "-", a spelling of
@@ -92,19 +103,15 @@ bool OutIsStandardOutput(const std::string& out, const CliContext& context) {
     // Closed, it holds the null device, which other streams may hold too.
     if (out == "-" || (context.stdoutClosed && SpellsStandardStream(out, 1))) return true;
     const std::filesystem::path path = PathFromArgument(out);
-    // The first writable one found: standard output before error, so that
-    // "/dev/stderr" on the same terminal or log as standard output is written there.
-    if (const OpenStream* stream = InheritedStreamOf(path, context, true)) {
+    // Standard output before the others, so that "/dev/stderr" on the same
+    // terminal or log as standard output is written there.
+    if (const OpenStream* stream = InheritedStreamOf(path, context, true, 1)) {
         if (stream->number == 1) return true;
-        throw CliFailure{
-            CliExit::kRefused,
-            out + " is open as " +
-                (stream->number == 2
-                     ? std::string("this program's standard error")
-                     : "descriptor " + std::to_string(stream->number) + " of this program") +
-                ": it is neither replaced nor written into (give - as OUT and send standard "
-                "output there instead, as with 1>&" +
-                std::to_string(stream->number) + " or >> FILE)"};
+        throw CliFailure{CliExit::kRefused,
+                         out + " is open as " + OwnStreamName(stream->number) +
+                             ": it is neither replaced nor written into (give - as OUT and send "
+                             "standard output there instead, as with 1>&" +
+                             std::to_string(stream->number) + " or >> FILE)"};
     }
     return SpellsStandardStream(out, 1);
 }
@@ -116,7 +123,7 @@ bool OutIsStandardOutput(const std::string& out, const CliContext& context) {
 // same bytes from its start, with its size known and its name in messages.
 bool InIsStandardInput(const std::string& in, const CliContext& context) {
     if (in == "-" || (context.stdinClosed && SpellsStandardStream(in, 0))) return true;
-    const OpenStream* stream = InheritedStreamOf(PathFromArgument(in), context, false);
+    const OpenStream* stream = InheritedStreamOf(PathFromArgument(in), context, false, 0);
     return stream && stream->number == 0 && stream->stream;
 }
 
@@ -166,12 +173,19 @@ int FileCommand(const CliOptions& o, cRijndael& cipher, CliContext& context,
             [&progress](uint64_t done, uint64_t total) { progress.Show(done, total); });
     // Ctrl+C, SIGTERM and SIGHUP stop the work at its next chunk; the temporary
     // file goes, and an existing OUT stays as it was.
+    const std::string stoppedText =
+        "stopped: " + (toStdout ? std::string("the output to standard output is incomplete")
+                                : o.files[1] + " was not written");
+    // Said by the stop itself when the work cannot stop within its two seconds
+    // (a write or flush held up by a slow disk): the process then ends before
+    // the lines below could say it.
+    if (context.stopOnSignal)
+        SetOverdueStopMessage((context.progress ? "\n" : "") + std::string(kCliName) + stoppedText +
+                              "\n");
     StopGuard stopGuard(context.stopOnSignal, cipher);
     const auto stopped = [&] {
         progress.End();
-        Say(context.err,
-            "stopped: " + (toStdout ? std::string("the output to standard output is incomplete")
-                                    : o.files[1] + " was not written"));
+        Say(context.err, stoppedText);
         // The engine's own stop flag without a signal is taken for Ctrl+C.
         return CliExit::kStoppedBase + (StopSignal() != 0 ? StopSignal() : SIGINT);
     };

@@ -472,6 +472,19 @@ TEST_F(CliProgram, NamesOfOpenStreamsAreNeverReplaced) {
             << "no temporary file left";
     }
 
+    // On a terminal (a pseudo-terminal made by script(1)), open on 0, 1 and 2
+    // alike, standard output's names are standard output.
+    for (const char* out : {"//dev/stdout", "/proc/thread-self/fd/1", "/dev/fd/1"}) {
+        SCOPED_TRACE(out);
+        EXPECT_EQ(Shell("script -qfec \"$Z encrypt-file --key-file key doc " + std::string(out) +
+                        "\" /dev/null > tty"),
+                  0)
+            << Err() << ReadFile(dir / "tty");
+        EXPECT_EQ(ReadFile(dir / "tty").find("is open as"), std::string::npos)
+            << ReadFile(dir / "tty");
+    }
+    fs::remove(dir / "tty");
+
     // Decrypted bytes go the same way.
     WriteFile(dir / "log", first);
     EXPECT_EQ(Shell("$Z decrypt-file --key-file key c.dvp /proc/thread-self/fd/1 >> log"), 0)

@@ -134,6 +134,8 @@ void TellRemarks(const ReplaceRemarks& remarks, const std::string& out, std::ost
     if (remarks.extrasNotKept)
         SayNote(err, "the access list or extended attributes of " + out +
                          " could not all be given to the new file");
+    if (remarks.modeNotKept)
+        SayNote(err, out + " could not be given its permissions; it is readable by you alone");
     if (remarks.otherNames > 0)
         SayNote(err, out + " had " + std::to_string(remarks.otherNames) +
                          (remarks.otherNames == 1 ? " other name" : " other names") +

@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "cli/LossRefusal.h"
+
 #include <string_view>
 
 namespace {
@@ -30,9 +32,11 @@ constexpr Option kOptions[] = {
          return std::nullopt;
      }},
     {"--hex-key", "", "", "",
-     "the key text is hexadecimal digits; used as bytes when they\n"
-     "give exactly key-bits/8 bytes, otherwise as text (as the\n"
-     "program's hex mode does)",
+     "the key is exactly key-bits/4 hexadecimal digits (32 at\n"
+     "128 bits), which are the key bytes; one leading 0x, and\n"
+     "spaces, ':' or '-' between bytes, may stand with them.\n"
+     "Any other count, or anything else, is refused (exit 3),\n"
+     "where the program's hex mode would take it as text",
      [](CliOptions& o, const std::string&) -> std::optional<std::string> {
          o.hexKey = true;
          return std::nullopt;
@@ -43,8 +47,11 @@ constexpr Option kOptions[] = {
      "leading byte-order mark not counted). Reading stops\n"
      "at the first line end; a line over 4,096 bytes, or\n"
      "one with control characters (a file of raw bytes),\n"
-     "is refused. A terminal as PATH is asked without echo.\n"
-     "OUT may not be the key file.",
+     "is refused, as is UTF-16 with half a character (an\n"
+     "unpaired surrogate, an odd last byte). A terminal as\n"
+     "PATH is asked without echo. OUT may not be the key\n"
+     "file, nor PATH the data's own stream: standard input\n"
+     "(by any name) when the data comes from it, or IN.",
      [](CliOptions& o, const std::string& v) -> std::optional<std::string> {
          if (v.empty()) return "--key-file needs a file name";
          o.keyFile = v;
@@ -59,7 +66,7 @@ constexpr Option kOptions[] = {
          return std::nullopt;
      }},
     {"--lossy", "", "", "",
-     "go on with a key or text that code page 936 cannot\n"
+     "go on with a key or text that CODE-PAGE cannot\n"
      "hold whole (its missing characters become '?' or\n"
      "look-alikes)",
      [](CliOptions& o, const std::string&) -> std::optional<std::string> {
@@ -101,13 +108,22 @@ constexpr std::string_view kDetails =
     "\n"
     "Without --key-file the key is asked for on the terminal, without echo. The key\n"
     "is never taken from the command line, where other users and the shell history\n"
-    "would see it. Key text becomes code page 936 (GBK) bytes exactly as in the\n"
-    "program, so files and text made by either open in the other.\n"
+    "would see it. A terminal whose locale is GBK, GB2312 or GB18030 is read as code\n"
+    "page 936, any other as UTF-8. Ctrl+C, SIGTERM or SIGHUP at the prompt give the\n"
+    "terminal its echo back and end with 128 + the signal. Key text becomes\n"
+    "CODE-PAGE bytes exactly as in the program, so files and text made by\n"
+    "either open in the other.SYSTEM-CODE-PAGE\n"
     "\n"
-    "A key, or a text to encrypt, with characters that code page 936 cannot hold is\n"
-    "refused (exit 3) with the first of them and its position, since they would\n"
-    "become '?' or a look-alike: the key would be a different, weaker key and the\n"
-    "text would not come back. --lossy uses them as they come out all the same.\n"
+    "Only the first key-bits/8 of the key's bytes count: 16 at 128 bits (sixteen\n"
+    "ASCII characters, or eight Chinese ones), 24 at 192, 32 at 256. Keys that\n"
+    "differ only after them are the same key, and open each other's files; each\n"
+    "time a longer key is used a note on standard error says so.\n"
+    "\n"
+    "A key, or a text to encrypt, with characters that CODE-PAGE\n"
+    "cannot hold is refused (exit 3) with the first of them and its position, since\n"
+    "they would become '?' or a look-alike: the key would be a different, weaker key\n"
+    "and the text would not come back. --lossy uses them as they come out all the\n"
+    "same.\n"
     "\n"
     "Text is UTF-8, taken and given byte for byte: nothing is added or removed at the\n"
     "end (echo adds a line break; printf '%s' does not). Decrypted text ends before\n"
@@ -160,8 +176,10 @@ constexpr std::string_view kDetails =
     "     of zero bytes, or changed inside, decrypts without a word)\n"
     "  1  unforeseen failure\n"
     "  2  wrong command line, or no key (no --key-file and no terminal)\n"
-    "  3  refused: empty key, key file not UTF-8 text, key or text that code page\n"
-    "     936 cannot hold (without --lossy), no data, text not hexadecimal,\n"
+    "  3  refused: empty key or none typed (the input ended), key file or typed\n"
+    "     key not text, --hex-key not exactly key-bits/4 digits, key file that is\n"
+    "     the data's own stream, key or text that CODE-PAGE cannot\n"
+    "     hold (without --lossy), no data, text not hexadecimal,\n"
     "     ciphertext length not a multiple of 16, decrypting a file onto itself,\n"
     "     OUT that is the key file, standard error or another open descriptor;\n"
     "     nothing written\n"
@@ -172,12 +190,19 @@ constexpr std::string_view kDetails =
     "     Nothing is written; with --force the decrypted bytes are written to an\n"
     "     OUT that did not exist (an existing OUT is kept, and the message says so)\n"
     "  128+N  stopped by signal N: 130 for Ctrl+C (also Ctrl+Break on Windows),\n"
-    "     143 for SIGTERM, 129 for SIGHUP; the temporary file is removed and an\n"
+    "     143 for SIGTERM, 129 for SIGHUP, at the key prompt or during the work;\n"
+    "     the temporary file is removed and an\n"
     "     existing OUT is left as it was. A stop that came too late to keep OUT\n"
     "     from being written is said so, with the exit code of the work done\n"
     "\n"
     "On a terminal, the file commands show on standard error how far they are,\n"
     "how fast and how long is left; nothing when standard error is not a terminal.\n";
+
+// Stand in the texts above for the code page's name and, on a Windows set to
+// a code page other than 936, for what that means: the help names the code
+// page really used, as the refusals do.
+constexpr std::string_view kCodePageMark = "CODE-PAGE";
+constexpr std::string_view kSystemCodePageMark = "SYSTEM-CODE-PAGE";
 
 // Where an option's help starts: past the longest "--name VALUE" and two spaces.
 constexpr size_t kHelpColumn = 26;
@@ -228,7 +253,7 @@ std::optional<std::string> ParseCliOptions(const std::vector<std::string>& args,
     return std::nullopt;
 }
 
-std::string CliHelp() {
+std::string CliHelp(uint32_t codePage) {
     std::string help(kCommands);
     for (const Option& option : kOptions) {
         std::string head = "  ";
@@ -245,5 +270,15 @@ std::string CliHelp() {
         }
     }
     help += kDetails;
+    const std::string systemNote =
+        codePage == 936 ? std::string()
+                        : "\nThis Windows is set to " + CodePageName(codePage) +
+                              ", and keys and text use it, as the program's window does here;\n"
+                              "Zelvora is made for code page 936 (GBK): a key or text beyond "
+                              "ASCII gives\nother bytes than on a Chinese Windows.";
+    for (size_t at; (at = help.find(kSystemCodePageMark)) != std::string::npos;)
+        help.replace(at, kSystemCodePageMark.size(), systemNote);
+    for (size_t at; (at = help.find(kCodePageMark)) != std::string::npos;)
+        help.replace(at, kCodePageMark.size(), CodePageName(codePage));
     return help;
 }

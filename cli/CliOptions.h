@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/AnsiText.h"
+
 struct CliOptions {
     std::string command;
     std::vector<std::string> files;
@@ -27,5 +29,5 @@ struct CliOptions {
 std::optional<std::string> ParseCliOptions(const std::vector<std::string>& args,
                                            CliOptions& options);
 
-// The whole --help text.
-std::string CliHelp();
+// The whole --help text, naming the code page keys and text are converted with.
+std::string CliHelp(uint32_t codePage = AnsiCodePage());

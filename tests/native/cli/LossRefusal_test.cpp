@@ -5,6 +5,7 @@
 
 #include "cipher/cRijndael.h"
 #include "cli/CliMain.h"
+#include "cli/CliOptions.h"
 #include "common/AnsiText.h"
 #include "common/TextForms.h"
 #include "native/cli/CliTestSupport.h"
@@ -133,7 +134,20 @@ TEST_F(CliLoss, HelpTellsOfTheRefusalAndLossy) {
     const Result help = Run({"--help"});
     EXPECT_EQ(help.code, CliExit::kOk);
     EXPECT_NE(help.out.find("--lossy"), std::string::npos);
-    EXPECT_NE(help.out.find("code page 936 cannot hold"), std::string::npos);
+    EXPECT_NE(help.out.find("code page 936 (GBK)\ncannot hold"), std::string::npos);
+    EXPECT_EQ(help.out.find("This Windows is set to"), std::string::npos);
+}
+
+// On a Windows set to another code page, --help names that one, as the
+// refusals do, and says what it means for keys made elsewhere.
+TEST(CliHelpCodePage, NamesTheCodePageReallyUsed) {
+    const std::string help = CliHelp(1252);
+    EXPECT_NE(help.find("code page 1252 (Western European)\ncannot hold"), std::string::npos);
+    EXPECT_NE(help.find("This Windows is set to code page 1252 (Western European)"),
+              std::string::npos);
+    EXPECT_EQ(help.find("CODE-PAGE"), std::string::npos) << "a mark left in the text";
+    EXPECT_EQ(help.find("936 (GBK)\ncannot hold"), std::string::npos);
+    EXPECT_EQ(help.find("936 (GBK) cannot"), std::string::npos);
 }
 
 }  // namespace

@@ -53,32 +53,36 @@ const std::array<uint16_t, 0x10000>& Codes() {
 
 std::vector<uint8_t> TextToBytes(const std::u16string& text) {
     const std::array<uint16_t, 0x10000>& codes = Codes();
-    std::vector<uint8_t> bytes;
-    bytes.reserve(text.size() * 2);
+    // Written in place: a push_back per byte was most of the time a large
+    // text took.
+    std::vector<uint8_t> bytes(text.size() * 2);
+    size_t count = 0;
     for (char16_t unit : text) {
         const uint16_t code = codes[unit];
-        if (code > 0xFF) bytes.push_back(static_cast<uint8_t>(code >> 8));
-        bytes.push_back(static_cast<uint8_t>(code & 0xFF));
+        if (code > 0xFF) bytes[count++] = static_cast<uint8_t>(code >> 8);
+        bytes[count++] = static_cast<uint8_t>(code & 0xFF);
     }
+    bytes.resize(count);
     return bytes;
 }
 
 std::u16string BytesToText(const std::vector<uint8_t>& bytes) {
-    std::u16string text;
-    text.reserve(bytes.size());
+    std::u16string text(bytes.size(), u'\0');
+    size_t units = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {
         const uint8_t byte = bytes[i];
         // Windows never takes a zero byte as the second byte of a pair: the
         // lead byte is read alone and the zero stays a NUL.
         if (IsLead(byte) && i + 1 < bytes.size() && bytes[i + 1] != 0) {
             const uint8_t second = bytes[++i];
-            text.push_back(second >= kFirstSecond && second <= kLastSecond
-                               ? kLeadRows[byte - kFirstLead][second - kFirstSecond]
-                               : kDefaultUnit);
+            text[units++] = (second >= kFirstSecond && second <= kLastSecond
+                                 ? kLeadRows[byte - kFirstLead][second - kFirstSecond]
+                                 : kDefaultUnit);
         } else {
-            text.push_back(kSingleByte[byte]);
+            text[units++] = kSingleByte[byte];
         }
     }
+    text.resize(units);
     return text;
 }
 

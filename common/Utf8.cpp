@@ -7,8 +7,10 @@ namespace {
 // Reads UTF-8 into text. A byte that does not start a well-formed character
 // ends the reading (strict) or becomes U+FFFD and the reading goes on.
 std::optional<std::u16string> ReadUtf8(const std::string& bytes, bool strict) {
-    std::u16string text;
-    text.reserve(bytes.size());
+    // Never more code units than bytes; written in place, since a push_back
+    // per unit was most of the time a large text took.
+    std::u16string text(bytes.size(), u'\0');
+    size_t units = 0;
     size_t i = 0;
     while (i < bytes.size()) {
         const uint8_t lead = static_cast<uint8_t>(bytes[i]);
@@ -38,19 +40,20 @@ std::optional<std::u16string> ReadUtf8(const std::string& bytes, bool strict) {
             wellFormed = false;
         if (!wellFormed) {
             if (strict) return std::nullopt;
-            text.push_back(u'\uFFFD');
+            text[units++] = u'\uFFFD';
             ++i;
             continue;
         }
         if (c >= 0x10000) {
             c -= 0x10000;
-            text.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            text.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+            text[units++] = static_cast<char16_t>(0xD800 + (c >> 10));
+            text[units++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         } else {
-            text.push_back(static_cast<char16_t>(c));
+            text[units++] = static_cast<char16_t>(c);
         }
         i += extra + 1;
     }
+    text.resize(units);
     return text;
 }
 
@@ -61,8 +64,9 @@ std::optional<std::u16string> Utf8ToText(const std::string& bytes) { return Read
 std::u16string Utf8ToTextReplacing(const std::string& bytes) { return *ReadUtf8(bytes, false); }
 
 std::string TextToUtf8(const std::u16string& text) {
-    std::string bytes;
-    bytes.reserve(text.size());
+    // At most three bytes per code unit (a pair, two units, takes four).
+    std::string bytes(3 * text.size(), '\0');
+    size_t count = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
@@ -73,20 +77,21 @@ std::string TextToUtf8(const std::u16string& text) {
             c = 0xFFFD;  // a lone half cannot be written as UTF-8
         }
         if (c < 0x80) {
-            bytes.push_back(static_cast<char>(c));
+            bytes[count++] = static_cast<char>(c);
         } else if (c < 0x800) {
-            bytes.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            bytes[count++] = static_cast<char>(0xC0 | (c >> 6));
+            bytes[count++] = static_cast<char>(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            bytes.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            bytes[count++] = static_cast<char>(0xE0 | (c >> 12));
+            bytes[count++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[count++] = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            bytes.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            bytes.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            bytes[count++] = static_cast<char>(0xF0 | (c >> 18));
+            bytes[count++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            bytes[count++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[count++] = static_cast<char>(0x80 | (c & 0x3F));
         }
     }
+    bytes.resize(count);
     return bytes;
 }

@@ -273,9 +273,9 @@ std::string CliHelp(uint32_t codePage) {
     const std::string systemNote =
         codePage == 936 ? std::string()
                         : "\nThis Windows is set to " + CodePageName(codePage) +
-                              ", and keys and text use it, as the program's window does here;\n"
-                              "Zelvora is made for code page 936 (GBK): a key or text beyond "
-                              "ASCII gives\nother bytes than on a Chinese Windows.";
+                              ",\nwhich keys and text use, as the program's window does here. "
+                              "Zelvora is made\nfor code page 936 (GBK): a key or text beyond "
+                              "ASCII gives other bytes than on a\nChinese Windows.";
     for (size_t at; (at = help.find(kSystemCodePageMark)) != std::string::npos;)
         help.replace(at, kSystemCodePageMark.size(), systemNote);
     for (size_t at; (at = help.find(kCodePageMark)) != std::string::npos;)

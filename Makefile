@@ -37,7 +37,8 @@ sprites: deps
 
 # Figures for FileEncrypt/FileDecrypt on a 256 MB file: MB/s and peak memory;
 # ArrayEncrypt/ArrayDecrypt in memory per path, key and buffer size (Google
-# Benchmark); a wrong key's refusal at 1 MB and 1 GB; Zelvora against OpenSSL
+# Benchmark); a wrong key's refusal at 1 MB and 1 GB; zelvora-cli's text
+# commands against its file commands on the same text; Zelvora against OpenSSL
 # and dd; the Windows build's speed in memory under Wine against the native
 # build's; then the main window's 加密 and 解密 under Wine, the program's own
 # part apart from the edit control's (docs/performance.md).
@@ -51,6 +52,7 @@ bench: deps
 	build/native/bench/file_bench 256 build/bench
 	build/native/bench/array_bench --benchmark_min_time=0.5
 	build/native/bench/wrongkey_bench
+	bench/text_bench.sh build/native 200 3
 	tools/bench-compare.sh build/native 512 5
 	tools/bench-windows.sh build/native build/windows 3
 	cmake --build --preset windows --target window_timing && tools/bench-window.sh build/windows 5

@@ -625,6 +625,9 @@ TEST_P(KilledMidFile, LeavesTheOldOutputAndNoTemporaryFile) {
 
     const pid_t pid = StartChild([&] {
         AllowUnnamedTemporaryFiles(c.unnamed);
+        // SIGQUIT and SIGABRT would leave a core file where the tests run.
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
         InstallFileSignalHandling();
         cipher.FileEncrypt(pipe, output);
         return kChildDone;  // the pipe never ends, so this is not reached
@@ -673,6 +676,13 @@ INSTANTIATE_TEST_SUITE_P(Signals, KilledMidFile,
                                            KillCase{"TermNamed", SIGTERM, false, false},
                                            KillCase{"IntNamed", SIGINT, false, false},
                                            KillCase{"HupNamed", SIGHUP, false, false},
+                                           // Every other signal that ends a process cleans up too.
+                                           KillCase{"QuitNamed", SIGQUIT, false, false},
+                                           KillCase{"AbrtNamed", SIGABRT, false, false},
+                                           KillCase{"Usr1Named", SIGUSR1, false, false},
+                                           KillCase{"PipeNamed", SIGPIPE, false, false},
+                                           KillCase{"AlrmNamed", SIGALRM, false, false},
+                                           KillCase{"RealTimeNamed", SIGRTMIN + 3, false, false},
                                            KillCase{"KillNamed", SIGKILL, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 

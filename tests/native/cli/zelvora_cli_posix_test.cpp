@@ -284,6 +284,25 @@ INSTANTIATE_TEST_SUITE_P(
                       StopStep{"FolderSync", "fsync:signal=SIGTERM:when=2", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A stop that comes while the flush to disk is held up longer than the two
+// seconds a stop waits (strace holds fsync for three): the process ends by the
+// overdue alarm before the command could say anything, and still says that OUT
+// was not written.
+TEST_F(CliProgram, AStopOverdueDuringALongFlushStillSaysSo) {
+    if (!HaveStrace()) GTEST_SKIP() << "strace cannot trace here";
+    WriteFile(dir / "doc", std::string(100, 'p'));
+    const int code = Shell(kTraced +
+                           " -f -o /dev/null -e trace=write,fsync"
+                           " -e inject=write:signal=SIGTERM:when=1"
+                           " -e inject=fsync:delay_enter=3000000:when=1"
+                           " $Z encrypt-file --key-file key doc out");
+    EXPECT_EQ(code, 128 + SIGTERM) << Err();
+    // The shell adds its own word for a process a signal ended.
+    const std::string said = "zelvora-cli: stopped: out was not written\n";
+    EXPECT_EQ(Err().substr(0, said.size()), said);
+    EXPECT_EQ(Names(), (std::set<std::string>{"key", "doc", "err"}));
+}
+
 // Killed (SIGKILL, nothing to clean up) as it enters each step of putting a
 // decrypted file in place: whatever is left under a temporary name is
 // readable by its owner only, and OUT is either the old file or the whole new one.

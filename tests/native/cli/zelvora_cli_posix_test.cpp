@@ -335,20 +335,24 @@ TEST_F(CliProgram, KilledAtEachStepOfTheCommitLeavesNothingReadableByOthers) {
 }
 
 // After the rename, the folder itself goes to the disk: the new name is in it.
-TEST_F(CliProgram, TheFolderIsSyncedAfterTheRename) {
+TEST_F(CliProgram, TheFolderIsSyncedAfterTheNameIsPlaced) {
     if (!HaveStrace()) GTEST_SKIP() << "strace cannot trace here";
     WriteFile(dir / "doc", "some text");
-    ASSERT_EQ(
-        Shell(kTraced + " -o trace -e trace=openat,rename,fsync $Z encrypt-file --key-file key "
-                        "doc doc.dvp"),
-        0)
-        << Err();
-    const std::string trace = ReadFile(dir / "trace");
-    const size_t rename = trace.find("rename(");
-    ASSERT_NE(rename, std::string::npos) << trace;
-    const size_t folder = trace.find("O_DIRECTORY", rename);
-    ASSERT_NE(folder, std::string::npos) << trace;
-    EXPECT_NE(trace.find("fsync(", folder), std::string::npos) << trace;
+    // A new file is linked in under its name; an existing one is renamed over.
+    for (const char* placing : {"linkat(", "rename("}) {
+        SCOPED_TRACE(placing);
+        ASSERT_EQ(Shell(kTraced +
+                        " -o trace -e trace=openat,linkat,rename,fsync $Z encrypt-file --key-file "
+                        "key doc doc.dvp"),
+                  0)
+            << Err();
+        const std::string trace = ReadFile(dir / "trace");
+        const size_t placed = trace.find(placing);
+        ASSERT_NE(placed, std::string::npos) << trace;
+        const size_t folder = trace.find("O_DIRECTORY", placed);
+        ASSERT_NE(folder, std::string::npos) << trace;
+        EXPECT_NE(trace.find("fsync(", folder), std::string::npos) << trace;
+    }
 }
 
 // ---- The program's own inputs and outputs ----

@@ -181,9 +181,11 @@ int FileCommand(const CliOptions& o, cRijndael& cipher, CliContext& context,
     // Said by the stop itself when the work cannot stop within its two seconds
     // (a write or flush held up by a slow disk): the process then ends before
     // the lines below could say it.
-    if (context.stopOnSignal)
-        SetOverdueStopMessage((context.progress ? "\n" : "") + std::string(kCliName) + stoppedText +
-                              "\n");
+    if (context.stopOnSignal) {
+        std::string overdue = context.progress ? "\n" : "";
+        overdue.append(kCliName).append(stoppedText).append("\n");
+        SetOverdueStopMessage(overdue);
+    }
     StopGuard stopGuard(context.stopOnSignal, cipher);
     const auto stopped = [&] {
         progress.End();

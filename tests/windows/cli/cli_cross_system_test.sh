@@ -82,6 +82,15 @@ printf 'Zelvora \xe4\xb8\xad\xe6\x96\x87 \xef\xbf\xa5' >whole.txt
 nat encrypt-text --key-file key-private.txt <whole.txt | win decrypt-text --key-file key-private.txt >whole.back
 same whole.txt whole.back "a whole text through both"
 
+# A text of several chunks (256 KiB each) goes through in pieces on both sides,
+# characters cut at the chunks' ends: the same bytes as one piece gives.
+awk 'BEGIN { for (i = 1; i <= 30000; i++) printf "line %d: Zelvora \344\270\255\346\226\207 \357\277\245\r\n", i }' >long.txt
+nat encrypt-text --key-file key-private.txt <long.txt >long.native.hex || fail "a long text: native encrypt-text"
+win encrypt-text --key-file key-private.txt <long.txt >long.windows.hex || fail "a long text: Windows encrypt-text"
+same long.native.hex long.windows.hex "a long text encrypted"
+win decrypt-text --key-file key-private.txt <long.native.hex >long.back || fail "a long text: Windows decrypt-text"
+same long.txt long.back "a long text through both"
+
 # On a Windows set to another code page (Wine takes it from LANG) the key is
 # converted with that one, and the refusal and --help name it, not 936.
 printf '\xe5\xaf\x86\xe7\xa0\x81\n' >key-chinese.txt  # 密码: GBK holds it, 1252 does not

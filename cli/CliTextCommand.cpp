@@ -29,8 +29,6 @@ constexpr char kNoDataToEncrypt[] = "no data to encrypt on standard input";
 constexpr char kNoDataToDecrypt[] = "no data to decrypt on standard input";
 constexpr char kNotHex[] = "Text not Hex data";
 constexpr char kStdinClosed[] = "cannot read standard input: it is closed";
-constexpr char kStdoutClosed[] = "cannot write to standard output: it is closed";
-constexpr char kCannotWrite[] = "cannot write to standard output";
 constexpr char kOutOfMemory[] = "not enough memory to go on with the text";
 
 // Said after a refusal or failure found once output had begun: the output is
@@ -109,9 +107,10 @@ private:
             // Everything said on standard output has to arrive: a full disk or a
             // closed pipe is a failure, not a silent success.
             const int error = errno;
-            throw CliFailure{CliExit::kFileFailure,
-                             kCannotWrite + (error != 0 ? ": " + std::string(std::strerror(error))
-                                                        : std::string())};
+            throw CliFailure{
+                CliExit::kFileFailure,
+                kCannotWriteStandardOutput +
+                    (error != 0 ? ": " + std::string(std::strerror(error)) : std::string())};
         }
         sent_ += bytes.size();
         bytes.clear();
@@ -257,7 +256,9 @@ int DecryptText(cRijndael& cipher, ChunkedPipe& pipe) {
 
 int TextCommand(const CliOptions& o, cRijndael& cipher, CliContext& context, size_t chunkBytes) {
     TellEngineMessages(cipher, context.err);
-    if (context.stdoutClosed) throw CliFailure{CliExit::kFileFailure, kStdoutClosed};
+    if (context.stdoutClosed)
+        throw CliFailure{CliExit::kFileFailure,
+                         std::string(kCannotWriteStandardOutput) + ": it is closed"};
     if (context.stdinClosed) throw CliFailure{CliExit::kFileFailure, kStdinClosed};
 
     ChunkedPipe pipe(context, chunkBytes);
@@ -275,7 +276,7 @@ int TextCommand(const CliOptions& o, cRijndael& cipher, CliContext& context, siz
     } catch (const FileError& e) {
         if (e.GetAction() == FileError::Action::Read) return fail(CliExit::kFileFailure, e.what());
         return fail(CliExit::kFileFailure,
-                    std::string(kCannotWrite) + ": " + TextToUtf8(e.Reason()));
+                    std::string(kCannotWriteStandardOutput) + ": " + TextToUtf8(e.Reason()));
     } catch (const std::bad_alloc&) {
         return fail(CliExit::kFailed, kOutOfMemory);
     }

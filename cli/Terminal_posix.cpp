@@ -101,6 +101,9 @@ TypedKey AskKeyOnTerminal(const char* prompt, bool stopOnSignal) {
     termios old{};
     const bool haveMode = tcgetattr(fd, &old) == 0;
     if (haveMode) {
+        // A signal that is no stop (Ctrl+\, SIGQUIT) still ends the process at
+        // once: echo comes back on its way out.
+        RestoreTerminalModeAtEnd(fd);
         termios quiet = old;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         quiet.c_lflag |= ECHONL;
@@ -112,7 +115,10 @@ TypedKey AskKeyOnTerminal(const char* prompt, bool stopOnSignal) {
 
     std::string line;
     const LineEnd end = ReadLine(fd, stopOnSignal, line);
-    if (haveMode) tcsetattr(fd, TCSAFLUSH, &old);
+    if (haveMode) {
+        tcsetattr(fd, TCSAFLUSH, &old);
+        ForgetTerminalMode();
+    }
     // The next line (the shell's prompt, our message) starts at the left, as
     // it does after Enter.
     if (end != LineEnd::Line && write(fd, "\n", 1) < 0) {

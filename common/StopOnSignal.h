@@ -36,3 +36,10 @@ int StopSignal();
 // stop by itself: the program's own "stopped" line, since the caller never gets
 // to say it. Set before arming; at most 1,023 bytes are kept.
 void SetOverdueStopMessage(const std::string& message);
+
+// A terminal whose mode the program has changed (echo off at a key prompt):
+// should a signal end the process before the mode is given back, the mode the
+// terminal had here is put back first, so the shell is not left without echo.
+// On Windows a console's mode is left to the console, and these do nothing.
+void RestoreTerminalModeAtEnd(int fd);
+void ForgetTerminalMode();

@@ -8,6 +8,7 @@
 
 #include <poll.h>
 #include <pthread.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,12 +67,18 @@ std::atomic<bool> stopArmed{false};
 std::atomic<bool> stopRaised{false};
 std::atomic<int> stopSignal{0};
 
+// The terminal RestoreTerminalModeAtEnd was given, while it is not yet given back.
+std::atomic<bool> terminalModeKept{false};
+int terminalFd = -1;
+termios terminalMode{};
+
 char overdueMessage[1024] = {};
 std::atomic<size_t> overdueLength{0};
 
 extern "C" void RemoveTemporaryFilesAndEnd(int signal) {
     for (TemporarySlot& slot : temporarySlots)
         if (slot.state.load(std::memory_order_acquire) == 2) unlink(slot.name);
+    if (terminalModeKept.load()) tcsetattr(terminalFd, TCSANOW, &terminalMode);
     // The signal stays blocked until the handler returns; then, back at its
     // default action, it ends the process the way it would have without us (a
     // core dump for SIGQUIT, SIGABRT and the faults included).
@@ -222,3 +229,11 @@ void SetOverdueStopMessage(const std::string& message) {
     std::memcpy(overdueMessage, message.data(), length);
     overdueLength.store(length);
 }
+
+void RestoreTerminalModeAtEnd(int fd) {
+    terminalModeKept.store(false);
+    terminalFd = fd;
+    if (tcgetattr(fd, &terminalMode) == 0) terminalModeKept.store(true);
+}
+
+void ForgetTerminalMode() { terminalModeKept.store(false); }

@@ -209,3 +209,9 @@ void SetOverdueStopMessage(const std::string& message) {
     std::memcpy(overdueMessage, message.data(), length);
     overdueLength.store(length);
 }
+
+void RestoreTerminalModeAtEnd(int) {
+    // A console keeps no mode of ours past the process that set it.
+}
+
+void ForgetTerminalMode() {}

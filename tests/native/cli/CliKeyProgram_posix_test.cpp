@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -94,7 +95,7 @@ struct PromptCase {
     // What happens once "Key: " is shown: bytes typed, or a signal sent.
     std::string typed;
     int signal;
-    int code;
+    int code;          // negative: ended by that signal, as a signal that is no stop ends it
     std::string says;  // in what the terminal shows after the prompt
 };
 
@@ -136,7 +137,9 @@ TEST_P(CliKeyPrompt, LeavesTheTerminalAsItWas) {
         for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG", "LOCPATH"}) unsetenv(name);
         setenv("LANG", "C.UTF-8", 1);
         for (const std::string& setting : env) putenv(const_cast<char*>(setting.c_str()));
-        for (const int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+        for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(s, SIG_DFL);
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
         std::vector<char*> argv = {const_cast<char*>("zelvora-cli")};
         for (const std::string& arg : c.args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
@@ -170,6 +173,11 @@ TEST_P(CliKeyPrompt, LeavesTheTerminalAsItWas) {
     close(terminal);
 
     EXPECT_NE(mode.c_lflag & ECHO, 0u) << "echo left off";
+    if (c.code < 0) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == -c.code) << "status " << status;
+        EXPECT_FALSE(fs::exists(dir / "c.dvp"));
+        return;
+    }
     ASSERT_TRUE(WIFEXITED(status))
         << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), c.code) << seen;
@@ -194,6 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
         PromptCase{"CtrlC", kAsked, {}, "\x03", 0, 128 + SIGINT, kStopped},
         PromptCase{"SIGTERM", kAsked, {}, "", SIGTERM, 128 + SIGTERM, kStopped},
         PromptCase{"SIGHUP", kAsked, {}, "", SIGHUP, 128 + SIGHUP, kStopped},
+        // Ctrl+\ is no stop: the process ends at once, its echo given back first.
+        PromptCase{"CtrlBackslash", kAsked, {}, "\x1c", 0, -SIGQUIT, ""},
         PromptCase{"CtrlCWithTheTerminalAsKeyFile",
                    {"encrypt-file", "--key-file", "/dev/tty", "doc", "c.dvp"},
                    {},

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/OpenStreams.h"
@@ -23,6 +24,16 @@ constexpr int kStoppedBase = 128;  // plus the signal that stopped a file comman
 }  // namespace CliExit
 
 struct CliContext {
+    CliContext(std::istream& in, std::ostream& out, std::ostream& err,
+               std::function<TypedKey()> askKey = {}, bool progress = false,
+               bool stopOnSignal = false)
+        : in(in),
+          out(out),
+          err(err),
+          askKey(std::move(askKey)),
+          progress(progress),
+          stopOnSignal(stopOnSignal) {}
+
     std::istream& in;
     std::ostream& out;
     std::ostream& err;

@@ -25,8 +25,9 @@ int main(int argc, char** argv) {
     std::istream in(&inBuffer);
     std::ostream out(&outBuffer);
     CliContext context{
-        in,   out,       std::cerr, [] { return AskKeyOnTerminal("Key: "); }, StderrIsTerminal(),
-        true, closed.in, closed.out};
+        in, out, std::cerr, [] { return AskKeyOnTerminal("Key: "); }, StderrIsTerminal(), true};
+    context.stdinClosed = closed.in;
+    context.stdoutClosed = closed.out;
     context.inherited = std::move(inherited);
     const int code = RunZelvoraCli(args, context);
     out.flush();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, with apt, only what this machine lacks to build, test and run Zelvora,
-# and generates the zh_CN.UTF-8 locale that gives Wine the ANSI code page 936.
+# and generates the locales the program is run and tested in (zh_CN.UTF-8: the
+# ANSI code page 936 under Wine; en_US.UTF-8: another code page, for the tests).
 set -euo pipefail
 
 packages=(
@@ -34,12 +35,15 @@ if [ ${#missing[@]} -gt 0 ]; then
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
-    echo "Generating the zh_CN.UTF-8 locale"
-    if grep -q '^# *zh_CN.UTF-8 UTF-8' /etc/locale.gen; then
-        as_root sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-    elif ! grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen; then
-        echo 'zh_CN.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+# zh_CN.UTF-8 gives Wine the ANSI code page 936; en_US.UTF-8 gives it 1252, for
+# the tests of a Windows that is set to another code page than 936.
+for wanted in zh_CN en_US; do
+    locale -a 2>/dev/null | grep -qi "^$wanted\.utf-\?8\$" && continue
+    echo "Generating the $wanted.UTF-8 locale"
+    if grep -q "^# *$wanted.UTF-8 UTF-8" /etc/locale.gen; then
+        as_root sed -i "s/^# *\($wanted.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    elif ! grep -q "^$wanted.UTF-8 UTF-8" /etc/locale.gen; then
+        echo "$wanted.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
     fi
     as_root locale-gen >/dev/null
-fi
+done

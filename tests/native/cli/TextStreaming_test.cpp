@@ -182,7 +182,7 @@ Outcome Chunked(const std::string& command, const std::string& input, bool lossy
     o.lossy = lossy;
     std::istringstream in(input);
     std::ostringstream out, err;
-    CliContext context{.in = in, .out = out, .err = err};
+    CliContext context{in, out, err};
     const int code = TextCommand(o, cipher, context, chunkBytes);
     return {code, out.str(), err.str()};
 }

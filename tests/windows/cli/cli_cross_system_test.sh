@@ -94,7 +94,7 @@ same long.txt long.back "a long text through both"
 # On a Windows set to another code page (Wine takes it from LANG) the key is
 # converted with that one, and the refusal and --help name it, not 936.
 printf '\xe5\xaf\x86\xe7\xa0\x81\n' >key-chinese.txt  # 密码: GBK holds it, 1252 does not
-LANG=en_US.UTF-8 "$wine" "$win_cli" encrypt-text --key-file key-chinese.txt <whole.txt \
+LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 "$wine" "$win_cli" encrypt-text --key-file key-chinese.txt <whole.txt \
     >/dev/null 2>western-stderr.txt
 code=$?
 [ "$code" = 3 ] || fail "a Chinese key under code page 1252: exit $code, not 3"
@@ -102,7 +102,7 @@ grep -q "cannot hold, the first '.*' (U+5BC6)" western-stderr.txt &&
     grep -q "code page 1252 (Western European), the code page this Windows is set to," \
         western-stderr.txt ||
     fail "the refusal under code page 1252 does not name it: $(cat western-stderr.txt)"
-LANG=en_US.UTF-8 "$wine" "$win_cli" --help 2>/dev/null >western-help.txt
+LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 "$wine" "$win_cli" --help 2>/dev/null >western-help.txt
 grep -q "This Windows is set to code page 1252 (Western European)," western-help.txt ||
     fail "--help under code page 1252 does not name it"
 grep -q "936 (GBK)\$" western-help.txt && fail "--help under code page 1252 names 936 as the one used"

@@ -91,7 +91,7 @@ same long.native.hex long.windows.hex "a long text encrypted"
 win decrypt-text --key-file key-private.txt <long.native.hex >long.back || fail "a long text: Windows decrypt-text"
 same long.txt long.back "a long text through both"
 
-# On a Windows set to another code page (Wine takes it from LANG) the key is
+# On a Windows set to another code page (Wine takes it from the locale) the key is
 # converted with that one, and the refusal and --help name it, not 936.
 printf '\xe5\xaf\x86\xe7\xa0\x81\n' >key-chinese.txt  # 密码: GBK holds it, 1252 does not
 LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 "$wine" "$win_cli" encrypt-text --key-file key-chinese.txt <whole.txt \

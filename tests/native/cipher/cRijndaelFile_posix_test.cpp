@@ -753,7 +753,8 @@ TEST_F(FileCipher, DecryptOntoItselfThroughALinkOrStandardInputIsRefused) {
 bool RunUnderStrace(const std::string& inject, const std::string& test, const fs::path& log,
                     int& status) {
     if (std::system("strace -qq -e trace=none true >/dev/null 2>&1") != 0) return false;
-    const std::string command = "strace -f -qq -o '" + log.string() +
+    // A sanitizer's leak check cannot run under ptrace; the rest of its checks can.
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o '" + log.string() +
                                 "' -e trace=" + inject.substr(0, inject.find(':')) +
                                 " -e inject=" + inject + " /proc/" + std::to_string(getpid()) +
                                 "/exe --gtest_also_run_disabled_tests --gtest_filter=" + test +

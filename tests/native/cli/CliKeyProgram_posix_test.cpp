@@ -124,6 +124,9 @@ TEST_P(CliKeyPrompt, LeavesTheTerminalAsItWas) {
         const std::string locales = GbkLocalePath();
         if (locales.empty()) GTEST_SKIP() << "localedef cannot make zh_CN.GBK here";
         env.push_back("LOCPATH=" + locales);
+        // glibc keeps a little of a locale loaded from LOCPATH for good, which a
+        // sanitizer build's leak check would take for the program's own leak.
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");
     }
     // The same key from a file, for the answered case.
     WriteFile(dir / "key-utf8", "\xE5\xAF\x86\xE7\xA0\x81\n");  // 密码

@@ -291,9 +291,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliProgram, AStopOverdueDuringALongFlushStillSaysSo) {
     if (!HaveStrace()) GTEST_SKIP() << "strace cannot trace here";
     WriteFile(dir / "doc", std::string(100, 'p'));
-    const int code = Shell(kTraced +
-                           " -f -o /dev/null -e trace=write,fsync"
-                           " -e inject=write:signal=SIGTERM:when=1"
+    // The stop comes with the last write of the output, the one just before the
+    // first flush; which write that is (a sanitizer build writes into pipes of
+    // its own too) is counted on a run of its own.
+    ASSERT_EQ(Shell(kTraced + " -f -o writes -e trace=write,fsync $Z encrypt-file --key-file key "
+                              "doc probe"),
+              0)
+        << Err();
+    const std::string writes = ReadFile(dir / "writes");
+    const std::string beforeFlush = writes.substr(0, writes.find("fsync("));
+    size_t count = 0;
+    for (size_t at = 0; (at = beforeFlush.find("write(", at)) != std::string::npos; ++at) ++count;
+    ASSERT_GT(count, 0u) << writes;
+    fs::remove(dir / "writes");
+    fs::remove(dir / "probe");
+    const int code = Shell(kTraced + " -f -o /dev/null -e trace=write,fsync" +
+                           " -e inject=write:signal=SIGTERM:when=" + std::to_string(count) +
                            " -e inject=fsync:delay_enter=3000000:when=1"
                            " $Z encrypt-file --key-file key doc out");
     EXPECT_EQ(code, 128 + SIGTERM) << Err();

@@ -3,7 +3,7 @@
 // key prompt on a pseudo-terminal stopped by Ctrl+C, SIGTERM or SIGHUP, ended
 // by Ctrl+D, or answered in another character set.
 
-#include "native/cli/CliTestSupport.h"
+#include "native/cli/CliProgramTest_posix.h"
 
 #include <gtest/gtest.h>
 
@@ -21,23 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class CliKeyProgram : public CliTest {
+class CliKeyProgram : public CliProgramTest {
 protected:
-    CliKeyProgram() : CliTest("zelvora-cli-key-program-") {
-        WriteFile(dir / "key", "correct horse\n");
+    CliKeyProgram() : CliProgramTest("zelvora-cli-key-program-") {
         WriteFile(dir / "doc", "some plain text");
     }
-
-    // Runs script with sh in the test's folder, $Z being the program; gives the
-    // exit code of its last command (stderr goes to the file "err").
-    int Shell(const std::string& script) {
-        const std::string command =
-            "cd '" + dir.string() + "' && exec 2>err && Z='" ZELVORA_CLI_PATH "' && " + script;
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::string Err() const { return ReadFile(dir / "err"); }
 };
 
 // The key file must not be the stream the data comes from: from a pipe the key

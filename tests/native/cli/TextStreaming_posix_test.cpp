@@ -7,7 +7,7 @@
 #include "cli/LossRefusal.h"
 #include "common/AnsiText.h"
 #include "common/Utf8.h"
-#include "native/cli/CliTestSupport.h"
+#include "native/cli/CliProgramTest_posix.h"
 
 #include <gtest/gtest.h>
 
@@ -99,24 +99,12 @@ private:
     bool ended_ = false;
 };
 
-class TextStreamProgram : public CliTest {
+class TextStreamProgram : public CliProgramTest {
 protected:
-    TextStreamProgram() : CliTest("zelvora-text-stream-") {
-        WriteFile(dir / "key", "correct horse\n");
-    }
+    TextStreamProgram() : CliProgramTest("zelvora-text-stream-") {}
 
     std::vector<std::string> Args(const std::string& command) const {
         return {command, "--key-file", P("key")};
-    }
-
-    std::string Err() const { return ReadFile(dir / "err"); }
-
-    // Runs script with sh in the test's folder, $Z being the program.
-    int Shell(const std::string& script) {
-        const std::string command =
-            "cd '" + dir.string() + "' && exec 2>err && Z='" ZELVORA_CLI_PATH "' && " + script;
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 };
 

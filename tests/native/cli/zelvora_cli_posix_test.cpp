@@ -5,7 +5,7 @@
 #include "cipher/cRijndael.h"
 #include "common/FileIo.h"
 #include "common/Utf8.h"
-#include "native/cli/CliTestSupport.h"
+#include "native/cli/CliProgramTest_posix.h"
 
 #include <gtest/gtest.h>
 
@@ -29,27 +29,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class CliProgram : public CliTest {
+class CliProgram : public CliProgramTest {
 protected:
-    CliProgram() : CliTest("zelvora-cli-program-") { WriteFile(dir / "key", "correct horse\n"); }
-
-    // Runs script with sh in the test's folder, $Z being the program; gives the
-    // exit code of the script's last command (stderr goes to the file "err").
-    int Shell(const std::string& script) {
-        const std::string command =
-            "cd '" + dir.string() + "' && exec 2>err && Z='" ZELVORA_CLI_PATH "' && " + script;
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::string Err() const { return ReadFile(dir / "err"); }
-
-    std::set<std::string> Names() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
+    CliProgram() : CliProgramTest("zelvora-cli-program-") {}
 
     static std::string Encrypted(const std::string& plain) {
         cRijndael engine = Keyed(u"correct horse", 128);

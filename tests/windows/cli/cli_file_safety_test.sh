@@ -4,7 +4,8 @@
 # CTRL_C_EVENT) while the program waits on a pipe it reads or writes, a run
 # stuck where no stop reaches (the cipher tests' child, held at a chunk), the
 # mode a private output keeps, a symbolic link to a missing file as OUT, OUT
-# that is the file behind standard output or error, and --help to a full disk.
+# that is the file behind standard output or error, --help to a full disk, and
+# standard input that a script has partly read.
 #
 #   cli_file_safety_test.sh WINDOWS_CLI CIPHER_TESTS WINE WORK_DIR
 #
@@ -166,5 +167,14 @@ for option in --help --version; do
     grep -q "cannot write to standard output" full.err || fail "$option to a full disk: $(cat full.err)"
 done
 
+# ---- Standard input that a script has partly read ----
+# Its size is counted from where it stands, not from the file's start: the
+# program reads on from there, as the shell left it.
+{ printf 'a header line\n'; cat plain.dvp; } >bundle
+{ read -r _; "$wine" "$cli" decrypt-file --key-file key - bundle.out 2>bundle.err; } <bundle
+code=$?
+[ "$code" = 0 ] || fail "a partly read standard input: exit $code, not 0: $(cat bundle.err)"
+cmp -s plain.bin bundle.out || fail "a partly read standard input: not the plaintext"
+
 finish_work_folder \
-    "temporary files are the user's, Ctrl+C stops waits and stuck runs, private files stay private, open streams are not replaced"
+    "temporary files are the user's, Ctrl+C stops waits and stuck runs, private files stay private, open streams are not replaced, a partly read input is read from where it stands"

@@ -11,6 +11,7 @@
 #include "common/Utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <istream>
@@ -22,7 +23,6 @@ namespace {
 // ECB: every 16-byte block is encrypted on its own, so a text can be taken
 // in pieces of whole blocks; the data box groups its digits by the same 16.
 constexpr size_t kBlockBytes = 16;
-constexpr int32_t kGroupBytes = 16;
 
 constexpr char kNotUtf8[] = "standard input is not UTF-8 text";
 constexpr char kNoDataToEncrypt[] = "no data to encrypt on standard input";
@@ -122,11 +122,19 @@ private:
     uint64_t sent_ = 0;
 };
 
-// Hexadecimal digits are ASCII: the text form narrows unit by unit.
-void AppendAscii(const std::u16string& text, std::string& out) {
-    const size_t at = out.size();
-    out.resize(at + text.size());
-    for (size_t i = 0; i < text.size(); ++i) out[at + i] = static_cast<char>(text[i]);
+// Each byte's two digits as BytesToHex writes them, asked of it once: the
+// digits are ASCII, and written straight into the output they cost a look-up
+// per byte instead of a wide text per piece narrowed again.
+const std::array<std::array<char, 2>, 256>& HexPairs() {
+    static const std::array<std::array<char, 2>, 256> pairs = [] {
+        std::array<std::array<char, 2>, 256> table{};
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            const std::u16string digits = BytesToHex({static_cast<uint8_t>(byte)}, 1, 1);
+            table[byte] = {static_cast<char>(digits[0]), static_cast<char>(digits[1])};
+        }
+        return table;
+    }();
+    return pairs;
 }
 
 class TextEncryption {
@@ -161,16 +169,28 @@ public:
     }
 
 private:
-    // In place: the engine takes one vector for both.
+    // In place: the engine takes one vector for both. Then the digits, a group
+    // of kBlockBytes at a time, with the two spaces BytesToHex puts between
+    // groups, between the pieces too.
     void Encrypt(std::vector<uint8_t>& bytes, std::string& out) {
         if (bytes.empty()) return;
         std::vector<uint8_t>& ciphertext = bytes;
         cipher_.ArrayEncrypt(bytes, ciphertext, 0);
-        // The two spaces BytesToHex puts between groups, between the pieces too.
-        if (!firstGroup_) out += "  ";
-        firstGroup_ = false;
-        AppendAscii(BytesToHex(ciphertext, static_cast<int32_t>(ciphertext.size()), kGroupBytes),
-                    out);
+        const std::array<std::array<char, 2>, 256>& pairs = HexPairs();
+        const size_t groups = ciphertext.size() / kBlockBytes;
+        size_t at = out.size();
+        out.resize(at + groups * (2 * kBlockBytes + 2) - (firstGroup_ ? 2 : 0));
+        char* digits = out.data();
+        for (size_t group = 0; group < groups; ++group) {
+            if (!firstGroup_) {
+                digits[at++] = ' ';
+                digits[at++] = ' ';
+            }
+            firstGroup_ = false;
+            const uint8_t* block = ciphertext.data() + group * kBlockBytes;
+            for (size_t i = 0; i < kBlockBytes; ++i, at += 2)
+                std::memcpy(digits + at, pairs[block[i]].data(), 2);
+        }
     }
 
     const bool lossy_;

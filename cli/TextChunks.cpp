@@ -34,17 +34,20 @@ size_t WholeUtf8Prefix(const std::string& bytes) {
     return n;
 }
 
-// Hex digits are whatever HexToBytes takes as digits; it judges a code unit by
-// its low byte, so 256 questions to it give the whole rule, kept in one place.
-const std::array<bool, 256>& HexDigitLowBytes() {
-    static const std::array<bool, 256> digits = [] {
-        std::array<bool, 256> table{};
+// Each low byte's value as a hex digit, -1 for none: whatever HexToBytes takes
+// as digits. It judges a code unit by its low byte, so 256 questions to it give
+// the whole rule, kept in one place.
+const std::array<int8_t, 256>& HexDigitValues() {
+    static const std::array<int8_t, 256> values = [] {
+        std::array<int8_t, 256> table{};
         std::vector<uint8_t> pair;
-        for (unsigned low = 0; low < 256; ++low)
-            table[low] = HexToBytes(std::u16string(2, static_cast<char16_t>(low)), pair) == 1;
+        for (unsigned low = 0; low < 256; ++low) {
+            const std::u16string digits = {u'0', static_cast<char16_t>(low)};
+            table[low] = HexToBytes(digits, pair) == 1 ? static_cast<int8_t>(pair[0]) : -1;
+        }
         return table;
     }();
-    return digits;
+    return values;
 }
 
 // Lead bytes of the code page, asked of the conversion itself (a lead byte and
@@ -77,22 +80,24 @@ std::optional<std::u16string> Utf8Chunks::End() {
 }
 
 void HexChunks::Next(const std::u16string& text, std::vector<uint8_t>& bytes) {
-    const std::array<bool, 256>& digit = HexDigitLowBytes();
-    std::u16string pairs = kept_ + text;
-    kept_.clear();
-    size_t digits = 0;
-    size_t last = 0;
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        if (digit[pairs[i] & 0xFF]) ++digits, last = i;
+    const std::array<int8_t, 256>& value = HexDigitValues();
+    // Sized for the most the text can give and cut to what it gave: a
+    // push_back per byte was a good part of the time decryption took.
+    size_t count = bytes.size();
+    bytes.resize(count + (text.size() + 1) / 2);
+    int high = high_;
+    for (const char16_t unit : text) {
+        const int digit = value[unit & 0xFF];
+        if (digit < 0) continue;
+        if (high < 0) {
+            high = digit;
+        } else {
+            bytes[count++] = static_cast<uint8_t>((high << 4) | digit);
+            high = -1;
+        }
     }
-    if (digits % 2 != 0) {
-        // The odd digit is the last one: the units after it are skipped anyway.
-        kept_.assign(1, pairs[last]);
-        pairs.resize(last);
-    }
-    std::vector<uint8_t> more;
-    HexToBytes(pairs, more);
-    bytes.insert(bytes.end(), more.begin(), more.end());
+    high_ = high;
+    bytes.resize(count);
 }
 
 std::u16string AnsiChunks::Next(std::vector<uint8_t>& bytes) {
@@ -133,14 +138,15 @@ void LostInChunks::Next(const std::u16string& text) {
     bool anyLost = false;
     size_t lowSurrogates = 0;
     for (const char16_t unit : text) {
-        int8_t& fate = unitFate_[unit];
+        // From well-formed text every low surrogate follows a high one.
+        lowSurrogates += static_cast<char16_t>(unit - 0xDC00) < 0x400;
+        const int8_t fate = unitFate_[unit];
+        if (fate == kKept) continue;
         if (fate == kUnknown) {
             const std::u16string alone(1, unit);
-            fate = AnsiToText(TextToAnsi(alone)) == alone ? kKept : kLost;
+            unitFate_[unit] = AnsiToText(TextToAnsi(alone)) == alone ? kKept : kLost;
         }
-        anyLost |= fate == kLost;
-        // From well-formed text every low surrogate follows a high one.
-        lowSurrogates += unit >= 0xDC00 && unit <= 0xDFFF;
+        anyLost |= unitFate_[unit] == kLost;
     }
     if (anyLost) {
         if (const std::optional<LostCharacters> found = FindLostCharacters(text)) {

@@ -38,7 +38,7 @@ public:
     void Next(const std::u16string& text, std::vector<uint8_t>& bytes);
 
 private:
-    std::u16string kept_;
+    int high_ = -1;  // the value of a digit still waiting for its partner
 };
 
 // Code page 936 bytes to text up to the first NUL, as the data box keeps a

@@ -69,11 +69,19 @@ std::vector<uint8_t> TextToBytes(const std::u16string& text) {
 std::u16string BytesToText(const std::vector<uint8_t>& bytes) {
     std::u16string text(bytes.size(), u'\0');
     size_t units = 0;
+    // The lead bytes' range in locals: read from the generated data at every
+    // byte, it was a good part of the time a large text took.
+    const uint8_t firstLead = kFirstLead;
+    const uint8_t lastLead = kLastLead;
     for (size_t i = 0; i < bytes.size(); ++i) {
         const uint8_t byte = bytes[i];
+        if (byte < firstLead || byte > lastLead) {
+            text[units++] = kSingleByte[byte];
+            continue;
+        }
         // Windows never takes a zero byte as the second byte of a pair: the
         // lead byte is read alone and the zero stays a NUL.
-        if (IsLead(byte) && i + 1 < bytes.size() && bytes[i + 1] != 0) {
+        if (i + 1 < bytes.size() && bytes[i + 1] != 0) {
             const uint8_t second = bytes[++i];
             text[units++] = (second >= kFirstSecond && second <= kLastSecond
                                  ? kLeadRows[byte - kFirstLead][second - kFirstSecond]

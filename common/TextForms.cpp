@@ -1,5 +1,6 @@
 #include "common/TextForms.h"
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -11,18 +12,33 @@ namespace {
 // -1 for anything that is not a hex digit. Only the low byte of a code unit is
 // looked at: stored ciphertext texts are read by that rule, and a stricter one
 // would refuse some of them.
-int HexDigitValue(char16_t unit) {
-    const unsigned low = unit & 0xFFu;
+constexpr int HexDigitValue(unsigned low) {
     if (low >= '0' && low <= '9') return static_cast<int>(low - '0');
     if (low >= 'A' && low <= 'F') return static_cast<int>(low - 'A' + 10);
     if (low >= 'a' && low <= 'f') return static_cast<int>(low - 'a' + 10);
     return -1;
 }
 
+// Looked up rather than worked out per code unit: ciphertext texts run to
+// hundreds of megabytes through zelvora-cli.
+constexpr std::array<int8_t, 256> kHexDigitValues = [] {
+    std::array<int8_t, 256> values{};
+    for (unsigned low = 0; low < 256; ++low) values[low] = static_cast<int8_t>(HexDigitValue(low));
+    return values;
+}();
+
+// Each byte's two upper-case digits, so a byte is written with one look-up.
+constexpr std::array<std::array<char16_t, 2>, 256> kHexPairs = [] {
+    constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    std::array<std::array<char16_t, 2>, 256> pairs{};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        pairs[byte] = {kDigits[byte >> 4], kDigits[byte & 0x0F]};
+    return pairs;
+}();
+
 }  // namespace
 
 std::u16string BytesToHex(const std::vector<uint8_t>& bytes, int32_t count, int32_t group) {
-    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
     // Callers pass the whole array and a block size; never read past the array,
     // and a group below 1 just means no spaces rather than a division by zero.
     size_t n = count > 0 ? static_cast<size_t>(count) : 0;
@@ -31,14 +47,17 @@ std::u16string BytesToHex(const std::vector<uint8_t>& bytes, int32_t count, int3
     const size_t g = group > 0 ? static_cast<size_t>(group) : n;
 
     std::u16string text(2 * n + 2 * ((n - 1) / g), u' ');
-    size_t at = 0;
-    // Counted, not divided: a division per byte was most of the time this took.
-    size_t inGroup = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (inGroup == g) at += 2, inGroup = 0;  // the two spaces are already there
-        ++inGroup;
-        text[at++] = kDigits[bytes[i] >> 4];
-        text[at++] = kDigits[bytes[i] & 0x0F];
+    char16_t* at = text.data();
+    // A group at a time, counted, not divided: a division per byte was most of
+    // the time this took. The two spaces between groups are already there.
+    for (size_t start = 0; start < n; start += g) {
+        if (start > 0) at += 2;
+        const size_t end = n - start < g ? n : start + g;
+        for (size_t i = start; i < end; ++i) {
+            const std::array<char16_t, 2>& pair = kHexPairs[bytes[i]];
+            *at++ = pair[0];
+            *at++ = pair[1];
+        }
     }
     return text;
 }
@@ -50,7 +69,7 @@ int32_t HexToBytes(const std::u16string& text, std::vector<uint8_t>& bytes) {
     size_t count = 0;
     int high = -1;
     for (char16_t unit : text) {
-        const int digit = HexDigitValue(unit);
+        const int digit = kHexDigitValues[unit & 0xFFu];
         if (digit < 0) continue;
         if (high < 0) {
             high = digit;

@@ -1,8 +1,25 @@
 #include "common/Utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
+
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+
+// Where the run of ASCII bytes from at ends: most text is mostly ASCII (and
+// hexadecimal ciphertext is all of it), and such bytes are their own code
+// units, so they are looked at eight at a time and copied without decoding.
+size_t AsciiRunEnd(const char* bytes, size_t at, size_t size) {
+    while (size - at >= 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + at, 8);
+        if (word & kHighBits) break;
+        at += 8;
+    }
+    while (at < size && static_cast<uint8_t>(bytes[at]) < 0x80) ++at;
+    return at;
+}
 
 // Reads UTF-8 into text. A byte that does not start a well-formed character
 // ends the reading (strict) or becomes U+FFFD and the reading goes on.
@@ -13,6 +30,9 @@ std::optional<std::u16string> ReadUtf8(const std::string& bytes, bool strict) {
     size_t units = 0;
     size_t i = 0;
     while (i < bytes.size()) {
+        const size_t asciiEnd = AsciiRunEnd(bytes.data(), i, bytes.size());
+        for (; i < asciiEnd; ++i) text[units++] = static_cast<uint8_t>(bytes[i]);
+        if (i == bytes.size()) break;
         const uint8_t lead = static_cast<uint8_t>(bytes[i]);
         size_t extra = 0;
         char32_t c = 0;
@@ -68,6 +88,10 @@ std::string TextToUtf8(const std::u16string& text) {
     std::string bytes(3 * text.size(), '\0');
     size_t count = 0;
     for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] < 0x80) {
+            bytes[count++] = static_cast<char>(text[i]);
+            continue;
+        }
         char32_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
             text[i + 1] <= 0xDFFF) {

@@ -150,12 +150,15 @@ public:
         // Nothing of a refused text goes out; the rest is only read to the end,
         // for the count and for the UTF-8 check that comes first.
         if (lost_.Lost().count > 0) return;
-        std::vector<uint8_t> bytes = TextToAnsi(text);
-        bytes.insert(bytes.begin(), carry_.begin(), carry_.end());
-        const size_t whole = bytes.size() - bytes.size() % kBlockBytes;
-        carry_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(whole), bytes.end());
-        bytes.resize(whole);
-        Encrypt(bytes, out);
+        // plain_ begins with the waiting bytes, and keeps its room throughout.
+        ansi_.Append(text, plain_);
+        const size_t whole = plain_.size() - plain_.size() % kBlockBytes;
+        uint8_t rest[kBlockBytes];
+        const size_t restBytes = plain_.size() - whole;
+        std::memcpy(rest, plain_.data() + whole, restBytes);
+        plain_.resize(whole);
+        Encrypt(plain_, out);
+        plain_.assign(rest, rest + restBytes);
     }
 
     // At the end, the input found good: the last block, zero-filled, and the
@@ -164,7 +167,7 @@ public:
         if (!any_) throw CliFailure{CliExit::kRefused, kNoDataToEncrypt};
         if (lost_.Lost().count > 0)
             throw CliFailure{CliExit::kRefused, LossRefusal(lost_.Lost(), LossyInput::Text)};
-        Encrypt(carry_, out);
+        Encrypt(plain_, out);
         out += '\n';
     }
 
@@ -195,7 +198,8 @@ private:
 
     const bool lossy_;
     cRijndael& cipher_;
-    std::vector<uint8_t> carry_;
+    AnsiOfChunks ansi_;
+    std::vector<uint8_t> plain_;
     LostInChunks lost_;
     bool any_ = false;
     bool firstGroup_ = true;
@@ -205,11 +209,11 @@ int EncryptText(const CliOptions& o, cRijndael& cipher, ChunkedPipe& pipe) {
     Utf8Chunks utf8;
     TextEncryption encryption(o, cipher);
     std::string chunk;
+    std::u16string text;
     std::string result;
     while (pipe.Read(chunk)) {
-        const std::optional<std::u16string> text = utf8.Next(chunk);
-        if (!text) throw CliFailure{CliExit::kRefused, kNotUtf8};
-        encryption.Take(*text, result);
+        if (!utf8.Next(chunk, text)) throw CliFailure{CliExit::kRefused, kNotUtf8};
+        encryption.Take(text, result);
         pipe.Put(result);
     }
     const std::optional<std::u16string> rest = utf8.End();
@@ -224,31 +228,39 @@ int DecryptText(cRijndael& cipher, ChunkedPipe& pipe) {
     Utf8Chunks utf8;
     HexChunks hex;
     AnsiChunks ansi;
-    std::vector<uint8_t> carry;  // ciphertext bytes of a block not yet whole
+    // Begins with the ciphertext bytes of a block not yet whole, and keeps its
+    // room from chunk to chunk.
+    std::vector<uint8_t> bytes;
     uint64_t ciphertextBytes = 0;
     bool any = false;
     const auto take = [&](const std::u16string& text, std::string& out) {
         if (text.empty()) return;
         any = true;
-        std::vector<uint8_t> bytes = carry;
+        const size_t waiting = bytes.size();
         hex.Next(text, bytes);
-        ciphertextBytes += bytes.size() - carry.size();
+        ciphertextBytes += bytes.size() - waiting;
         const size_t whole = bytes.size() - bytes.size() % kBlockBytes;
-        carry.assign(bytes.begin() + static_cast<std::ptrdiff_t>(whole), bytes.end());
         // Past the NUL that ends the text, the ciphertext is only counted: its
         // length must still come out whole.
-        if (ansi.Ended() || whole == 0) return;
+        if (ansi.Ended() || whole == 0) {
+            bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(whole));
+            return;
+        }
+        uint8_t rest[kBlockBytes];
+        const size_t restBytes = bytes.size() - whole;
+        std::memcpy(rest, bytes.data() + whole, restBytes);
         bytes.resize(whole);
         cipher.ArrayDecrypt(bytes, bytes, 0);  // whole blocks: never refused
-        out += TextToUtf8(ansi.Next(bytes));
+        AppendUtf8(ansi.Next(bytes), out);
+        bytes.assign(rest, rest + restBytes);
     };
 
     std::string chunk;
+    std::u16string text;
     std::string result;
     while (pipe.Read(chunk)) {
-        const std::optional<std::u16string> text = utf8.Next(chunk);
-        if (!text) throw CliFailure{CliExit::kRefused, kNotUtf8};
-        take(*text, result);
+        if (!utf8.Next(chunk, text)) throw CliFailure{CliExit::kRefused, kNotUtf8};
+        take(text, result);
         pipe.Put(result);
     }
     const std::optional<std::u16string> rest = utf8.End();
@@ -257,17 +269,17 @@ int DecryptText(cRijndael& cipher, ChunkedPipe& pipe) {
     if (!any) throw CliFailure{CliExit::kRefused, kNoDataToDecrypt};
     // Ciphertext is read as the data box reads it: digit pairs, anything else skipped.
     if (ciphertextBytes == 0) throw CliFailure{CliExit::kRefused, kNotHex};
-    if (!carry.empty()) {
+    if (!bytes.empty()) {
         // The engine's own refusal of a length that is no whole number of
         // blocks, in its own words.
         std::vector<uint8_t> plaintext;
-        cipher.ArrayDecrypt(plaintext, carry, 0);
+        cipher.ArrayDecrypt(plaintext, bytes, 0);
         pipe.TellSent();
         return CliExit::kRefused;
     }
     // Where the text ends is the data box's rule, so that a stored text reads
     // the same here as in the program.
-    result += TextToUtf8(ansi.End());
+    AppendUtf8(ansi.End(), result);
     pipe.Finish(result);
     return CliExit::kOk;
 }

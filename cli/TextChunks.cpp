@@ -66,11 +66,17 @@ bool IsLeadByte(uint8_t byte) {
 }  // namespace
 
 std::optional<std::u16string> Utf8Chunks::Next(std::string& bytes) {
-    bytes.insert(0, kept_);
+    std::u16string text;
+    if (!Next(bytes, text)) return std::nullopt;
+    return text;
+}
+
+bool Utf8Chunks::Next(std::string& bytes, std::u16string& text) {
+    if (!kept_.empty()) bytes.insert(0, kept_);
     const size_t whole = WholeUtf8Prefix(bytes);
     kept_.assign(bytes, whole);
     bytes.resize(whole);
-    return Utf8ToText(bytes);
+    return Utf8ToText(bytes, text);
 }
 
 std::optional<std::u16string> Utf8Chunks::End() {
@@ -85,14 +91,30 @@ void HexChunks::Next(const std::u16string& text, std::vector<uint8_t>& bytes) {
     // push_back per byte was a good part of the time decryption took.
     size_t count = bytes.size();
     bytes.resize(count + (text.size() + 1) / 2);
+    // Plain pointers: a store through uint8_t could be to anything, and would
+    // make the compiler read the vector's place anew at every byte.
+    uint8_t* const out = bytes.data();
+    const char16_t* const units = text.data();
+    const size_t size = text.size();
     int high = high_;
-    for (const char16_t unit : text) {
-        const int digit = value[unit & 0xFF];
+    size_t i = 0;
+    while (i < size) {
+        // Most of a ciphertext is whole pairs side by side: those in one step.
+        if (high < 0 && size - i >= 2) {
+            const int first = value[units[i] & 0xFF];
+            const int second = value[units[i + 1] & 0xFF];
+            if ((first | second) >= 0) {
+                out[count++] = static_cast<uint8_t>((first << 4) | second);
+                i += 2;
+                continue;
+            }
+        }
+        const int digit = value[units[i++] & 0xFF];
         if (digit < 0) continue;
         if (high < 0) {
             high = digit;
         } else {
-            bytes[count++] = static_cast<uint8_t>((high << 4) | digit);
+            out[count++] = static_cast<uint8_t>((high << 4) | digit);
             high = -1;
         }
     }
@@ -130,6 +152,45 @@ std::u16string AnsiChunks::UpToNul(std::u16string text) {
     ended_ = true;
     kept_.clear();
     return TextBeforeFirstNul(text);
+}
+
+void AnsiOfChunks::Append(const std::u16string& text, std::vector<uint8_t>& bytes) {
+    // 0xFFFF would be the pair FF FF, which no code page Windows is set to has.
+    constexpr uint16_t kUnknown = 0xFFFF;
+    constexpr uint16_t kNotAlone = 0xFFFE;  // a surrogate, or more than two bytes
+    if (codes_.empty()) codes_.assign(0x10000, kUnknown);
+    const size_t start = bytes.size();
+    // Never more than two bytes per unit: sized once, cut to what was written.
+    bytes.resize(start + 2 * text.size());
+    // Plain pointers, so that a store of a byte does not make the compiler read
+    // the vectors' places anew.
+    uint8_t* const out = bytes.data();
+    uint16_t* const codes = codes_.data();
+    size_t count = start;
+    for (const char16_t unit : text) {
+        uint16_t code = codes[unit];
+        if (code == kUnknown) {
+            const std::vector<uint8_t> alone = unit >= 0xD800 && unit <= 0xDFFF
+                                                   ? std::vector<uint8_t>{}
+                                                   : TextToAnsi(std::u16string(1, unit));
+            if (alone.size() == 1)
+                code = alone[0];
+            else if (alone.size() == 2 && alone[0] != 0 && (alone[0] != 0xFF || alone[1] < 0xFE))
+                code = static_cast<uint16_t>(alone[0] << 8 | alone[1]);
+            else
+                code = kNotAlone;
+            codes[unit] = code;
+        }
+        if (code == kNotAlone) {
+            const std::vector<uint8_t> whole = TextToAnsi(text);
+            bytes.resize(start);
+            bytes.insert(bytes.end(), whole.begin(), whole.end());
+            return;
+        }
+        if (code > 0xFF) out[count++] = static_cast<uint8_t>(code >> 8);
+        out[count++] = static_cast<uint8_t>(code);
+    }
+    bytes.resize(count);
 }
 
 void LostInChunks::Next(const std::u16string& text) {

@@ -21,6 +21,9 @@ public:
     // The text of bytes, with kept bytes in front and a character cut at the
     // end kept back; nothing when they are not UTF-8. bytes is used up.
     std::optional<std::u16string> Next(std::string& bytes);
+    // The same into text, whose room is kept from chunk to chunk; false when
+    // they are not UTF-8.
+    bool Next(std::string& bytes, std::u16string& text);
     // At the input's end: the text of the kept bytes, nothing when they are no
     // whole character.
     std::optional<std::u16string> End();
@@ -58,6 +61,20 @@ private:
 
     std::vector<uint8_t> kept_;
     bool ended_ = false;
+};
+
+// Text to code page bytes exactly as TextToAnsi gives them, added to a buffer
+// the caller keeps from chunk to chunk. Code units convert one by one
+// (AnsiText.h), so each unit's bytes are asked of TextToAnsi once, when first
+// met, and looked up after that; a chunk with a unit that gives no one or two
+// bytes of its own (a surrogate) is converted whole.
+class AnsiOfChunks {
+public:
+    void Append(const std::u16string& text, std::vector<uint8_t>& bytes);
+
+private:
+    // A unit's one byte (below 0x100) or two (lead byte high), kUnknown until met.
+    std::vector<uint16_t> codes_;
 };
 
 // The characters code page 936 cannot hold, added up over a text read in

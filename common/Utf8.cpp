@@ -22,18 +22,33 @@ size_t AsciiRunEnd(const char* bytes, size_t at, size_t size) {
 }
 
 // Reads UTF-8 into text. A byte that does not start a well-formed character
-// ends the reading (strict) or becomes U+FFFD and the reading goes on.
-std::optional<std::u16string> ReadUtf8(const std::string& bytes, bool strict) {
+// ends the reading (strict: false) or becomes U+FFFD and the reading goes on.
+bool ReadUtf8(const std::string& bytes, bool strict, std::u16string& text) {
     // Never more code units than bytes; written in place, since a push_back
     // per unit was most of the time a large text took.
-    std::u16string text(bytes.size(), u'\0');
+    text.resize(bytes.size());
     size_t units = 0;
     size_t i = 0;
-    while (i < bytes.size()) {
-        const size_t asciiEnd = AsciiRunEnd(bytes.data(), i, bytes.size());
-        for (; i < asciiEnd; ++i) text[units++] = static_cast<uint8_t>(bytes[i]);
-        if (i == bytes.size()) break;
-        const uint8_t lead = static_cast<uint8_t>(bytes[i]);
+    const char* in = bytes.data();
+    const size_t size = bytes.size();
+    while (i < size) {
+        const size_t asciiEnd = AsciiRunEnd(in, i, size);
+        for (; i < asciiEnd; ++i) text[units++] = static_cast<uint8_t>(in[i]);
+        if (i == size) break;
+        const uint8_t lead = static_cast<uint8_t>(in[i]);
+        // Three bytes, the Chinese characters, taken straight when well-formed;
+        // anything else about them is left to the whole rule below.
+        if ((lead & 0xF0) == 0xE0 && size - i >= 3) {
+            const uint8_t second = static_cast<uint8_t>(in[i + 1]);
+            const uint8_t third = static_cast<uint8_t>(in[i + 2]);
+            const char32_t c = (lead & 0x0Fu) << 12 | (second & 0x3Fu) << 6 | (third & 0x3Fu);
+            if ((second & 0xC0) == 0x80 && (third & 0xC0) == 0x80 && c >= 0x800 &&
+                (c < 0xD800 || c > 0xDFFF)) {
+                text[units++] = static_cast<char16_t>(c);
+                i += 3;
+                continue;
+            }
+        }
         size_t extra = 0;
         char32_t c = 0;
         char32_t least = 0;
@@ -59,7 +74,7 @@ std::optional<std::u16string> ReadUtf8(const std::string& bytes, bool strict) {
         if (wellFormed && (c < least || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF))
             wellFormed = false;
         if (!wellFormed) {
-            if (strict) return std::nullopt;
+            if (strict) return false;
             text[units++] = u'\uFFFD';
             ++i;
             continue;
@@ -74,48 +89,70 @@ std::optional<std::u16string> ReadUtf8(const std::string& bytes, bool strict) {
         i += extra + 1;
     }
     text.resize(units);
-    return text;
+    return true;
 }
 
 }  // namespace
 
-std::optional<std::u16string> Utf8ToText(const std::string& bytes) { return ReadUtf8(bytes, true); }
+std::optional<std::u16string> Utf8ToText(const std::string& bytes) {
+    std::u16string text;
+    if (!ReadUtf8(bytes, true, text)) return std::nullopt;
+    return text;
+}
 
-std::u16string Utf8ToTextReplacing(const std::string& bytes) { return *ReadUtf8(bytes, false); }
+bool Utf8ToText(const std::string& bytes, std::u16string& text) {
+    return ReadUtf8(bytes, true, text);
+}
+
+std::u16string Utf8ToTextReplacing(const std::string& bytes) {
+    std::u16string text;
+    ReadUtf8(bytes, false, text);
+    return text;
+}
 
 std::string TextToUtf8(const std::u16string& text) {
+    std::string bytes;
+    AppendUtf8(text, bytes);
+    return bytes;
+}
+
+void AppendUtf8(const std::u16string& text, std::string& bytes) {
     // At most three bytes per code unit (a pair, two units, takes four).
-    std::string bytes(3 * text.size(), '\0');
-    size_t count = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] < 0x80) {
-            bytes[count++] = static_cast<char>(text[i]);
+    size_t count = bytes.size();
+    bytes.resize(count + 3 * text.size());
+    // Through plain pointers: a store through the string's own char would
+    // otherwise make the compiler read both strings' places anew at every unit.
+    char* const out = bytes.data();
+    const char16_t* const units = text.data();
+    const size_t size = text.size();
+    for (size_t i = 0; i < size; ++i) {
+        if (units[i] < 0x80) {
+            out[count++] = static_cast<char>(units[i]);
             continue;
         }
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        char32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < size && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;  // a lone half cannot be written as UTF-8
         }
         if (c < 0x80) {
-            bytes[count++] = static_cast<char>(c);
+            out[count++] = static_cast<char>(c);
         } else if (c < 0x800) {
-            bytes[count++] = static_cast<char>(0xC0 | (c >> 6));
-            bytes[count++] = static_cast<char>(0x80 | (c & 0x3F));
+            out[count++] = static_cast<char>(0xC0 | (c >> 6));
+            out[count++] = static_cast<char>(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            bytes[count++] = static_cast<char>(0xE0 | (c >> 12));
-            bytes[count++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes[count++] = static_cast<char>(0x80 | (c & 0x3F));
+            out[count++] = static_cast<char>(0xE0 | (c >> 12));
+            out[count++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out[count++] = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            bytes[count++] = static_cast<char>(0xF0 | (c >> 18));
-            bytes[count++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            bytes[count++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes[count++] = static_cast<char>(0x80 | (c & 0x3F));
+            out[count++] = static_cast<char>(0xF0 | (c >> 18));
+            out[count++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out[count++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out[count++] = static_cast<char>(0x80 | (c & 0x3F));
         }
     }
     bytes.resize(count);
-    return bytes;
 }

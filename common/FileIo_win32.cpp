@@ -33,7 +33,10 @@
 // into a mode whose group bits are the owner's, execute included, so a private
 // file would become group-writable and executable. Under Wine, therefore, files
 // keep the access list their creation gave them: the temporary file's becomes
-// 0660 less the umask (0640 for 022), which keeps others out.
+// 0660 less the umask (0640 for 022), which keeps others out. Once in place, a
+// result that others may read (a new file, where new files are readable by
+// all; a file that was) is opened to them by the one way Wine leaves: see
+// OpenToReadersUnderWine.
 
 #include <windows.h>
 
@@ -453,6 +456,84 @@ OldFile LookAt(const std::wstring& path, const std::filesystem::path& shown) {
     return old;
 }
 
+// ---- The unix mode of a result under Wine ----
+//
+// Wine makes a unix mode of an access list with the group's bits copied from
+// the owner's, so no list gives a file 0644: owner read and write with
+// everybody read becomes 0664. Taking read-only off, though, gives back the
+// owner's write and the group's and others' as far as the Wine server's umask
+// allows them: so that list, then read-only on (0444) and off again, gives
+// 0644 under the usual umask 022 and 0664 under 002, which is what a new file
+// made there gets. A file that others may not read keeps the temporary file's
+// owner-only list, which Wine shows as 0660 less the umask.
+
+// Whether the access list lets Everyone read (Wine's picture of the others' bits).
+bool EveryoneMayRead(std::vector<uint8_t>& security) {
+    const PACL access = security.empty() ? nullptr : AccessIn(security);
+    if (access == nullptr) return false;
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone))
+        return false;
+    bool reads = false;
+    for (DWORD i = 0; i < access->AceCount && !reads; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(access, i, &entry)) continue;
+        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+        reads = allowed->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+                (allowed->Mask & FILE_READ_DATA) &&
+                EqualSid(const_cast<DWORD*>(&allowed->SidStart), everyone);
+    }
+    FreeSid(everyone);
+    return reads;
+}
+
+// Whether a file made in folder the ordinary way may be read by everybody:
+// found by making one, unshared and deleted again with its handle (or with the
+// process).
+bool NewFilesThereAreReadByAll(const std::filesystem::path& folder) {
+    const std::filesystem::path probe = TemporaryName(folder / L"probe");
+    const HANDLE file =
+        CreateFileW(SystemPathName(probe).c_str(), READ_CONTROL, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    std::vector<uint8_t> security = SecurityOf(file);
+    CloseHandle(file);
+    return EveryoneMayRead(security);
+}
+
+// Under Wine, a result in place that others may read, as a new file there may:
+// the owner's entry of the owner-only list with Everyone's read beside it, then
+// read-only on and off (see above). False where the list could not be given.
+bool OpenToReadersUnderWine(const std::wstring& target, OwnerOnly& ownerOnly) {
+    const PACL own = ownerOnly.List();
+    void* ownerEntry = nullptr;
+    if (own == nullptr || own->AceCount == 0 || !GetAce(own, 0, &ownerEntry)) return false;
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone))
+        return false;
+    const WORD ownerSize = static_cast<const ACE_HEADER*>(ownerEntry)->AceSize;
+    std::vector<uint8_t> list(sizeof(ACL) + ownerSize + sizeof(ACCESS_ALLOWED_ACE) +
+                              GetLengthSid(everyone));
+    ACL* acl = reinterpret_cast<ACL*>(list.data());
+    SECURITY_DESCRIPTOR descriptor{};
+    // No execute right: Wine would make that the unix x bits.
+    const bool made =
+        InitializeAcl(acl, static_cast<DWORD>(list.size()), ACL_REVISION) &&
+        AddAce(acl, ACL_REVISION, MAXDWORD, ownerEntry, ownerSize) &&
+        AddAccessAllowedAce(acl, ACL_REVISION, FILE_GENERIC_READ & ~FILE_EXECUTE, everyone) &&
+        InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+        SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
+        SetFileSecurityW(target.c_str(), DACL_SECURITY_INFORMATION, &descriptor);
+    FreeSid(everyone);
+    if (!made) return false;
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    SetFileAttributesW(target.c_str(), Settable(attributes | FILE_ATTRIBUTE_READONLY));
+    return SetFileAttributesW(target.c_str(), Settable(attributes & ~FILE_ATTRIBUTE_READONLY)) != 0;
+}
+
 // After ReplaceFileW: what of the old file the new one still lacks is given to
 // it where that can be done, and said where not. The new file is in place by
 // now, so nothing here is a failure.
@@ -489,9 +570,14 @@ ReplaceRemarks KeepWhatTheSystemDidNot(OldFile& old, const std::wstring& target)
                     now = SecurityOf(target);
                     kept = !now.empty() && SameAccess(old.security, now);
                 }
-                // Under Wine the new file stays owner-only: never wider than the
-                // old one, and Wine has no list that would give the old mode back.
-                // Said on every replacement, that would be noise, not news.
+                // Under Wine the nearest mode there is: readable by others where
+                // the old file was, as a new file there would be; otherwise
+                // owner-only. Never wider than the old one for others, and said
+                // on every replacement it would be noise, not news.
+                if (OnWine() && EveryoneMayRead(old.security)) {
+                    OwnerOnly ownerOnly;
+                    OpenToReadersUnderWine(target, ownerOnly);
+                }
                 remarks.extrasNotKept = !kept && !OnWine();
             }
         }
@@ -901,6 +987,8 @@ void ReplacingFile::Commit() {
     }
     OwnerOnly ownerOnly;
     TakeTheFoldersAccess(steps.Target(), ownerOnly);
+    if (OnWine() && NewFilesThereAreReadByAll(destination_.parent_path()))
+        OpenToReadersUnderWine(steps.Target(), ownerOnly);
 }
 
 void ReplacingFile::Discard() noexcept {

@@ -3,7 +3,8 @@
 # file while it holds a result, Ctrl+C (SIGINT, which Wine turns into
 # CTRL_C_EVENT) while the program waits on a pipe it reads or writes, a run
 # stuck where no stop reaches (the cipher tests' child, held at a chunk), the
-# mode a private output keeps, a symbolic link to a missing file as OUT, OUT
+# mode a private output keeps and the one a new or shared output gets, a
+# symbolic link to a missing file as OUT, OUT
 # that is the file behind standard output or error, --help to a full disk, and
 # standard input that a script has partly read.
 #
@@ -118,6 +119,22 @@ chmod 600 private.bin
 cmp -s plain.bin private.bin || fail "the private file does not hold the decrypted bytes"
 mode=$(stat -c %a private.bin)
 [ $((8#$mode & 8#007)) = 0 ] || fail "a private output became mode $mode"
+
+# ---- A new output gets a new file's mode, a replaced one that others read stays so ----
+# What a file made the ordinary way by a Windows program gets here (0644 under
+# the usual umask), not the owner-only mode the result had while it was written.
+"$wine" cmd /c "type nul > usual.txt" 2>/dev/null
+usual=$(stat -c %a usual.txt)
+"$wine" "$cli" decrypt-file --key-file key plain.dvp fresh.bin 2>/dev/null || fail "decrypting to a new file"
+[ "$(stat -c %a fresh.bin)" = "$usual" ] ||
+    fail "a new output has mode $(stat -c %a fresh.bin), a new file here $usual"
+printf 'old' >shared.bin
+chmod "$usual" shared.bin
+"$wine" "$cli" decrypt-file --key-file key plain.dvp shared.bin 2>/dev/null ||
+    fail "decrypting over a file others may read"
+[ "$(stat -c %a shared.bin)" = "$usual" ] ||
+    fail "a replaced mode $usual file became $(stat -c %a shared.bin)"
+compgen -G ".zelvora-*" >/dev/null && fail "a temporary or probe file stayed: $(ls -a)"
 
 # ---- A symbolic link to a missing file ----
 # Wine shows such a link to no Windows call, so it cannot be followed: it is

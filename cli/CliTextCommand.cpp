@@ -233,11 +233,9 @@ int DecryptText(cRijndael& cipher, ChunkedPipe& pipe) {
     std::vector<uint8_t> bytes;
     uint64_t ciphertextBytes = 0;
     bool any = false;
-    const auto take = [&](const std::u16string& text, std::string& out) {
-        if (text.empty()) return;
+    // The ciphertext bytes of a piece, just added after the waiting ones.
+    const auto decrypt = [&](size_t waiting, std::string& out) {
         any = true;
-        const size_t waiting = bytes.size();
-        hex.Next(text, bytes);
         ciphertextBytes += bytes.size() - waiting;
         const size_t whole = bytes.size() - bytes.size() % kBlockBytes;
         // Past the NUL that ends the text, the ciphertext is only counted: its
@@ -251,16 +249,28 @@ int DecryptText(cRijndael& cipher, ChunkedPipe& pipe) {
         std::memcpy(rest, bytes.data() + whole, restBytes);
         bytes.resize(whole);
         cipher.ArrayDecrypt(bytes, bytes, 0);  // whole blocks: never refused
-        AppendUtf8(ansi.Next(bytes), out);
+        ansi.Next(bytes, out);
         bytes.assign(rest, rest + restBytes);
+    };
+    const auto take = [&](const std::u16string& text, std::string& out) {
+        if (text.empty()) return;
+        const size_t waiting = bytes.size();
+        hex.Next(text, bytes);
+        decrypt(waiting, out);
     };
 
     std::string chunk;
     std::u16string text;
     std::string result;
     while (pipe.Read(chunk)) {
-        if (!utf8.Next(chunk, text)) throw CliFailure{CliExit::kRefused, kNotUtf8};
-        take(text, result);
+        if (utf8.AllAscii(chunk)) {
+            const size_t waiting = bytes.size();
+            hex.Next(std::string_view(chunk), bytes);
+            decrypt(waiting, result);
+        } else {
+            if (!utf8.Next(chunk, text)) throw CliFailure{CliExit::kRefused, kNotUtf8};
+            take(text, result);
+        }
         pipe.Put(result);
     }
     const std::optional<std::u16string> rest = utf8.End();
@@ -279,7 +289,7 @@ int DecryptText(cRijndael& cipher, ChunkedPipe& pipe) {
     }
     // Where the text ends is the data box's rule, so that a stored text reads
     // the same here as in the program.
-    AppendUtf8(ansi.End(), result);
+    ansi.End(result);
     pipe.Finish(result);
     return CliExit::kOk;
 }

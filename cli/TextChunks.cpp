@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "common/AnsiText.h"
 #include "common/TextForms.h"
@@ -53,15 +54,17 @@ const std::array<int8_t, 256>& HexDigitValues() {
 // Lead bytes of the code page, asked of the conversion itself (a lead byte and
 // 'A' read as one character), so that this follows the system's code page on
 // Windows and our table elsewhere.
-bool IsLeadByte(uint8_t byte) {
+const std::array<bool, 256>& LeadBytes() {
     static const std::array<bool, 256> leads = [] {
         std::array<bool, 256> table{};
         for (unsigned b = 0; b < 256; ++b)
             table[b] = AnsiToText({static_cast<uint8_t>(b), 'A'}).size() == 1;
         return table;
     }();
-    return leads[byte];
+    return leads;
 }
+
+bool IsLeadByte(uint8_t byte) { return LeadBytes()[byte]; }
 
 }  // namespace
 
@@ -79,37 +82,49 @@ bool Utf8Chunks::Next(std::string& bytes, std::u16string& text) {
     return Utf8ToText(bytes, text);
 }
 
+bool Utf8Chunks::AllAscii(const std::string& bytes) const {
+    if (!kept_.empty()) return false;
+    size_t i = 0;
+    uint64_t high = 0;
+    for (; bytes.size() - i >= 8; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        high |= word;
+    }
+    for (; i < bytes.size(); ++i) high |= static_cast<uint8_t>(bytes[i]);
+    return (high & 0x8080808080808080u) == 0;
+}
+
 std::optional<std::u16string> Utf8Chunks::End() {
     std::string rest;
     rest.swap(kept_);
     return Utf8ToText(rest);
 }
 
-void HexChunks::Next(const std::u16string& text, std::vector<uint8_t>& bytes) {
+template <typename Unit>
+void HexChunks::Read(const Unit* units, size_t size, std::vector<uint8_t>& bytes) {
     const std::array<int8_t, 256>& value = HexDigitValues();
     // Sized for the most the text can give and cut to what it gave: a
     // push_back per byte was a good part of the time decryption took.
     size_t count = bytes.size();
-    bytes.resize(count + (text.size() + 1) / 2);
+    bytes.resize(count + (size + 1) / 2);
     // Plain pointers: a store through uint8_t could be to anything, and would
     // make the compiler read the vector's place anew at every byte.
     uint8_t* const out = bytes.data();
-    const char16_t* const units = text.data();
-    const size_t size = text.size();
     int high = high_;
     size_t i = 0;
     while (i < size) {
         // Most of a ciphertext is whole pairs side by side: those in one step.
         if (high < 0 && size - i >= 2) {
-            const int first = value[units[i] & 0xFF];
-            const int second = value[units[i + 1] & 0xFF];
+            const int first = value[static_cast<uint8_t>(units[i])];
+            const int second = value[static_cast<uint8_t>(units[i + 1])];
             if ((first | second) >= 0) {
                 out[count++] = static_cast<uint8_t>((first << 4) | second);
                 i += 2;
                 continue;
             }
         }
-        const int digit = value[units[i++] & 0xFF];
+        const int digit = value[static_cast<uint8_t>(units[i++])];
         if (digit < 0) continue;
         if (high < 0) {
             high = digit;
@@ -122,8 +137,16 @@ void HexChunks::Next(const std::u16string& text, std::vector<uint8_t>& bytes) {
     bytes.resize(count);
 }
 
-std::u16string AnsiChunks::Next(std::vector<uint8_t>& bytes) {
-    if (ended_) return {};
+void HexChunks::Next(const std::u16string& text, std::vector<uint8_t>& bytes) {
+    Read(text.data(), text.size(), bytes);
+}
+
+void HexChunks::Next(std::string_view ascii, std::vector<uint8_t>& bytes) {
+    Read(ascii.data(), ascii.size(), bytes);
+}
+
+void AnsiChunks::Next(std::vector<uint8_t>& bytes, std::string& utf8) {
+    if (ended_) return;
     bytes.insert(bytes.begin(), kept_.begin(), kept_.end());
     kept_.clear();
     // A byte that is no lead byte ends a character (single, trail or NUL), so
@@ -136,22 +159,88 @@ std::u16string AnsiChunks::Next(std::vector<uint8_t>& bytes) {
         kept_.push_back(bytes.back());
         bytes.pop_back();
     }
-    return UpToNul(AnsiToText(bytes));
+    if (!ByTable(bytes, utf8)) UpToNul(AnsiToText(bytes), utf8);
 }
 
-std::u16string AnsiChunks::End() {
-    if (ended_ || kept_.empty()) return {};
+void AnsiChunks::End(std::string& utf8) {
+    if (ended_ || kept_.empty()) return;
     std::vector<uint8_t> rest;
     rest.swap(kept_);
-    return UpToNul(AnsiToText(rest));
+    UpToNul(AnsiToText(rest), utf8);
 }
 
-std::u16string AnsiChunks::UpToNul(std::u16string text) {
+void AnsiChunks::UpToNul(const std::u16string& text, std::string& utf8) {
     const size_t nul = text.find(u'\0');
-    if (nul == std::u16string::npos) return text;
+    if (nul == std::u16string::npos) return AppendUtf8(text, utf8);
     ended_ = true;
     kept_.clear();
-    return TextBeforeFirstNul(text);
+    AppendUtf8(TextBeforeFirstNul(text), utf8);
+}
+
+bool AnsiChunks::ByTable(const std::vector<uint8_t>& bytes, std::string& utf8) {
+    // An entry is the character's UTF-8 bytes, first in the low byte, and
+    // their count in the top byte, so that a character is written without a
+    // branch on its length. A pair or byte whose character is a NUL or a surrogate, or
+    // more or less than one character, is left to the whole conversion.
+    constexpr uint32_t kUnknown = 0;
+    constexpr uint32_t kNotAlone = 0xFFFFFFFF;
+    if (utf8Of_.empty()) utf8Of_.assign(0x10000 + 0x100, kUnknown);
+    uint32_t* const pairs = utf8Of_.data();
+    uint32_t* const singles = pairs + 0x10000;
+    const auto ask = [](std::vector<uint8_t> sequence) {
+        const std::u16string text = AnsiToText(sequence);
+        if (text.size() != 1 || text[0] == u'\0' || (text[0] >= 0xD800 && text[0] <= 0xDFFF))
+            return kNotAlone;
+        std::string character;
+        AppendUtf8(text, character);
+        uint32_t entry = static_cast<uint32_t>(character.size()) << 24;
+        for (size_t k = 0; k < character.size(); ++k)
+            entry |= static_cast<uint32_t>(static_cast<uint8_t>(character[k])) << (8 * k);
+        return entry;
+    };
+    const size_t start = utf8.size();
+    // At most three UTF-8 bytes per byte read (the three stores of a single
+    // byte's character stay inside that too): sized once, cut to what was written.
+    utf8.resize(start + 3 * bytes.size());
+    char* const out = utf8.data();
+    size_t count = start;
+    const uint8_t* const in = bytes.data();
+    const size_t size = bytes.size();
+    const std::array<bool, 256>& leads = LeadBytes();
+    for (size_t i = 0; i < size;) {
+        const uint8_t byte = in[i];
+        uint32_t entry;
+        if (!leads[byte]) {
+            if (byte == 0) {
+                ended_ = true;
+                kept_.clear();
+                break;
+            }
+            entry = singles[byte];
+            if (entry == kUnknown) entry = singles[byte] = ask({byte});
+            i += 1;
+        } else {
+            // A lead byte alone (last, or before a NUL) is the whole conversion's.
+            if (i + 1 == size || in[i + 1] == 0) {
+                entry = kNotAlone;
+            } else {
+                const size_t pair = static_cast<size_t>(byte) << 8 | in[i + 1];
+                entry = pairs[pair];
+                if (entry == kUnknown) entry = pairs[pair] = ask({byte, in[i + 1]});
+            }
+            i += 2;
+        }
+        if (entry == kNotAlone) {
+            utf8.resize(start);
+            return false;
+        }
+        out[count] = static_cast<char>(entry);
+        out[count + 1] = static_cast<char>(entry >> 8);
+        out[count + 2] = static_cast<char>(entry >> 16);
+        count += entry >> 24;
+    }
+    utf8.resize(count);
+    return true;
 }
 
 void AnsiOfChunks::Append(const std::u16string& text, std::vector<uint8_t>& bytes) {

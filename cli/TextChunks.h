@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/LostCharacters.h"
@@ -24,6 +25,10 @@ public:
     // The same into text, whose room is kept from chunk to chunk; false when
     // they are not UTF-8.
     bool Next(std::string& bytes, std::u16string& text);
+    // Whether bytes, with nothing kept in front, are all ASCII: then they are
+    // their own text, a code unit per byte, and need no converting (a
+    // hexadecimal text always is).
+    bool AllAscii(const std::string& bytes) const;
     // At the input's end: the text of the kept bytes, nothing when they are no
     // whole character.
     std::optional<std::u16string> End();
@@ -39,28 +44,39 @@ class HexChunks {
 public:
     // Appends to bytes those of text's pairs; an odd digit waits for its partner.
     void Next(const std::u16string& text, std::vector<uint8_t>& bytes);
+    // The same for a text all ASCII, its units as bytes (Utf8Chunks::AllAscii).
+    void Next(std::string_view ascii, std::vector<uint8_t>& bytes);
 
 private:
+    template <typename Unit>
+    void Read(const Unit* units, size_t size, std::vector<uint8_t>& bytes);
+
     int high_ = -1;  // the value of a digit still waiting for its partner
 };
 
 // Code page 936 bytes to text up to the first NUL, as the data box keeps a
-// decrypted text; after that NUL nothing more comes out.
+// decrypted text, written as UTF-8; after that NUL nothing more comes out.
 class AnsiChunks {
 public:
-    // The text of bytes (kept byte in front), a lead byte at the end kept back
-    // for its trail byte. bytes is used up.
-    std::u16string Next(std::vector<uint8_t>& bytes);
+    // Adds to utf8 the text of bytes (kept byte in front), a lead byte at the
+    // end kept back for its trail byte. bytes is used up.
+    void Next(std::vector<uint8_t>& bytes, std::string& utf8);
     // At the input's end: the text of a kept lead byte standing alone.
-    std::u16string End();
+    void End(std::string& utf8);
     // The NUL has come: the rest of the input need not be converted.
     bool Ended() const { return ended_; }
 
 private:
-    std::u16string UpToNul(std::u16string text);
+    // bytes' text by the table below; false, with nothing added, where the
+    // table cannot say it and the whole conversion must.
+    bool ByTable(const std::vector<uint8_t>& bytes, std::string& utf8);
+    void UpToNul(const std::u16string& text, std::string& utf8);
 
     std::vector<uint8_t> kept_;
     bool ended_ = false;
+    // The UTF-8 of each pair's character (lead byte high), then of each byte's
+    // own, as AnsiToText answered for it when first met; 0 until then.
+    std::vector<uint32_t> utf8Of_;
 };
 
 // Text to code page bytes exactly as TextToAnsi gives them, added to a buffer

@@ -113,21 +113,23 @@ TEST(TextChunks, AnsiUpToFirstNulAsWhole) {
         {0xD6, 0xD0, 0x00, 0x00, 0x00, 0x00},  // the zero padding
         {0x80, 0xFF, 0xD6, 0x7F, 0xFE, 0x40},  // single bytes and odd pairs
         {0xD6, 0x00, 0xD0},
+        {'a', 0x81, 0x30, 0xD6, 0x20, 'b'},   // lead bytes before bytes no pair takes
+        {0xA1, 0xE3, 0x80, 0xD6, 0xD0, 'z'},  // °, the euro sign, 中: two and three UTF-8 bytes
     };
     for (const Bytes& input : inputs) {
-        const std::u16string whole = TextBeforeFirstNul(AnsiToText(input));
+        const std::string whole = TextToUtf8(TextBeforeFirstNul(AnsiToText(input)));
         for (const size_t size : ChunkSizes(input.size())) {
             SCOPED_TRACE(testing::Message()
                          << "input of " << input.size() << " bytes, chunks of " << size);
             AnsiChunks reader;
-            std::u16string text;
+            std::string text;
             for (size_t at = 0; at < input.size(); at += size) {
                 Bytes chunk(
                     input.begin() + static_cast<std::ptrdiff_t>(at),
                     input.begin() + static_cast<std::ptrdiff_t>(std::min(input.size(), at + size)));
-                text += reader.Next(chunk);
+                reader.Next(chunk, text);
             }
-            text += reader.End();
+            reader.End(text);
             EXPECT_EQ(text, whole);
         }
     }

@@ -141,6 +141,27 @@ class TextEncryption {
 public:
     TextEncryption(const CliOptions& o, cRijndael& cipher) : lossy_(o.lossy), cipher_(cipher) {}
 
+    // The same for a piece as UTF-8 of whole characters, converted straight to
+    // code page bytes where it can be (the common case: nothing lost, no
+    // character of four bytes) and else read into text first.
+    void TakeUtf8(const std::string& utf8, std::u16string& text, std::string& out) {
+        if (utf8.empty()) return;
+        if (lost_.Lost().count == 0) {
+            const size_t waiting = plain_.size();
+            size_t characters = 0;
+            bool anyLost = false;
+            if (ansi_.AppendUtf8(utf8, plain_, characters, anyLost) && (lossy_ || !anyLost)) {
+                any_ = true;
+                if (!lossy_) lost_.NoneLost(characters);
+                EncryptWholeBlocks(out);
+                return;
+            }
+            plain_.resize(waiting);
+        }
+        if (!Utf8ToText(utf8, text)) throw CliFailure{CliExit::kRefused, kNotUtf8};
+        Take(text, out);
+    }
+
     // A piece of the text: its whole blocks, encrypted, in hex onto out; the
     // bytes of a block not yet whole wait for the next piece.
     void Take(const std::u16string& text, std::string& out) {
@@ -152,13 +173,7 @@ public:
         if (lost_.Lost().count > 0) return;
         // plain_ begins with the waiting bytes, and keeps its room throughout.
         ansi_.Append(text, plain_);
-        const size_t whole = plain_.size() - plain_.size() % kBlockBytes;
-        uint8_t rest[kBlockBytes];
-        const size_t restBytes = plain_.size() - whole;
-        std::memcpy(rest, plain_.data() + whole, restBytes);
-        plain_.resize(whole);
-        Encrypt(plain_, out);
-        plain_.assign(rest, rest + restBytes);
+        EncryptWholeBlocks(out);
     }
 
     // At the end, the input found good: the last block, zero-filled, and the
@@ -172,6 +187,16 @@ public:
     }
 
 private:
+    void EncryptWholeBlocks(std::string& out) {
+        const size_t whole = plain_.size() - plain_.size() % kBlockBytes;
+        uint8_t rest[kBlockBytes];
+        const size_t restBytes = plain_.size() - whole;
+        std::memcpy(rest, plain_.data() + whole, restBytes);
+        plain_.resize(whole);
+        Encrypt(plain_, out);
+        plain_.assign(rest, rest + restBytes);
+    }
+
     // In place: the engine takes one vector for both. Then the digits, a group
     // of kBlockBytes at a time, with the two spaces BytesToHex puts between
     // groups, between the pieces too.
@@ -212,8 +237,8 @@ int EncryptText(const CliOptions& o, cRijndael& cipher, ChunkedPipe& pipe) {
     std::u16string text;
     std::string result;
     while (pipe.Read(chunk)) {
-        if (!utf8.Next(chunk, text)) throw CliFailure{CliExit::kRefused, kNotUtf8};
-        encryption.Take(text, result);
+        utf8.Join(chunk);
+        encryption.TakeUtf8(chunk, text, result);
         pipe.Put(result);
     }
     const std::optional<std::u16string> rest = utf8.End();

@@ -75,11 +75,15 @@ std::optional<std::u16string> Utf8Chunks::Next(std::string& bytes) {
 }
 
 bool Utf8Chunks::Next(std::string& bytes, std::u16string& text) {
+    Join(bytes);
+    return Utf8ToText(bytes, text);
+}
+
+void Utf8Chunks::Join(std::string& bytes) {
     if (!kept_.empty()) bytes.insert(0, kept_);
     const size_t whole = WholeUtf8Prefix(bytes);
     kept_.assign(bytes, whole);
     bytes.resize(whole);
-    return Utf8ToText(bytes, text);
 }
 
 bool Utf8Chunks::AllAscii(const std::string& bytes) const {
@@ -243,43 +247,101 @@ bool AnsiChunks::ByTable(const std::vector<uint8_t>& bytes, std::string& utf8) {
     return true;
 }
 
+namespace {
+
+// The entries of AnsiOfChunks' table: never codes, which are below 0x20000.
+constexpr uint32_t kUnknownUnit = 0xFFFFFFFF;
+constexpr uint32_t kNotAlone = 0xFFFFFFFE;  // a surrogate, or more than two bytes
+constexpr uint32_t kLostUnit = 0x10000;
+
+}  // namespace
+
+uint32_t AnsiOfChunks::Ask(char16_t unit) {
+    if (unit >= 0xD800 && unit <= 0xDFFF) return kNotAlone;
+    const std::u16string alone(1, unit);
+    const std::vector<uint8_t> bytes = TextToAnsi(alone);
+    uint32_t code;
+    if (bytes.size() == 1)
+        code = bytes[0];
+    else if (bytes.size() == 2 && bytes[0] != 0)
+        code = static_cast<uint32_t>(bytes[0] << 8 | bytes[1]);
+    else
+        return kNotAlone;
+    return AnsiToText(bytes) == alone ? code : code | kLostUnit;
+}
+
 void AnsiOfChunks::Append(const std::u16string& text, std::vector<uint8_t>& bytes) {
-    // 0xFFFF would be the pair FF FF, which no code page Windows is set to has.
-    constexpr uint16_t kUnknown = 0xFFFF;
-    constexpr uint16_t kNotAlone = 0xFFFE;  // a surrogate, or more than two bytes
-    if (codes_.empty()) codes_.assign(0x10000, kUnknown);
+    if (codes_.empty()) codes_.assign(0x10000, kUnknownUnit);
     const size_t start = bytes.size();
     // Never more than two bytes per unit: sized once, cut to what was written.
     bytes.resize(start + 2 * text.size());
     // Plain pointers, so that a store of a byte does not make the compiler read
     // the vectors' places anew.
     uint8_t* const out = bytes.data();
-    uint16_t* const codes = codes_.data();
+    uint32_t* const codes = codes_.data();
     size_t count = start;
     for (const char16_t unit : text) {
-        uint16_t code = codes[unit];
-        if (code == kUnknown) {
-            const std::vector<uint8_t> alone = unit >= 0xD800 && unit <= 0xDFFF
-                                                   ? std::vector<uint8_t>{}
-                                                   : TextToAnsi(std::u16string(1, unit));
-            if (alone.size() == 1)
-                code = alone[0];
-            else if (alone.size() == 2 && alone[0] != 0 && (alone[0] != 0xFF || alone[1] < 0xFE))
-                code = static_cast<uint16_t>(alone[0] << 8 | alone[1]);
-            else
-                code = kNotAlone;
-            codes[unit] = code;
-        }
+        uint32_t code = codes[unit];
+        if (code == kUnknownUnit) code = codes[unit] = Ask(unit);
         if (code == kNotAlone) {
             const std::vector<uint8_t> whole = TextToAnsi(text);
             bytes.resize(start);
             bytes.insert(bytes.end(), whole.begin(), whole.end());
             return;
         }
-        if (code > 0xFF) out[count++] = static_cast<uint8_t>(code >> 8);
+        if (code & 0xFF00) out[count++] = static_cast<uint8_t>(code >> 8);
         out[count++] = static_cast<uint8_t>(code);
     }
     bytes.resize(count);
+}
+
+bool AnsiOfChunks::AppendUtf8(const std::string& utf8, std::vector<uint8_t>& bytes,
+                              size_t& characters, bool& anyLost) {
+    if (codes_.empty()) codes_.assign(0x10000, kUnknownUnit);
+    const size_t start = bytes.size();
+    // A character of n UTF-8 bytes gives at most two: sized once, cut after.
+    bytes.resize(start + 2 * utf8.size());
+    uint8_t* const out = bytes.data();
+    uint32_t* const codes = codes_.data();
+    const uint8_t* const in = reinterpret_cast<const uint8_t*>(utf8.data());
+    const size_t size = utf8.size();
+    size_t count = start;
+    size_t units = 0;
+    uint32_t seen = 0;
+    const auto isContinuation = [](uint8_t byte) { return (byte & 0xC0) == 0x80; };
+    for (size_t i = 0; i < size; ++units) {
+        const uint8_t lead = in[i];
+        char16_t unit;
+        if (lead < 0x80) {
+            unit = lead;
+            i += 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF && size - i >= 2 && isContinuation(in[i + 1])) {
+            unit = static_cast<char16_t>((lead & 0x1F) << 6 | (in[i + 1] & 0x3F));
+            i += 2;
+        } else if ((lead & 0xF0) == 0xE0 && size - i >= 3 && isContinuation(in[i + 1]) &&
+                   isContinuation(in[i + 2])) {
+            unit = static_cast<char16_t>((lead & 0x0F) << 12 | (in[i + 1] & 0x3F) << 6 |
+                                         (in[i + 2] & 0x3F));
+            // Overlong, or a surrogate half: for the strict reading to refuse.
+            if (unit < 0x800 || (unit >= 0xD800 && unit <= 0xDFFF)) unit = 0xD800;
+            i += 3;
+        } else {
+            unit = 0xD800;  // four bytes, or no UTF-8: for the strict reading
+        }
+        uint32_t code = codes[unit];
+        if (code == kUnknownUnit) code = codes[unit] = Ask(unit);
+        if (code == kNotAlone) {
+            bytes.resize(start);
+            return false;
+        }
+        seen |= code;
+        if (code & 0xFF00) out[count++] = static_cast<uint8_t>(code >> 8);
+        out[count++] = static_cast<uint8_t>(code);
+    }
+    bytes.resize(count);
+    characters = units;
+    anyLost = (seen & kLostUnit) != 0;
+    return true;
 }
 
 void LostInChunks::Next(const std::u16string& text) {

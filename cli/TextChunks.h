@@ -29,6 +29,9 @@ public:
     // their own text, a code unit per byte, and need no converting (a
     // hexadecimal text always is).
     bool AllAscii(const std::string& bytes) const;
+    // Only the cutting of Next: kept bytes put in front and a character cut at
+    // the end kept back, so that bytes are whole characters or no UTF-8.
+    void Join(std::string& bytes);
     // At the input's end: the text of the kept bytes, nothing when they are no
     // whole character.
     std::optional<std::u16string> End();
@@ -87,10 +90,20 @@ private:
 class AnsiOfChunks {
 public:
     void Append(const std::u16string& text, std::vector<uint8_t>& bytes);
+    // The same straight from UTF-8 of whole characters (Utf8Chunks::Join),
+    // with how many characters there were and whether the code page loses
+    // any of them (as LostInChunks judges). False, with nothing added, for
+    // anything but characters of one to three bytes in their shortest form:
+    // Utf8ToText then judges the bytes, and Append converts them.
+    bool AppendUtf8(const std::string& utf8, std::vector<uint8_t>& bytes, size_t& characters,
+                    bool& anyLost);
 
 private:
-    // A unit's one byte (below 0x100) or two (lead byte high), kUnknown until met.
-    std::vector<uint16_t> codes_;
+    uint32_t Ask(char16_t unit);
+
+    // A unit's one byte (below 0x100) or two (lead byte high), a bit above for
+    // a unit the code page loses; kUnknown until met.
+    std::vector<uint32_t> codes_;
 };
 
 // The characters code page 936 cannot hold, added up over a text read in
@@ -99,6 +112,8 @@ private:
 class LostInChunks {
 public:
     void Next(const std::u16string& text);
+    // A piece of so many characters known to lose none.
+    void NoneLost(size_t characters) { characters_ += characters; }
     // count 0: nothing lost so far.
     const LostCharacters& Lost() const { return lost_; }
 

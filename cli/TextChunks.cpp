@@ -10,6 +10,10 @@
 
 namespace {
 
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+// Subtracted from a word of bytes below 0x80, sets the high bit of each zero byte.
+constexpr uint64_t kLowBits = 0x0101010101010101u;
+
 bool IsUtf8Continuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
 // How many bytes a UTF-8 character starting with lead has; 1 for a byte that
@@ -96,7 +100,7 @@ bool Utf8Chunks::AllAscii(const std::string& bytes) const {
         high |= word;
     }
     for (; i < bytes.size(); ++i) high |= static_cast<uint8_t>(bytes[i]);
-    return (high & 0x8080808080808080u) == 0;
+    return (high & kHighBits) == 0;
 }
 
 std::optional<std::u16string> Utf8Chunks::End() {
@@ -118,7 +122,23 @@ void HexChunks::Read(const Unit* units, size_t size, std::vector<uint8_t>& bytes
     int high = high_;
     size_t i = 0;
     while (i < size) {
-        // Most of a ciphertext is whole pairs side by side: those in one step.
+        // Most of a ciphertext is groups of 32 digits: such a group in one go,
+        // its bytes written before it is known to be one and kept if it is.
+        if (high < 0 && size - i >= 32 && value[static_cast<uint8_t>(units[i])] >= 0) {
+            int all = 0;
+            for (size_t k = 0; k < 16; ++k) {
+                const int first = value[static_cast<uint8_t>(units[i + 2 * k])];
+                const int second = value[static_cast<uint8_t>(units[i + 2 * k + 1])];
+                all |= first | second;
+                out[count + k] = static_cast<uint8_t>((first << 4) | second);
+            }
+            if (all >= 0) {
+                count += 16;
+                i += 32;
+                continue;
+            }
+        }
+        // Else pairs side by side in one step.
         if (high < 0 && size - i >= 2) {
             const int first = value[static_cast<uint8_t>(units[i])];
             const int second = value[static_cast<uint8_t>(units[i + 1])];
@@ -187,10 +207,8 @@ bool AnsiChunks::ByTable(const std::vector<uint8_t>& bytes, std::string& utf8) {
     // branch on its length. A pair or byte whose character is a NUL or a surrogate, or
     // more or less than one character, is left to the whole conversion.
     constexpr uint32_t kUnknown = 0;
+    constexpr uint32_t kNul = 0xFFFFFFFE;
     constexpr uint32_t kNotAlone = 0xFFFFFFFF;
-    if (utf8Of_.empty()) utf8Of_.assign(0x10000 + 0x100, kUnknown);
-    uint32_t* const pairs = utf8Of_.data();
-    uint32_t* const singles = pairs + 0x10000;
     const auto ask = [](std::vector<uint8_t> sequence) {
         const std::u16string text = AnsiToText(sequence);
         if (text.size() != 1 || text[0] == u'\0' || (text[0] >= 0xD800 && text[0] <= 0xDFFF))
@@ -202,6 +220,14 @@ bool AnsiChunks::ByTable(const std::vector<uint8_t>& bytes, std::string& utf8) {
             entry |= static_cast<uint32_t>(static_cast<uint8_t>(character[k])) << (8 * k);
         return entry;
     };
+    if (utf8Of_.empty()) {
+        utf8Of_.assign(0x10000 + 0x100, kUnknown);
+        utf8Of_[0x10000] = kNul;  // the zero byte, where the text ends
+        asciiAsIs_ = true;
+        for (uint8_t byte = 1; byte < 0x80; ++byte)
+            asciiAsIs_ &= !IsLeadByte(byte) && ask({byte}) == (1u << 24 | byte);
+    }
+    uint32_t* const table = utf8Of_.data();  // the pairs, then the single bytes
     const size_t start = utf8.size();
     // At most three UTF-8 bytes per byte read (the three stores of a single
     // byte's character stay inside that too): sized once, cut to what was written.
@@ -212,31 +238,45 @@ bool AnsiChunks::ByTable(const std::vector<uint8_t>& bytes, std::string& utf8) {
     const size_t size = bytes.size();
     const std::array<bool, 256>& leads = LeadBytes();
     for (size_t i = 0; i < size;) {
+        // Eight ASCII bytes, none of them zero, are their own UTF-8 when the
+        // code page reads ASCII as ASCII (GBK does).
+        if (asciiAsIs_ && size - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, in + i, 8);
+            if (((word | (word - kLowBits)) & kHighBits) == 0) {
+                std::memcpy(out + count, &word, 8);
+                count += 8;
+                i += 8;
+                continue;
+            }
+        }
+        // A lead byte takes the next with it; one that is last, or before a
+        // zero byte, stands alone, which the pair (lead, 0) leaves to the whole
+        // conversion. (A branch here lets the processor run ahead; worked out
+        // without one, each step waited for the last.)
         const uint8_t byte = in[i];
-        uint32_t entry;
+        size_t index;
         if (!leads[byte]) {
-            if (byte == 0) {
+            index = 0x10000 + byte;
+            i += 1;
+        } else {
+            index = static_cast<size_t>(byte) << 8 | (i + 1 < size ? in[i + 1] : 0);
+            i += 2;
+        }
+        uint32_t entry = table[index];
+        if ((entry >> 24) - 1 >= 3) {  // not a character of one to three UTF-8 bytes
+            if (entry == kUnknown)
+                entry = table[index] =
+                    index < 0x10000 ? ask({byte, static_cast<uint8_t>(index)}) : ask({byte});
+            if (entry == kNul) {
                 ended_ = true;
                 kept_.clear();
                 break;
             }
-            entry = singles[byte];
-            if (entry == kUnknown) entry = singles[byte] = ask({byte});
-            i += 1;
-        } else {
-            // A lead byte alone (last, or before a NUL) is the whole conversion's.
-            if (i + 1 == size || in[i + 1] == 0) {
-                entry = kNotAlone;
-            } else {
-                const size_t pair = static_cast<size_t>(byte) << 8 | in[i + 1];
-                entry = pairs[pair];
-                if (entry == kUnknown) entry = pairs[pair] = ask({byte, in[i + 1]});
+            if (entry == kNotAlone) {
+                utf8.resize(start);
+                return false;
             }
-            i += 2;
-        }
-        if (entry == kNotAlone) {
-            utf8.resize(start);
-            return false;
         }
         out[count] = static_cast<char>(entry);
         out[count + 1] = static_cast<char>(entry >> 8);
@@ -297,7 +337,12 @@ void AnsiOfChunks::Append(const std::u16string& text, std::vector<uint8_t>& byte
 
 bool AnsiOfChunks::AppendUtf8(const std::string& utf8, std::vector<uint8_t>& bytes,
                               size_t& characters, bool& anyLost) {
-    if (codes_.empty()) codes_.assign(0x10000, kUnknownUnit);
+    if (codes_.empty()) {
+        codes_.assign(0x10000, kUnknownUnit);
+        asciiAsIs_ = true;
+        for (char16_t unit = 0; unit < 0x80; ++unit)
+            asciiAsIs_ &= (codes_[unit] = Ask(unit)) == unit;
+    }
     const size_t start = bytes.size();
     // A character of n UTF-8 bytes gives at most two: sized once, cut after.
     bytes.resize(start + 2 * utf8.size());
@@ -310,6 +355,19 @@ bool AnsiOfChunks::AppendUtf8(const std::string& utf8, std::vector<uint8_t>& byt
     uint32_t seen = 0;
     const auto isContinuation = [](uint8_t byte) { return (byte & 0xC0) == 0x80; };
     for (size_t i = 0; i < size; ++units) {
+        // Eight ASCII characters are their own code page bytes when the code
+        // page keeps ASCII as it is (GBK does).
+        if (asciiAsIs_ && size - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, in + i, 8);
+            if ((word & kHighBits) == 0) {
+                std::memcpy(out + count, &word, 8);
+                count += 8;
+                i += 8;
+                units += 7;
+                continue;
+            }
+        }
         const uint8_t lead = in[i];
         char16_t unit;
         if (lead < 0x80) {

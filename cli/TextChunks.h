@@ -80,6 +80,7 @@ private:
     // The UTF-8 of each pair's character (lead byte high), then of each byte's
     // own, as AnsiToText answered for it when first met; 0 until then.
     std::vector<uint32_t> utf8Of_;
+    bool asciiAsIs_ = false;  // each byte 01..7F is read as that character
 };
 
 // Text to code page bytes exactly as TextToAnsi gives them, added to a buffer
@@ -104,6 +105,7 @@ private:
     // A unit's one byte (below 0x100) or two (lead byte high), a bit above for
     // a unit the code page loses; kUnknown until met.
     std::vector<uint32_t> codes_;
+    bool asciiAsIs_ = false;  // each unit below 0x80 is written as that byte and kept
 };
 
 // The characters code page 936 cannot hold, added up over a text read in

@@ -113,7 +113,10 @@ TEST(TextChunks, AnsiUpToFirstNulAsWhole) {
         {0xD6, 0xD0, 0x00, 0x00, 0x00, 0x00},  // the zero padding
         {0x80, 0xFF, 0xD6, 0x7F, 0xFE, 0x40},  // single bytes and odd pairs
         {0xD6, 0x00, 0xD0},
-        {'a', 0x81, 0x30, 0xD6, 0x20, 'b'},   // lead bytes before bytes no pair takes
+        {'a', 0x81, 0x30, 0xD6, 0x20, 'b'},  // lead bytes before bytes no pair takes
+        // Eight ASCII bytes and a pair after them; a NUL among eight ASCII bytes.
+        {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0xD6, 0xD0,
+         'i', 'j', 'k', 'l', 'm', 'n', 'o', 0,   'p',  'q'},
         {0xA1, 0xE3, 0x80, 0xD6, 0xD0, 'z'},  // °, the euro sign, 中: two and three UTF-8 bytes
     };
     for (const Bytes& input : inputs) {
@@ -249,9 +252,11 @@ std::string Repeat(const std::string& piece, size_t times) {
 const std::string kZhong = "\xE4\xB8\xAD";      // 中: three bytes of UTF-8, two of GBK
 const std::string kEmoji = "\xF0\x9F\x98\x80";  // U+1F600: a surrogate pair, lost to GBK
 const std::string kYen = "\xC2\xA5";            // ¥: becomes its look-alike ￥
+const std::string kDegree = "\xC2\xB0";         // °: two bytes of UTF-8 that GBK has
 
 std::vector<Case> EncryptCases() {
     const std::string mixed = Repeat("ab" + kZhong + "c", 30);  // GBK pairs at every offset
+    const std::string runs = Repeat("abcdefgh" + kDegree + "12345678" + kZhong, 9);
     return {
         {"empty", "encrypt-text", ""},
         {"1 byte", "encrypt-text", "a"},
@@ -265,6 +270,12 @@ std::vector<Case> EncryptCases() {
         {"lost characters early", "encrypt-text", kEmoji + mixed + kYen, false, ""},
         {"lost characters late", "encrypt-text", mixed + kEmoji + "z" + kYen + mixed, false,
          mixed + "?z" + kZhong + mixed},
+        // Runs of eight ASCII bytes before characters of two and three bytes,
+        // one of them written as a look-alike.
+        {"ASCII runs, lossy", "encrypt-text",
+         Repeat("abcdefgh" + kDegree + "12345678" + kZhong + "ABCDEFGH" + kYen, 9), true},
+        {"ASCII runs, then a lost character", "encrypt-text", runs + kYen + "z", false,
+         runs + "\xEF\xBF\xA5z"},
         {"not UTF-8 at once", "encrypt-text", "\xFF" + mixed},
         {"not UTF-8 late", "encrypt-text", mixed + "\x80" + mixed, false, mixed + "?" + mixed},
         {"cut inside the last character", "encrypt-text", mixed + kZhong.substr(0, 2), false,
@@ -301,6 +312,11 @@ std::vector<Case> DecryptCases() {
         {"lead byte as the very last byte", "decrypt-text", HexOf(Bytes(16, 0x81))},
         {"NUL in a later chunk", "decrypt-text", HexOf(nulLater)},
         {"digits spread", "decrypt-text", spread},
+        {"a group cut before its last digit", "decrypt-text",
+         text.substr(0, 31) + "\n" + text.substr(31)},
+        {"ASCII runs and NUL", "decrypt-text",
+         HexOf({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0xD6, 0xD0, 'i', 'j', 'k',
+                'l', 'm', 'n', 'o', 'p', 'q', 'r', 's', 't',  'u',  0,   'v'})},
         {"a lone last digit", "decrypt-text", text + " F"},
         {"digits by their low byte", "decrypt-text", TextToUtf8(u"\u0131\u0132") + text.substr(2)},
         {"length not whole blocks", "decrypt-text", text + "  0102", false, text},

@@ -55,6 +55,22 @@ const std::array<int8_t, 256>& HexDigitValues() {
     return values;
 }
 
+// Each pair of low bytes' value as two hex digits (first digit high), -1
+// where either is none: a group of digits then costs one look-up per byte.
+const std::vector<int16_t>& HexPairValues() {
+    static const std::vector<int16_t> values = [] {
+        const std::array<int8_t, 256>& digit = HexDigitValues();
+        std::vector<int16_t> table(0x10000);
+        for (size_t pair = 0; pair < table.size(); ++pair) {
+            const int first = digit[pair >> 8];
+            const int second = digit[pair & 0xFF];
+            table[pair] = static_cast<int16_t>(first < 0 || second < 0 ? -1 : first << 4 | second);
+        }
+        return table;
+    }();
+    return values;
+}
+
 // Lead bytes of the code page, asked of the conversion itself (a lead byte and
 // 'A' read as one character), so that this follows the system's code page on
 // Windows and our table elsewhere.
@@ -112,6 +128,7 @@ std::optional<std::u16string> Utf8Chunks::End() {
 template <typename Unit>
 void HexChunks::Read(const Unit* units, size_t size, std::vector<uint8_t>& bytes) {
     const std::array<int8_t, 256>& value = HexDigitValues();
+    const int16_t* const pairValue = HexPairValues().data();
     // Sized for the most the text can give and cut to what it gave: a
     // push_back per byte was a good part of the time decryption took.
     size_t count = bytes.size();
@@ -122,17 +139,22 @@ void HexChunks::Read(const Unit* units, size_t size, std::vector<uint8_t>& bytes
     int high = high_;
     size_t i = 0;
     while (i < size) {
-        // Most of a ciphertext is groups of 32 digits: such a group in one go,
-        // its bytes written before it is known to be one and kept if it is.
+        // Most of a ciphertext is groups of 32 digits: such a group in one go.
         if (high < 0 && size - i >= 32 && value[static_cast<uint8_t>(units[i])] >= 0) {
+            // Into a local block first: a store into out could be into units as
+            // far as the compiler knows, and would hold up every later load.
+            uint8_t group[16];
             int all = 0;
+#pragma GCC unroll 16
             for (size_t k = 0; k < 16; ++k) {
-                const int first = value[static_cast<uint8_t>(units[i + 2 * k])];
-                const int second = value[static_cast<uint8_t>(units[i + 2 * k + 1])];
-                all |= first | second;
-                out[count + k] = static_cast<uint8_t>((first << 4) | second);
+                const int byte =
+                    pairValue[static_cast<size_t>(static_cast<uint8_t>(units[i + 2 * k])) << 8 |
+                              static_cast<uint8_t>(units[i + 2 * k + 1])];
+                all |= byte;
+                group[k] = static_cast<uint8_t>(byte);
             }
             if (all >= 0) {
+                std::memcpy(out + count, group, 16);
                 count += 16;
                 i += 32;
                 continue;

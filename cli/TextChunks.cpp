@@ -10,6 +10,9 @@
 
 namespace {
 
+// The stretch of input the table conversions make room for at a time.
+constexpr size_t kStretchBytes = 4096;
+
 constexpr uint64_t kHighBits = 0x8080808080808080u;
 // Subtracted from a word of bytes below 0x80, sets the high bit of each zero byte.
 constexpr uint64_t kLowBits = 0x0101010101010101u;
@@ -251,15 +254,25 @@ bool AnsiChunks::ByTable(const std::vector<uint8_t>& bytes, std::string& utf8) {
     }
     uint32_t* const table = utf8Of_.data();  // the pairs, then the single bytes
     const size_t start = utf8.size();
-    // At most three UTF-8 bytes per byte read (the three stores of a single
-    // byte's character stay inside that too): sized once, cut to what was written.
-    utf8.resize(start + 3 * bytes.size());
-    char* const out = utf8.data();
+    char* out = utf8.data();
     size_t count = start;
     const uint8_t* const in = bytes.data();
     const size_t size = bytes.size();
     const std::array<bool, 256>& leads = LeadBytes();
+    size_t roomUntil = 0;
     for (size_t i = 0; i < size;) {
+        // Room for a stretch at a time, at most three UTF-8 bytes per byte read
+        // and eight over for the last store; cut to what was written at the
+        // end. Sized for a whole chunk at once, the string was filled with
+        // three times its bytes of zeros first.
+        if (i >= roomUntil) {
+            roomUntil = std::min(size, i + kStretchBytes);
+            const size_t room = count + 3 * (roomUntil - i) + 8;
+            if (utf8.size() < room) {
+                utf8.resize(room);
+                out = utf8.data();
+            }
+        }
         // Eight ASCII bytes, none of them zero, are their own UTF-8 when the
         // code page reads ASCII as ASCII (GBK does).
         if (asciiAsIs_ && size - i >= 8) {
@@ -366,9 +379,7 @@ bool AnsiOfChunks::AppendUtf8(const std::string& utf8, std::vector<uint8_t>& byt
             asciiAsIs_ &= (codes_[unit] = Ask(unit)) == unit;
     }
     const size_t start = bytes.size();
-    // A character of n UTF-8 bytes gives at most two: sized once, cut after.
-    bytes.resize(start + 2 * utf8.size());
-    uint8_t* const out = bytes.data();
+    uint8_t* out = bytes.data();
     uint32_t* const codes = codes_.data();
     const uint8_t* const in = reinterpret_cast<const uint8_t*>(utf8.data());
     const size_t size = utf8.size();
@@ -376,7 +387,18 @@ bool AnsiOfChunks::AppendUtf8(const std::string& utf8, std::vector<uint8_t>& byt
     size_t units = 0;
     uint32_t seen = 0;
     const auto isContinuation = [](uint8_t byte) { return (byte & 0xC0) == 0x80; };
+    size_t roomUntil = 0;
     for (size_t i = 0; i < size; ++units) {
+        // Room for a stretch at a time (at most two bytes per UTF-8 byte, and
+        // eight over for the last store), as in AnsiChunks::ByTable.
+        if (i >= roomUntil) {
+            roomUntil = std::min(size, i + kStretchBytes);
+            const size_t room = count + 2 * (roomUntil - i) + 8;
+            if (bytes.size() < room) {
+                bytes.resize(room);
+                out = bytes.data();
+            }
+        }
         // Eight ASCII characters are their own code page bytes when the code
         // page keeps ASCII as it is (GBK does).
         if (asciiAsIs_ && size - i >= 8) {

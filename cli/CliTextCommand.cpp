@@ -206,19 +206,26 @@ private:
         cipher_.ArrayEncrypt(bytes, ciphertext, 0);
         const std::array<std::array<char, 2>, 256>& pairs = HexPairs();
         const size_t groups = ciphertext.size() / kBlockBytes;
-        size_t at = out.size();
-        out.resize(at + groups * (2 * kBlockBytes + 2) - (firstGroup_ ? 2 : 0));
-        char* digits = out.data();
+        // Put together in a small block and appended from there: sizing out
+        // first would fill it with zeros only to write over them.
+        constexpr size_t kGroupChars = 2 + 2 * kBlockBytes;
+        char block[64 * kGroupChars];
+        size_t used = 0;
         for (size_t group = 0; group < groups; ++group) {
+            if (used + kGroupChars > sizeof block) {
+                out.append(block, used);
+                used = 0;
+            }
             if (!firstGroup_) {
-                digits[at++] = ' ';
-                digits[at++] = ' ';
+                block[used++] = ' ';
+                block[used++] = ' ';
             }
             firstGroup_ = false;
-            const uint8_t* block = ciphertext.data() + group * kBlockBytes;
-            for (size_t i = 0; i < kBlockBytes; ++i, at += 2)
-                std::memcpy(digits + at, pairs[block[i]].data(), 2);
+            const uint8_t* bytesOfGroup = ciphertext.data() + group * kBlockBytes;
+            for (size_t i = 0; i < kBlockBytes; ++i, used += 2)
+                std::memcpy(block + used, pairs[bytesOfGroup[i]].data(), 2);
         }
+        out.append(block, used);
     }
 
     const bool lossy_;

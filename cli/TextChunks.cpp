@@ -1,8 +1,13 @@
 #include "cli/TextChunks.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "common/AnsiText.h"
 #include "common/TextForms.h"
@@ -128,6 +133,83 @@ std::optional<std::u16string> Utf8Chunks::End() {
     return Utf8ToText(rest);
 }
 
+namespace {
+
+// The 16 bytes of the 32 digits at units into out; false, out then
+// unspecified, when they are not all digits.
+template <typename Unit>
+bool ReadGroup(const Unit* units, const int16_t* pairValue, uint8_t* out) {
+    // Into a local block first: a store into out could be into units as far
+    // as the compiler knows, and would hold up every later load.
+    uint8_t group[16];
+    int all = 0;
+#pragma GCC unroll 16
+    for (size_t k = 0; k < 16; ++k) {
+        const int byte = pairValue[static_cast<size_t>(static_cast<uint8_t>(units[2 * k])) << 8 |
+                                   static_cast<uint8_t>(units[2 * k + 1])];
+        all |= byte;
+        group[k] = static_cast<uint8_t>(byte);
+    }
+    std::memcpy(out, group, 16);
+    return all >= 0;
+}
+
+#if defined(__SSE2__)
+// The same for ASCII digits, sixteen at a time with SSE2 (which every x86-64
+// processor has): digits 0-9, A-F and a-f. Used only where it agrees with
+// HexToBytes' rule on every ASCII byte (Sse2ReadsAsTable).
+inline bool ReadGroupSse2(const char* units, uint8_t* out) {
+    const auto values = [](__m128i text, __m128i& valid) {
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(text, _mm_set1_epi8('0' - 1)),
+                                            _mm_cmplt_epi8(text, _mm_set1_epi8('9' + 1)));
+        const __m128i lower = _mm_or_si128(text, _mm_set1_epi8(0x20));
+        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                             _mm_cmplt_epi8(lower, _mm_set1_epi8('f' + 1)));
+        valid = _mm_or_si128(digit, letter);
+        return _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(text, _mm_set1_epi8('0'))),
+                            _mm_and_si128(letter, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
+    };
+    __m128i validFirst;
+    __m128i validSecond;
+    const __m128i first =
+        values(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units)), validFirst);
+    const __m128i second =
+        values(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 16)), validSecond);
+    if ((_mm_movemask_epi8(validFirst) & _mm_movemask_epi8(validSecond)) != 0xFFFF) return false;
+    // Each 16-bit lane holds a pair: the first digit in its low byte.
+    const auto pairs = [](__m128i digits) {
+        return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(digits, _mm_set1_epi16(0x0F)), 4),
+                            _mm_srli_epi16(digits, 8));
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_packus_epi16(pairs(first), pairs(second)));
+    return true;
+}
+
+// Whether ReadGroupSse2 reads each ASCII byte, as either digit of a pair, as
+// the table from HexToBytes does.
+bool Sse2ReadsAsTable() {
+    static const bool agrees = [] {
+        const std::array<int8_t, 256>& value = HexDigitValues();
+        for (int byte = 0; byte < 0x80; ++byte) {
+            for (int at = 0; at < 2; ++at) {
+                char text[32];
+                std::memset(text, '0', sizeof text);
+                text[at] = static_cast<char>(byte);
+                uint8_t group[16];
+                const bool read = ReadGroupSse2(text, group);
+                if (read != (value[byte] >= 0)) return false;
+                if (read && group[0] != (at == 0 ? value[byte] << 4 : value[byte])) return false;
+            }
+        }
+        return true;
+    }();
+    return agrees;
+}
+#endif
+
+}  // namespace
+
 template <typename Unit>
 void HexChunks::Read(const Unit* units, size_t size, std::vector<uint8_t>& bytes) {
     const std::array<int8_t, 256>& value = HexDigitValues();
@@ -141,23 +223,21 @@ void HexChunks::Read(const Unit* units, size_t size, std::vector<uint8_t>& bytes
     uint8_t* const out = bytes.data();
     int high = high_;
     size_t i = 0;
+#if defined(__SSE2__)
+    const bool sse2 = std::is_same_v<Unit, char> && Sse2ReadsAsTable();
+#endif
+    const auto readGroup = [&](const Unit* group, uint8_t* bytesOfGroup) {
+#if defined(__SSE2__)
+        if constexpr (std::is_same_v<Unit, char>) {
+            if (sse2) return ReadGroupSse2(group, bytesOfGroup);
+        }
+#endif
+        return ReadGroup(group, pairValue, bytesOfGroup);
+    };
     while (i < size) {
         // Most of a ciphertext is groups of 32 digits: such a group in one go.
         if (high < 0 && size - i >= 32 && value[static_cast<uint8_t>(units[i])] >= 0) {
-            // Into a local block first: a store into out could be into units as
-            // far as the compiler knows, and would hold up every later load.
-            uint8_t group[16];
-            int all = 0;
-#pragma GCC unroll 16
-            for (size_t k = 0; k < 16; ++k) {
-                const int byte =
-                    pairValue[static_cast<size_t>(static_cast<uint8_t>(units[i + 2 * k])) << 8 |
-                              static_cast<uint8_t>(units[i + 2 * k + 1])];
-                all |= byte;
-                group[k] = static_cast<uint8_t>(byte);
-            }
-            if (all >= 0) {
-                std::memcpy(out + count, group, 16);
+            if (readGroup(units + i, out + count)) {
                 count += 16;
                 i += 32;
                 continue;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -312,6 +313,12 @@ std::vector<Case> DecryptCases() {
         {"lead byte as the very last byte", "decrypt-text", HexOf(Bytes(16, 0x81))},
         {"NUL in a later chunk", "decrypt-text", HexOf(nulLater)},
         {"digits spread", "decrypt-text", spread},
+        {"lower-case digits", "decrypt-text",
+         [&] {
+             std::string lower = text;
+             for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<uint8_t>(c)));
+             return lower;
+         }()},
         {"a group cut before its last digit", "decrypt-text",
          text.substr(0, 31) + "\n" + text.substr(31)},
         {"ASCII runs and NUL", "decrypt-text",

@@ -354,9 +354,8 @@ bool AnsiChunks::ByTable(const std::vector<uint8_t>& bytes, std::string& utf8) {
             }
         }
         // Eight ASCII bytes, none of them zero, are their own UTF-8 when the
-        // code page reads ASCII as ASCII (GBK does). Only tried at an ASCII
-        // byte: in a run of Chinese characters it would fail at each.
-        if (in[i] < 0x80 && asciiAsIs_ && size - i >= 8) {
+        // code page reads ASCII as ASCII (GBK does).
+        if (asciiAsIs_ && size - i >= 8) {
             uint64_t word;
             std::memcpy(&word, in + i, 8);
             if (((word | (word - kLowBits)) & kHighBits) == 0) {
@@ -481,8 +480,8 @@ bool AnsiOfChunks::AppendUtf8(const std::string& utf8, std::vector<uint8_t>& byt
             }
         }
         // Eight ASCII characters are their own code page bytes when the code
-        // page keeps ASCII as it is (GBK does); tried at an ASCII byte only.
-        if (in[i] < 0x80 && asciiAsIs_ && size - i >= 8) {
+        // page keeps ASCII as it is (GBK does).
+        if (asciiAsIs_ && size - i >= 8) {
             uint64_t word;
             std::memcpy(&word, in + i, 8);
             if ((word & kHighBits) == 0) {

@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A stop that comes while the flush to disk is held up longer than the two
-// seconds a stop waits (strace holds fsync for three): the process ends by the
+// seconds a stop waits (strace holds fsync for five): the process ends by the
 // overdue alarm before the command could say anything, and still says that OUT
 // was not written.
 TEST_F(CliProgram, AStopOverdueDuringALongFlushStillSaysSo) {
@@ -289,7 +289,7 @@ TEST_F(CliProgram, AStopOverdueDuringALongFlushStillSaysSo) {
     fs::remove(dir / "probe");
     const int code = Shell(kTraced + " -f -o /dev/null -e trace=write,fsync" +
                            " -e inject=write:signal=SIGTERM:when=" + std::to_string(count) +
-                           " -e inject=fsync:delay_enter=3000000:when=1"
+                           " -e inject=fsync:delay_enter=5000000:when=1"
                            " $Z encrypt-file --key-file key doc out");
     EXPECT_EQ(code, 128 + SIGTERM) << Err();
     // The shell adds its own word for a process a signal ended.

@@ -13,6 +13,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliOutput.h"
 #include "cli/CliTextCommand.h"
+#include "cli/StandardStreams.h"
 #include "common/FileError.h"
 #include "common/FileIo.h"
 #include "common/TextForms.h"
@@ -22,7 +23,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 #include <ostream>
+#include <utility>
 
 int StandardOutputDelivered(CliContext& context) {
     // Standard output that was closed at the start holds the null device, which
@@ -86,4 +89,22 @@ int RunZelvoraCli(const std::vector<std::string>& args, CliContext& context) {
         Say(context.err, e.what());
         return CliExit::kFailed;
     }
+}
+
+int RunZelvoraCliOnStandardStreams(const std::vector<std::string>& args,
+                                   std::vector<OpenStream> inherited,
+                                   const ClosedStandardStreams& closed) {
+    // A non-blocking pipe is waited on, not taken as ended.
+    StandardInputBuffer inBuffer;
+    StandardOutputBuffer outBuffer;
+    std::istream in(&inBuffer);
+    std::ostream out(&outBuffer);
+    CliContext context{
+        in, out, std::cerr, [] { return AskKeyOnTerminal("Key: "); }, StderrIsTerminal(), true};
+    context.stdinClosed = closed.in;
+    context.stdoutClosed = closed.out;
+    context.inherited = std::move(inherited);
+    const int code = RunZelvoraCli(args, context);
+    out.flush();
+    return code;
 }

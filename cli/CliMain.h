@@ -65,3 +65,10 @@ int StandardOutputDelivered(CliContext& context);
 
 // args without the program's own name.
 int RunZelvoraCli(const std::vector<std::string>& args, CliContext& context);
+
+// What both mains end with once their system is set up: RunZelvoraCli on the
+// process's own standard streams (through the file layer, as the file
+// commands' "-"), the key asked on the terminal, a signal a clean stop.
+int RunZelvoraCliOnStandardStreams(const std::vector<std::string>& args,
+                                   std::vector<OpenStream> inherited,
+                                   const ClosedStandardStreams& closed);

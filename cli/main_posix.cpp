@@ -1,11 +1,12 @@
 // zelvora-cli's entry point on Linux and other POSIX systems.
 
 #include "cli/CliMain.h"
-#include "cli/StandardStreams.h"
 #include "cli/Terminal.h"
 #include "common/FileIo.h"
 
-#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 int main(int argc, char** argv) {
     // What the parent gave us, before the closed slots are filled (the listing
@@ -18,18 +19,5 @@ int main(int argc, char** argv) {
     // file-size limit is a clear failure rather than a silent end.
     InstallFileSignalHandling();
     std::vector<std::string> args(argv + 1, argv + argc);
-    // Standard input and output through the file layer, as the file commands
-    // read and write them: a non-blocking pipe is waited on, not taken as ended.
-    StandardInputBuffer inBuffer;
-    StandardOutputBuffer outBuffer;
-    std::istream in(&inBuffer);
-    std::ostream out(&outBuffer);
-    CliContext context{
-        in, out, std::cerr, [] { return AskKeyOnTerminal("Key: "); }, StderrIsTerminal(), true};
-    context.stdinClosed = closed.in;
-    context.stdoutClosed = closed.out;
-    context.inherited = std::move(inherited);
-    const int code = RunZelvoraCli(args, context);
-    out.flush();
-    return code;
+    return RunZelvoraCliOnStandardStreams(args, std::move(inherited), closed);
 }

@@ -2,13 +2,13 @@
 // handed on as UTF-8, so any file name the system holds can be given.
 
 #include "cli/CliMain.h"
-#include "cli/StandardStreams.h"
 #include "cli/Terminal.h"
 #include "common/FileIo.h"
 #include "common/Utf8.h"
 #include "common/WideText_win32.h"
 
-#include <iostream>
+#include <string>
+#include <vector>
 
 int wmain(int argc, wchar_t** argv) {
     UseBinaryStandardStreams();
@@ -20,17 +20,7 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 1; i < argc; ++i) {
         args.push_back(TextToUtf8(FromWide(argv[i])));
     }
-    // Standard input and output through the file layer, as the file commands
-    // read and write them.
-    StandardInputBuffer inBuffer;
-    StandardOutputBuffer outBuffer;
-    std::istream in(&inBuffer);
-    std::ostream out(&outBuffer);
-    CliContext context{
-        in, out, std::cerr, [] { return AskKeyOnTerminal("Key: "); }, StderrIsTerminal(), true};
-    // Standard output's and error's files: OUT may not replace a file behind them.
-    context.inherited = InheritedStreams();
-    const int code = RunZelvoraCli(args, context);
-    out.flush();
-    return code;
+    // Standard output's and error's files: OUT may not replace a file behind
+    // them. A Windows process has no closed standard numbers to keep taken.
+    return RunZelvoraCliOnStandardStreams(args, InheritedStreams(), ClosedStandardStreams{});
 }

@@ -138,12 +138,8 @@ TEST_P(CliKeyPrompt, LeavesTheTerminalAsItWas) {
         _exit(98);
     }
     std::string seen;
+    ASSERT_NO_FATAL_FAILURE(ReadUntil(terminal, "Key: ", seen));
     char piece[256];
-    while (seen.find("Key: ") == std::string::npos) {
-        const ssize_t got = read(terminal, piece, sizeof piece);
-        ASSERT_GT(got, 0) << seen;
-        seen.append(piece, static_cast<size_t>(got));
-    }
     // The prompt is shown once echo is off: what the test looks at afterwards
     // is what the program put back, not what was there all along.
     termios mode{};

@@ -5,6 +5,7 @@
 #include "native/cli/CliTestSupport.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,3 +36,14 @@ protected:
         return names;
     }
 };
+
+// Reads what a terminal shows into seen until it holds marker (the program's
+// prompt); fails the test should the terminal end first.
+inline void ReadUntil(int terminal, const std::string& marker, std::string& seen) {
+    char piece[256];
+    while (seen.find(marker) == std::string::npos) {
+        const ssize_t got = read(terminal, piece, sizeof piece);
+        ASSERT_GT(got, 0) << seen;
+        seen.append(piece, static_cast<size_t>(got));
+    }
+}

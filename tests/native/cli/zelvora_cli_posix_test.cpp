@@ -640,12 +640,8 @@ TEST_F(CliProgram, KeyFileOnATerminalIsAskedWithoutEcho) {
         _exit(98);
     }
     std::string seen;
+    ASSERT_NO_FATAL_FAILURE(ReadUntil(terminal, "Key: ", seen));
     char piece[256];
-    while (seen.find("Key: ") == std::string::npos) {
-        const ssize_t got = read(terminal, piece, sizeof piece);
-        ASSERT_GT(got, 0) << seen;
-        seen.append(piece, static_cast<size_t>(got));
-    }
     const std::string typed = "correct horse\n";
     ASSERT_EQ(write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
     for (ssize_t got; (got = read(terminal, piece, sizeof piece)) > 0;)

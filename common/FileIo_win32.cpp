@@ -467,14 +467,23 @@ OldFile LookAt(const std::wstring& path, const std::filesystem::path& shown) {
 // made there gets. A file that others may not read keeps the temporary file's
 // owner-only list, which Wine shows as 0660 less the umask.
 
+// The well-known group of every user, made once.
+PSID Everyone() {
+    static const std::vector<uint8_t> sid = [] {
+        std::vector<uint8_t> made(SECURITY_MAX_SID_SIZE);
+        DWORD size = static_cast<DWORD>(made.size());
+        if (!CreateWellKnownSid(WinWorldSid, nullptr, made.data(), &size)) made.clear();
+        return made;
+    }();
+    return sid.empty() ? nullptr : const_cast<uint8_t*>(sid.data());
+}
+
 // Whether the access list lets Everyone read (Wine's picture of the others' bits).
 bool EveryoneMayRead(std::vector<uint8_t>& security) {
     const PACL access = security.empty() ? nullptr : AccessIn(security);
     if (access == nullptr) return false;
-    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-    PSID everyone = nullptr;
-    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone))
-        return false;
+    const PSID everyone = Everyone();
+    if (everyone == nullptr) return false;
     bool reads = false;
     for (DWORD i = 0; i < access->AceCount && !reads; ++i) {
         void* entry = nullptr;
@@ -484,7 +493,6 @@ bool EveryoneMayRead(std::vector<uint8_t>& security) {
                 (allowed->Mask & FILE_READ_DATA) &&
                 EqualSid(const_cast<DWORD*>(&allowed->SidStart), everyone);
     }
-    FreeSid(everyone);
     return reads;
 }
 
@@ -509,10 +517,8 @@ bool OpenToReadersUnderWine(const std::wstring& target, OwnerOnly& ownerOnly) {
     const PACL own = ownerOnly.List();
     void* ownerEntry = nullptr;
     if (own == nullptr || own->AceCount == 0 || !GetAce(own, 0, &ownerEntry)) return false;
-    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-    PSID everyone = nullptr;
-    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone))
-        return false;
+    const PSID everyone = Everyone();
+    if (everyone == nullptr) return false;
     const WORD ownerSize = static_cast<const ACE_HEADER*>(ownerEntry)->AceSize;
     std::vector<uint8_t> list(sizeof(ACL) + ownerSize + sizeof(ACCESS_ALLOWED_ACE) +
                               GetLengthSid(everyone));
@@ -526,7 +532,6 @@ bool OpenToReadersUnderWine(const std::wstring& target, OwnerOnly& ownerOnly) {
         InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
         SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
         SetFileSecurityW(target.c_str(), DACL_SECURITY_INFORMATION, &descriptor);
-    FreeSid(everyone);
     if (!made) return false;
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;

@@ -112,6 +112,10 @@ public:
         Cancelled,           // stopped (SetStopFlag): nothing put in place
         SizeError,           // encrypted length 0 or not a multiple of 16: nothing written
         OutputIsInput,       // decrypting a file onto itself: refused, nothing written
+        // Format 2 (cipher/Format2.h) only:
+        WrongKeyCertain,  // the header's MAC fails under this key: nothing made, certainly wrong
+        Damaged,          // a chunk's tag fails or the file is cut: nothing committed
+        HeaderRefused,    // a header made by a newer program, or damaged: nothing made
     };
     // What decryption does with a result whose last block fails the key test.
     enum class SuspectResult {

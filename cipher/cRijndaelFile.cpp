@@ -107,6 +107,9 @@ int32_t cRijndael::FileResult(FileOutcome outcome) {
         return kFileCancelled;
     case FileOutcome::SizeError:
     case FileOutcome::OutputIsInput:
+    case FileOutcome::WrongKeyCertain:
+    case FileOutcome::Damaged:
+    case FileOutcome::HeaderRefused:
         return 1;
     }
     return 1;

@@ -15,6 +15,10 @@ packages=(
     clang-format-14                             # make format, and the layout check of make test
     strace acl                                  # tests: a signal or kill at an exact system call; access lists
     wixl msitools zip unzip                     # make installer: the .msi and the portable .zip
+    libgcrypt20-dev libgpg-error-dev            # format 2 natively: Argon2id, HMAC, AES-GCM (linked statically)
+    libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev  # the same for Zelvora.exe
+    python3-cryptography python3-argon2         # tests: an independent reading of format 2
+    age                                         # make bench: format 2 against age
     locales
 )
 # Extra packages a particular tool needs (tools/screenshot.sh asks for imagemagick).

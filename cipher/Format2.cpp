@@ -254,7 +254,8 @@ Outcome Engine::EncryptWithNonce(const SealingKey& key, const std::array<uint8_t
     const uint64_t total = plaintext.Size().value_or(0);
     // A small input gets a buffer its size, not a whole chunk's.
     size_t capacity = c;
-    if (const auto size = plaintext.Size(); size && *size < c) capacity = static_cast<size_t>(*size);
+    if (const auto size = plaintext.Size(); size && *size < c)
+        capacity = static_cast<size_t>(*size);
     // Room for the padding block and the tag behind the chunk.
     std::vector<uint8_t> chunk(capacity + 16 + kTagSize);
     crypto::ChunkCipher cipher(keys.data);
@@ -435,8 +436,7 @@ Outcome Engine::DecryptOutcome(const std::string& keyUtf8,
     std::unique_ptr<OpenedInput> opened;
     if (const Outcome outcome = Open(keyUtf8, source, opened); outcome != Outcome::Written)
         return outcome;
-    if (IdentityOfName(plaintextFile).IsSameFileAs(input.Identity()))
-        return Outcome::OutputIsInput;
+    if (IdentityOfName(plaintextFile).IsSameFileAs(input.Identity())) return Outcome::OutputIsInput;
     ReplacingFile output(plaintextFile);
     OutputSink sink(output);
     const Outcome outcome = DecryptChunks(*opened, source, sink, false);
@@ -535,4 +535,3 @@ Description Describe(const uint8_t* firstBytes, size_t count, std::optional<uint
 }
 
 }  // namespace format2
-

@@ -215,8 +215,7 @@ public:
     // The same with a nonce of the caller's (known-answer tests).
     cRijndael::FileOutcome EncryptWithNonce(const SealingKey& key,
                                             const std::array<uint8_t, 16>& nonce,
-                                            ByteSource& plaintext, ByteSink& ciphertext,
-                                            bool text);
+                                            ByteSource& plaintext, ByteSink& ciphertext, bool text);
 
     // ---- Decryption ----
     // Reads the header and checks the key: HeaderRefused, WrongKeyCertain or
@@ -266,7 +265,7 @@ std::vector<uint8_t> SealText(const SealingKey& key, const std::string& textUtf8
 struct OpenedText {
     cRijndael::FileOutcome outcome = cRijndael::FileOutcome::Written;
     Damage damage;
-    bool isText = false;   // the text flag: plaintext is UTF-8
+    bool isText = false;    // the text flag: plaintext is UTF-8
     std::string plaintext;  // the bytes, when Written
 };
 OpenedText OpenText(const std::string& keyUtf8, const std::vector<uint8_t>& ciphertext,

@@ -63,18 +63,13 @@ void EnsureLibrary() {
     });
 }
 
-void Randomize(uint8_t* bytes, size_t count) {
-    EnsureLibrary();
-    gcry_randomize(bytes, count, GCRY_STRONG_RANDOM);
-}
-
 uint32_t Crc32(const uint8_t* bytes, size_t count) {
     EnsureLibrary();
     uint8_t digest[4];
     gcry_md_hash_buffer(GCRY_MD_CRC32, digest, bytes, count);
     // libgcrypt gives the value's bytes most significant first.
-    return (uint32_t{digest[0]} << 24) | (uint32_t{digest[1]} << 16) |
-           (uint32_t{digest[2]} << 8) | uint32_t{digest[3]};
+    return (uint32_t{digest[0]} << 24) | (uint32_t{digest[1]} << 16) | (uint32_t{digest[2]} << 8) |
+           uint32_t{digest[3]};
 }
 
 namespace {

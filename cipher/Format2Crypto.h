@@ -15,7 +15,8 @@ namespace format2::crypto {
 // libgcrypt made ready once per process; every call below does it first.
 void EnsureLibrary();
 
-// Random bytes from libgcrypt's strong generator (salts and nonces).
+// Random bytes from the system's generator, for salts and nonces
+// (Format2Random_posix.cpp, Format2Random_win32.cpp).
 void Randomize(uint8_t* bytes, size_t count);
 
 // The CRC-32 of zlib (and of PNG), as a number.

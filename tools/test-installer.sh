@@ -6,16 +6,22 @@
 # that the user's profile and HKCU are as they were before the first install.
 # In between, opens .dvp files through the shell and starts the Send to
 # shortcut's target with two files, and checks the installed program's window
-# from a small Windows program (packaging/shell-open.c).
+# from a small Windows program (packaging/shell-open.c). Checks the licence and
+# the libraries' notices beside the programs, in the install and in the zip.
+# ZELVORA_WINDOWS_BUILD and ZELVORA_DIST_DIR name another Windows build and its
+# dist folder (default build/windows and build/dist).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath -m "${ZELVORA_WINDOWS_BUILD:-$root/build/windows}")
+dist=$(realpath -m "${ZELVORA_DIST_DIR:-$root/build/dist}")
 # A display for the program's window, when the caller has none.
 if [ -z "${DISPLAY:-}" ] && [ -z "${ZELVORA_INSTALLER_TEST_XVFB:-}" ]; then
     export ZELVORA_INSTALLER_TEST_XVFB=1
     exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
-version=$(sed -n 's/^#define ZELVORA_VERSION "\(.*\)"$/\1/p' "$root/build/windows/generated/ZelvoraVersion.h")
-msi="$root/build/dist/Zelvora-$version-x64.msi"
+version=$(sed -n 's/^#define ZELVORA_VERSION "\(.*\)"$/\1/p' "$build/generated/ZelvoraVersion.h")
+msi="$dist/Zelvora-$version-x64.msi"
+zip="$dist/Zelvora-$version-x64.zip"
 [ -f "$msi" ] || { echo "no $msi: make installer first" >&2; exit 2; }
 
 work=$(mktemp -d "$root/build/installer-test.XXXXXX")
@@ -61,8 +67,8 @@ msiexec() { wine msiexec "$@"; }
 # A newer package of the same program, for the upgrade and downgrade.
 IFS=. read -r major minor patch <<<"$version"
 newer="$major.$minor.$((patch + 1))"
-bash "$root/tools/make-dist.sh" "$newer" "$root/build/windows/app/Zelvora.exe" \
-    "$root/build/windows/cli/zelvora-cli.exe" "$work/newer" >/dev/null
+bash "$root/tools/make-dist.sh" "$newer" "$build/app/Zelvora.exe" \
+    "$build/cli/zelvora-cli.exe" "$work/newer" >/dev/null
 newer_msi="$work/newer/Zelvora-$newer-x64.msi"
 
 local_dir=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% | tr -d '\r')")
@@ -75,10 +81,35 @@ before=$(snapshot)
 
 echo "== install $version"
 check "msiexec /i exits 0" msiexec /i "$(win "$msi")" /qn
-check "Zelvora.exe is the built one" cmp -s "$dir/Zelvora.exe" "$root/build/windows/app/Zelvora.exe"
-check "zelvora-cli.exe is beside it" cmp -s "$dir/zelvora-cli.exe" "$root/build/windows/cli/zelvora-cli.exe"
+check "Zelvora.exe is the built one" cmp -s "$dir/Zelvora.exe" "$build/app/Zelvora.exe"
+check "zelvora-cli.exe is beside it" cmp -s "$dir/zelvora-cli.exe" "$build/cli/zelvora-cli.exe"
 check "zelvora-cli --version from there" test "$(wine "$dir/zelvora-cli.exe" --version | tr -d '\r')" = "zelvora-cli $version"
 exe_win=$(win "$dir/Zelvora.exe")
+# The programs carry libgcrypt and libgpg-error (LGPL-2.1-or-later): their
+# notice and Zelvora's licence must lie beside them, naming the versions linked.
+notices_ok() {  # notices_ok FILE: the linked versions and the whole LGPL-2.1
+    local f=$1 pkg
+    for pkg in libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev; do
+        grep -qF "package $pkg $(dpkg-query -W -f='${Version}' "$pkg")" "$f" ||
+            { echo "      $f does not name $pkg's version"; return 1; }
+    done
+    python3 - "$f" /usr/share/common-licenses/LGPL-2.1 <<'PY' || { echo "      $f lacks the LGPL-2.1 text"; return 1; }
+import sys
+sys.exit(0 if open(sys.argv[2], "rb").read() in open(sys.argv[1], "rb").read() else 1)
+PY
+}
+check "LICENSE.txt beside it, the project's MIT licence" cmp -s "$dir/LICENSE.txt" "$root/LICENSE"
+check "THIRD-PARTY-NOTICES.txt beside it" test -f "$dir/THIRD-PARTY-NOTICES.txt"
+check "the notices name the linked libraries and carry the LGPL-2.1" notices_ok "$dir/THIRD-PARTY-NOTICES.txt"
+check "the zip holds the programs, 说明.txt, the licence and the notices" test \
+    "$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')" = \
+    "LICENSE.txt THIRD-PARTY-NOTICES.txt Zelvora.exe zelvora-cli.exe 说明.txt "
+check "the zip's licence and notices are the installed ones" bash -c \
+    "unzip -p '$zip' LICENSE.txt | cmp -s - '$dir/LICENSE.txt' &&
+     unzip -p '$zip' THIRD-PARTY-NOTICES.txt | cmp -s - '$dir/THIRD-PARTY-NOTICES.txt'"
+check "the source zip the notices point to is there, in SHA256SUMS" bash -c \
+    "cd '$dist' && unzip -Z1 'Zelvora-$version-source.zip' | grep -qx 'Zelvora-$version-source/LICENSE' &&
+     sha256sum --quiet -c SHA256SUMS"
 for lnk in "Start Menu/Programs/Zelvora.lnk" "SendTo/Zelvora.lnk"; do
     path="$roaming/Microsoft/Windows/$lnk"
     check "$lnk exists" test -f "$path"

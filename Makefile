@@ -41,13 +41,14 @@ sprites: deps
 # commands against its file commands on the same text; Zelvora against OpenSSL
 # and dd; the Windows build's speed in memory under Wine against the native
 # build's; then the main window's 加密 and 解密 under Wine, the program's own
-# part apart from the edit control's (docs/performance.md).
+# part apart from the edit control's; format 2 against format 1 and age on a
+# 512 MiB file, natively and under Wine (docs/performance.md).
 .PHONY: bench
 bench: deps
 	cmake --preset native >/dev/null
-	cmake --build --preset native --target file_bench array_bench wrongkey_bench array_timing zelvora-cli
+	cmake --build --preset native --target file_bench array_bench wrongkey_bench array_timing format2_bench zelvora-cli
 	cmake --preset windows >/dev/null
-	cmake --build --preset windows --target array_timing
+	cmake --build --preset windows --target array_timing format2_bench
 	mkdir -p build/bench
 	build/native/bench/file_bench 256 build/bench
 	build/native/bench/array_bench --benchmark_min_time=0.5
@@ -56,6 +57,7 @@ bench: deps
 	tools/bench-compare.sh build/native 512 5
 	tools/bench-windows.sh build/native build/windows 3
 	cmake --build --preset windows --target window_timing && tools/bench-window.sh build/windows 5
+	tools/bench-format2.sh build/native 512 5 build/windows
 
 # common/CodePage936Data.cpp, the code page 936 table of the builds without
 # Windows, made again from what Windows (Wine) converts.
@@ -74,8 +76,10 @@ test-large: deps
 clean:
 	rm -rf build
 
-# The per-user installer, the portable zip and their SHA256SUMS, named by the
-# version in CMakeLists.txt: build/dist/Zelvora-VERSION-x64.msi and .zip.
+# The per-user installer, the portable zip, the source zip and their SHA256SUMS,
+# named by the version in CMakeLists.txt: build/dist/Zelvora-VERSION-x64.msi,
+# -x64.zip and -source.zip. The programs go with LICENSE.txt and
+# THIRD-PARTY-NOTICES.txt (libgcrypt and libgpg-error, linked in: LGPL-2.1).
 .PHONY: installer
 installer: deps
 	cmake --preset windows >/dev/null
@@ -87,7 +91,7 @@ test-installer: installer
 	@tools/test-installer.sh
 
 # Two clones of HEAD, built one after the other in two temporary folders, must
-# give the same Zelvora.exe, zelvora-cli.exe, .msi and .zip, byte for byte.
+# give the same Zelvora.exe, zelvora-cli.exe, .msi and both .zip, byte for byte.
 .PHONY: check-reproducible
 check-reproducible: deps
 	@tools/check-reproducible.sh

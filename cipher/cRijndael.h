@@ -162,8 +162,11 @@ public:
     // the last is already out. FileEncryptOutcome throws FileError when it would
     // write as it goes into the very file it reads.
     FileOutcome FileEncryptOutcome(InputFile& plaintext, OutputFile& ciphertext);
+    // alreadyRead: the first bytes of ciphertext (one block at most), which a
+    // caller read from a stream to tell the format; they are taken before the rest.
     FileOutcome FileDecryptOutcome(OutputFile& plaintext, InputFile& ciphertext,
-                                   SuspectResult suspect = SuspectResult::Drop);
+                                   SuspectResult suspect = SuspectResult::Drop,
+                                   const std::vector<uint8_t>& alreadyRead = {});
 
     // What the last file operation's replacement could not carry over from the
     // file it replaced (its owner, access list, other names): nothing unless it

@@ -27,6 +27,7 @@
 #include "cipher/cRijndael.h"
 
 #include "common/FileIo.h"
+#include "common/ZelvoraError.h"
 
 #include <algorithm>
 #include <cstring>
@@ -230,7 +231,8 @@ cRijndael::FileOutcome cRijndael::FileDecryptOutcome(
 }
 
 cRijndael::FileOutcome cRijndael::FileDecryptOutcome(OutputFile& plaintext, InputFile& ciphertext,
-                                                     SuspectResult suspect) {
+                                                     SuspectResult suspect,
+                                                     const std::vector<uint8_t>& alreadyRead) {
     lastRemarks_ = {};
     if (SizeIsRefused(ciphertext)) {
         Notify(kSizeError);
@@ -259,7 +261,12 @@ cRijndael::FileOutcome cRijndael::FileDecryptOutcome(OutputFile& plaintext, Inpu
     uint64_t chunks = 0;
     std::vector<uint8_t> chunk(FirstBufferSize(ciphertext));
     uint8_t ahead[kBlockSize];
-    size_t aheadCount = 0;
+    // The bytes read to tell the format go in front, as a block read ahead does.
+    if (alreadyRead.size() > kBlockSize)
+        throw ZelvoraError(ZelvoraError::kMisuseNumber,
+                           "cRijndael.FileDecryptOutcome - more than one block already read");
+    std::copy(alreadyRead.begin(), alreadyRead.end(), ahead);
+    size_t aheadCount = alreadyRead.size();
     uint64_t total = 0;
     bool plausible = true;
     for (;;) {

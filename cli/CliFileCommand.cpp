@@ -1,30 +1,38 @@
 #include "cli/CliFileCommand.h"
 
+#include "cipher/Format2.h"
 #include "cipher/cRijndael.h"
 #include "cli/CliCommon.h"
+#include "cli/CliKey.h"
 #include "cli/CliOutput.h"
 #include "cli/ProgressLine.h"
 #include "cli/Terminal.h"
 #include "common/FileError.h"
 #include "common/Utf8.h"
 
+#include <atomic>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 namespace {
 
-// Arms the stop on a signal for the time of one file operation.
+// Arms the stop on a signal for the time of one file operation, giving the
+// flag to whichever format's engine does the work.
 class StopGuard {
 public:
-    StopGuard(bool armed, cRijndael& cipher) : armed_(armed), cipher_(cipher) {
+    using SetStopFlag = std::function<void(const std::atomic<bool>*)>;
+    StopGuard(bool armed, SetStopFlag setStopFlag)
+        : armed_(armed), setStopFlag_(std::move(setStopFlag)) {
         if (!armed_) return;
         ArmStopOnSignal(true);
-        cipher_.SetStopFlag(&SignalStopFlag());
+        setStopFlag_(&SignalStopFlag());
     }
     ~StopGuard() {
         if (!armed_) return;
-        cipher_.SetStopFlag(nullptr);
+        setStopFlag_(nullptr);
         ArmStopOnSignal(false);
     }
     StopGuard(const StopGuard&) = delete;
@@ -32,7 +40,7 @@ public:
 
 private:
     bool armed_;
-    cRijndael& cipher_;
+    SetStopFlag setStopFlag_;
 };
 
 // Standard output, counting what has gone out: a suspect result found at the
@@ -142,10 +150,16 @@ void TellRemarks(const ReplaceRemarks& remarks, const std::string& out, std::ost
                          " (hard links), which still show the old content");
 }
 
+// The first bytes of a decryption's input, which tell its format.
+std::vector<uint8_t> FirstBytes(InputFile& input) {
+    std::vector<uint8_t> first(format2::kMagicSize);
+    first.resize(input.Read(first.data(), first.size()));
+    return first;
+}
+
 }  // namespace
 
-int FileCommand(const CliOptions& o, cRijndael& cipher, CliContext& context,
-                const FileIdentity& keyFile) {
+int FileCommand(const CliOptions& o, CliKey& key, CliContext& context) {
     using Outcome = cRijndael::FileOutcome;
     const bool encrypt = o.command == "encrypt-file";
     const bool fromStdin = InIsStandardInput(o.files[0], context);
@@ -159,20 +173,62 @@ int FileCommand(const CliOptions& o, cRijndael& cipher, CliContext& context,
                          std::string(kCannotWriteStandardOutput) + ": it is closed"};
     // The key file in place of OUT would take the key with it, and with the key
     // every file encrypted under it.
-    if (!toStdout && IdentityOfName(out).IsSameFileAs(keyFile))
+    if (!toStdout && IdentityOfName(out).IsSameFileAs(key.File()))
         throw CliFailure{CliExit::kRefused, o.files[1] +
                                                 " is the key file: writing it would lose the key, "
                                                 "and every file encrypted under it"};
+
+    // A decryption reads IN's first bytes to tell the format. A stream keeps
+    // them to hand back to the engine; an ordinary file by name is opened again
+    // by the engine's own call, which looks at it whole before any output exists.
+    std::optional<InputFile> input;
+    std::vector<uint8_t> first;
+    std::optional<uint64_t> inputSize;
+    int format = o.format;
+    try {
+        if (!encrypt) {
+            if (fromStdin)
+                input.emplace(kStandardStream, "standard input");
+            else
+                input.emplace(in);
+            first = FirstBytes(*input);
+            format = format2::StartsWithMagic(first) ? 2 : 1;
+            inputSize = input->Size();
+            if (!fromStdin && inputSize) {
+                input.reset();
+                first.clear();
+            }
+        }
+    } catch (const FileError& e) {
+        Say(context.err, e.what());
+        return CliExit::kFileFailure;
+    }
+    // Refused before the key is derived or anything is made.
+    if (format == 2 && !encrypt)
+        if (const auto refusal = Format1OnlyOptionRefusal(o))
+            throw CliFailure{CliExit::kUsage, o.files[0] + " is format 2. " + *refusal};
+
+    // Format 1's key is made (and its refusals and notes said) only for
+    // format 1; format 2's encryption key is derived once, before the work.
+    cRijndael* cipher = format == 1 ? &key.Format1() : nullptr;
+    const format2::SealingKey* sealing = format == 2 && encrypt ? &key.Format2Sealing() : nullptr;
+    format2::Engine engine;
+
     // Without --force a suspect result is written nowhere; with it, never over
     // a file that exists: a wrong key must not cost the user a file.
     const auto suspect =
         o.force ? cRijndael::SuspectResult::WriteUnlessReplacing : cRijndael::SuspectResult::Drop;
 
     ProgressLine progress(context.err, encrypt ? "encrypting " : "decrypting ", o.files[0]);
-    TellEngineMessages(cipher, context.err, [&progress] { progress.End(); });
-    if (context.progress)
-        cipher.SetProgressObserver(
-            [&progress](uint64_t done, uint64_t total) { progress.Show(done, total); });
+    const auto showProgress = [&progress](uint64_t done, uint64_t total) {
+        progress.Show(done, total);
+    };
+    if (cipher) {
+        TellEngineMessages(*cipher, context.err, [&progress] { progress.End(); });
+        if (context.progress) cipher->SetProgressObserver(showProgress);
+    } else if (context.progress) {
+        engine.SetProgressObserver(showProgress);
+    }
     // Ctrl+C, SIGTERM and SIGHUP stop the work at its next chunk; the temporary
     // file goes, and an existing OUT stays as it was.
     const std::string stoppedText =
@@ -186,7 +242,12 @@ int FileCommand(const CliOptions& o, cRijndael& cipher, CliContext& context,
         overdue.append(kCliName).append(stoppedText).append("\n");
         SetOverdueStopMessage(overdue);
     }
-    StopGuard stopGuard(context.stopOnSignal, cipher);
+    StopGuard stopGuard(context.stopOnSignal, [&](const std::atomic<bool>* flag) {
+        if (cipher)
+            cipher->SetStopFlag(flag);
+        else
+            engine.SetStopFlag(flag);
+    });
     const auto stopped = [&] {
         progress.End();
         Say(context.err, stoppedText);
@@ -197,16 +258,22 @@ int FileCommand(const CliOptions& o, cRijndael& cipher, CliContext& context,
     Outcome outcome = Outcome::Written;
     uint64_t streamed = 0;
     try {
-        if (!fromStdin && !toStdout) {
+        if (!fromStdin && !toStdout && !input) {
             // The very calls the program's window makes.
-            outcome = encrypt ? cipher.FileEncryptOutcome(in, out)
-                              : cipher.FileDecryptOutcome(out, in, suspect);
-        } else {
-            std::optional<InputFile> input;
-            if (fromStdin)
-                input.emplace(kStandardStream, "standard input");
+            if (cipher)
+                outcome = encrypt ? cipher->FileEncryptOutcome(in, out)
+                                  : cipher->FileDecryptOutcome(out, in, suspect);
             else
-                input.emplace(in);
+                outcome = encrypt ? engine.EncryptOutcome(*sealing, in, out)
+                                  : engine.DecryptOutcome(key.Format2Text(), out, in);
+        } else {
+            if (!input) {
+                if (fromStdin)
+                    input.emplace(kStandardStream, "standard input");
+                else
+                    input.emplace(in);
+            }
+            inputSize = input->Size();
             std::optional<ReplacingFile> file;
             std::optional<StandardOutput> stream;
             std::optional<CountedOutput> counted;
@@ -215,8 +282,13 @@ int FileCommand(const CliOptions& o, cRijndael& cipher, CliContext& context,
                 output = &counted.emplace(stream.emplace("standard output"));
             else
                 output = &file.emplace(out);
-            outcome = encrypt ? cipher.FileEncryptOutcome(*input, *output)
-                              : cipher.FileDecryptOutcome(*output, *input, suspect);
+            if (cipher)
+                outcome = encrypt ? cipher->FileEncryptOutcome(*input, *output)
+                                  : cipher->FileDecryptOutcome(*output, *input, suspect, first);
+            else
+                outcome = encrypt
+                              ? engine.EncryptOutcome(*sealing, *input, *output)
+                              : engine.DecryptOutcome(key.Format2Text(), *output, *input, first);
             if (counted) streamed = counted->Written();
         }
     } catch (const FileError& e) {
@@ -237,14 +309,30 @@ int FileCommand(const CliOptions& o, cRijndael& cipher, CliContext& context,
                 (toStdout ? std::string("every byte had already gone to standard output")
                           : o.files[1] + " was already being put in place, and is written"));
     }
-    if (done && !toStdout) TellRemarks(cipher.LastReplaceRemarks(), o.files[1], context.err);
+    if (done && !toStdout)
+        TellRemarks(cipher ? cipher->LastReplaceRemarks() : engine.LastReplaceRemarks(), o.files[1],
+                    context.err);
 
     switch (outcome) {
     case Outcome::Written:
         return CliExit::kOk;
-    case Outcome::SizeError:
     case Outcome::OutputIsInput:
+        // Format 1's engine says why itself; format 2's leaves the words to us.
+        if (!cipher)
+            Say(context.err, "decrypting a file onto itself is refused: " + o.files[1] + " is " +
+                                 o.files[0] + " itself; give another OUT");
+        return CliExit::kRefused;
+    case Outcome::SizeError:
         return CliExit::kRefused;  // the engine has said why
+    case Outcome::WrongKeyCertain:
+    case Outcome::Damaged:
+    case Outcome::HeaderRefused: {
+        const CliFailure failure = Format2Refusal(
+            outcome, engine.LastDamage(), o.files[0], inputSize,
+            toStdout ? Format2Destination::StandardOutput : Format2Destination::File, streamed);
+        Say(context.err, failure.message);
+        return failure.code;
+    }
     case Outcome::WrongKeyWritten:
         // The warning is out; say what became of the bytes.
         Say(context.err, "written all the same (--force), padding block included: " +

@@ -1,12 +1,12 @@
 #pragma once
 // encrypt-file and decrypt-file: a file, or standard input and output, through
-// the engine's file operations, with the exit code decided from their outcome.
+// either format's file operations, with the exit code decided from their outcome.
 
 #include "cli/CliMain.h"
 #include "cli/CliOptions.h"
-#include "common/FileIo.h"
 
-class cRijndael;
+class CliKey;
 
-int FileCommand(const CliOptions& o, cRijndael& cipher, CliContext& context,
-                const FileIdentity& keyFile);
+// Encryption writes o.format; decryption reads the format from IN's first
+// bytes, and makes the key of that format only then.
+int FileCommand(const CliOptions& o, CliKey& key, CliContext& context);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -294,11 +295,54 @@ std::u16string KeyText(const CliOptions& o, CliContext& context, FileIdentity& k
 }
 
 std::vector<uint8_t> KeyBytes(const CliOptions& o, CliContext& context, FileIdentity& keyFile) {
-    const std::u16string keyText = KeyText(o, context, keyFile);
+    return KeyBytesOfText(o, context, KeyText(o, context, keyFile));
+}
+
+std::vector<uint8_t> KeyBytesOfText(const CliOptions& o, CliContext& context,
+                                    const std::u16string& keyText) {
     // The digits alone are what the window's hex mode turns into exactly these
     // bytes: a file made here opens there with the digits typed.
     if (o.hexKey) return KeyBytesFromText(HexKeyDigits(keyText, o.keyBits), true, o.keyBits);
     RefuseLoss(keyText, LossyInput::Key, o);
     if (const auto note = LongKeyNote(keyText, o.keyBits)) SayNote(context.err, *note);
     return KeyBytesFromText(keyText, false, o.keyBits);
+}
+
+CliKey::CliKey(const CliOptions& o, CliContext& context)
+    : options_(o), context_(context), text_(KeyText(o, context, file_)), utf8_(TextToUtf8(text_)) {}
+
+cRijndael& CliKey::Format1() {
+    if (!format1_) {
+        const std::vector<uint8_t> bytes = KeyBytesOfText(options_, context_, text_);
+        format1_.emplace().SetCipherKey(bytes, options_.keyBits);
+    }
+    return *format1_;
+}
+
+const format2::SealingKey& CliKey::Format2Sealing() {
+    if (!sealing_) sealing_ = format2::PrepareSealingKey(utf8_, Format2WrittenParams());
+    return *sealing_;
+}
+
+format2::Params Format2WrittenParams() {
+    constexpr char kVariable[] = "ZELVORA_TEST_FORMAT2_PARAMS";
+    const char* value = std::getenv(kVariable);
+    if (!value) return format2::kWrittenParams;
+    const std::string text = value;
+    uint32_t fields[4];
+    size_t at = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const size_t end = i < 3 ? text.find(',', at) : text.size();
+        const std::string field = end == std::string::npos ? "" : text.substr(at, end - at);
+        const bool digits =
+            !field.empty() && field.size() <= 9 &&
+            std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits)
+            throw CliFailure{CliExit::kUsage, std::string(kVariable) + " is '" + text +
+                                                  "', not C,m,t,p (four numbers): a test setting "
+                                                  "that does not parse is not ignored"};
+        fields[i] = static_cast<uint32_t>(std::stoul(field));
+        at = end + 1;
+    }
+    return format2::Params{fields[0], fields[1], fields[2], fields[3]};
 }

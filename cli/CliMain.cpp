@@ -1,14 +1,15 @@
 // zelvora-cli: the program's formats from a terminal or a script. Files go
-// through the very FileEncryptOutcome/FileDecryptOutcome the program uses, and
-// text through ArrayEncrypt/ArrayDecrypt and the grouped hexadecimal form of the
-// data box, with the key bytes made by the program's own rule: what one side
-// makes, the other opens.
+// through the very FileEncryptOutcome/FileDecryptOutcome the program uses (or
+// format 2's engine), and text through ArrayEncrypt/ArrayDecrypt and the
+// grouped hexadecimal form of the data box, with the key bytes made by the
+// program's own rule: what one side makes, the other opens.
 
 #include "cli/CliMain.h"
 
 #include "cipher/cRijndael.h"
 #include "cli/CliCommon.h"
 #include "cli/CliFileCommand.h"
+#include "cli/CliInfo.h"
 #include "cli/CliKey.h"
 #include "cli/CliOptions.h"
 #include "cli/CliOutput.h"
@@ -76,12 +77,11 @@ int RunZelvoraCli(const std::vector<std::string>& args, CliContext& context) {
             context.out << "zelvora-cli " ZELVORA_VERSION "\n";
             return StandardOutputDelivered(context);
         }
-        FileIdentity keyFile;
-        const std::vector<uint8_t> key = KeyBytes(o, context, keyFile);
-        cRijndael cipher;
-        cipher.SetCipherKey(key, o.keyBits);
-        if (o.FileCommand()) return FileCommand(o, cipher, context, keyFile);
-        return TextCommand(o, cipher, context);
+        // Without a key: it only looks.
+        if (o.command == "info") return InfoCommand(o, context);
+        CliKey key(o, context);
+        if (o.FileCommand()) return FileCommand(o, key, context);
+        return TextCommand(o, key, context);
     } catch (const CliFailure& f) {
         Say(context.err, f.message);
         return f.code;

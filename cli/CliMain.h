@@ -20,6 +20,7 @@ constexpr int kUsage = 2;          // the command line is wrong, or no key can b
 constexpr int kRefused = 3;        // the input or key cannot be used; nothing written
 constexpr int kFileFailure = 4;    // a file could not be read or written
 constexpr int kWrongKey = 5;       // the key (or key size) looks wrong; written only on --force
+constexpr int kDamaged = 6;        // a format 2 input changed, cut or damaged; nothing written
 constexpr int kStoppedBase = 128;  // plus the signal that stopped a file command
 }  // namespace CliExit
 

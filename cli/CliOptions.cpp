@@ -29,6 +29,22 @@ constexpr Option kOptions[] = {
          if (v != "128" && v != "192" && v != "256")
              return "--key-bits must be 128, 192 or 256, not '" + v + "'";
          o.keyBits = std::stoi(v);
+         o.keyBitsGiven = true;
+         return std::nullopt;
+     }},
+    {"--format", "", "1|2", "--format needs a value: 1 or 2",
+     "encrypt-file and encrypt-text: the format written.\n"
+     "1 (the default) is the .dvp format. 2 makes the key\n"
+     "of the key text as typed (UTF-8, nothing cut or\n"
+     "converted) with Argon2id and a random salt, and\n"
+     "seals every chunk, so that a wrong key and any\n"
+     "change are told for certain; --key-bits, --hex-key\n"
+     "and --lossy have no meaning there and are refused.\n"
+     "Decryption tells the format by the first 16 bytes",
+     [](CliOptions& o, const std::string& v) -> std::optional<std::string> {
+         if (v != "1" && v != "2") return "--format must be 1 or 2, not '" + v + "'";
+         o.format = v == "2" ? 2 : 1;
+         o.formatGiven = true;
          return std::nullopt;
      }},
     {"--hex-key", "", "", "",
@@ -60,7 +76,8 @@ constexpr Option kOptions[] = {
     {"--force", "", "", "",
      "decrypt-file: write the decrypted bytes even when the key\n"
      "looks wrong (exit 5 all the same), but only to a name\n"
-     "where no file exists yet",
+     "where no file exists yet. Format 1 only: a format 2\n"
+     "input with --force is refused before any work",
      [](CliOptions& o, const std::string&) -> std::optional<std::string> {
          o.force = true;
          return std::nullopt;
@@ -96,11 +113,13 @@ constexpr std::string_view kCommands =
     "usage: zelvora-cli COMMAND [OPTIONS] [IN OUT]\n"
     "\n"
     "commands:\n"
-    "  encrypt-file IN OUT   encrypt file IN into OUT (the .dvp format)\n"
-    "  decrypt-file IN OUT   decrypt the .dvp file IN into OUT\n"
+    "  encrypt-file IN OUT   encrypt file IN into OUT (the .dvp format, or --format 2)\n"
+    "  decrypt-file IN OUT   decrypt IN, of either format, into OUT\n"
     "                        IN may be - for standard input, OUT - for standard output\n"
     "  encrypt-text          standard input to grouped hexadecimal on standard output\n"
     "  decrypt-text          grouped hexadecimal on standard input to text on standard output\n"
+    "  info FILE             what FILE (or - for standard input) is, without its key:\n"
+    "                        format 1, or format 2 with its settings, as key: value lines\n"
     "\n"
     "options (before or after the file names):\n";
 
@@ -173,13 +192,27 @@ constexpr std::string_view kDetails =
     "already gone out, and the message says how many. Decrypted text (decrypt-text)\n"
     "has no such block, and a wrong key there cannot be told.\n"
     "\n"
+    "Format 2 (--format 2 to encrypt; read whenever IN or the text begins with its\n"
+    "16-byte mark): the key is the key text exactly as typed, as UTF-8 (a key file's\n"
+    "first line without its line end), with no code page, cutting or key size. The\n"
+    "key is derived once per command with Argon2id (a fraction of a second, on\n"
+    "purpose), and checked before any output exists: a wrong key is certain (exit 5,\n"
+    "nothing written, --force refused). Every chunk of the data is sealed; a changed,\n"
+    "cut or reordered file is refused at the first chunk that fails (exit 6) and\n"
+    "nothing is written, or, to standard output, the chunks before it have gone out\n"
+    "and the message says how many bytes. A format 2 text is the same bytes marked\n"
+    "as text, in the grouped hexadecimal form; it keeps every character (UTF-8), and\n"
+    "the text commands read it whole into memory. info FILE tells, without the key,\n"
+    "which format a file is and, for format 2, its settings.\n"
+    "\n"
     "exit codes:\n"
     "  0  done. A .dvp file has no integrity check: for decrypt-file, 0 does not\n"
     "     prove that the file was whole or unchanged (one cut short just after a\n"
     "     block whose plaintext was all zero bytes, or changed inside, decrypts\n"
-    "     without a word)\n"
+    "     without a word); for a format 2 input it does. info: FILE was described\n"
     "  1  unforeseen failure\n"
-    "  2  wrong command line, or no key (no --key-file and no terminal)\n"
+    "  2  wrong command line, or no key (no --key-file and no terminal); also an\n"
+    "     option that format 2 has no use for, once IN is found to be format 2\n"
     "  3  refused: empty key or none typed (the input ended), key file or typed\n"
     "     key not text, --hex-key not exactly key-bits/4 digits, key file that is\n"
     "     the data's own stream, key or text that CODE-PAGE cannot\n"
@@ -192,7 +225,12 @@ constexpr std::string_view kDetails =
     "  5  wrong key or key size: the last block is not what the right key gives;\n"
     "     or, under the right key, a .dvp file that was cut short or damaged.\n"
     "     Nothing is written; with --force the decrypted bytes are written to an\n"
-    "     OUT that did not exist (an existing OUT is kept, and the message says so)\n"
+    "     OUT that did not exist (an existing OUT is kept, and the message says so).\n"
+    "     Format 2: the key is wrong, certainly; nothing is written\n"
+    "  6  format 2 input changed or damaged: a chunk that fails its check (the\n"
+    "     message names it, counting from 1), a file cut short or lengthened, or a\n"
+    "     header that is damaged or made by a newer program. Nothing is written\n"
+    "     (to standard output: the message says how many bytes had gone out)\n"
     "  128+N  stopped by signal N: 130 for Ctrl+C (also Ctrl+Break on Windows),\n"
     "     143 for SIGTERM, 129 for SIGHUP, at the key prompt or during the work;\n"
     "     the temporary file is removed and an\n"
@@ -248,12 +286,49 @@ std::optional<std::string> ParseCliOptions(const std::vector<std::string>& args,
     if (o.help || o.version) return std::nullopt;
     if (o.command.empty()) return "no command given";
     const bool textCommand = o.command == "encrypt-text" || o.command == "decrypt-text";
+    if (o.command == "info") {
+        if (o.files.size() != 1)
+            return std::string(
+                "info needs one file name, FILE (- for "
+                "standard input)");
+        // It reads no key, so nothing that shapes one is taken without a word.
+        if (o.keyFile || o.keyBitsGiven || o.formatGiven || o.hexKey || o.lossy || o.force)
+            return std::string("info takes no key and no options: it only looks at FILE");
+        return std::nullopt;
+    }
     if (!o.FileCommand() && !textCommand) return "unknown command '" + o.command + "'";
+    const bool encrypt = o.command == "encrypt-file" || o.command == "encrypt-text";
     if (o.FileCommand() && o.files.size() != 2)
         return o.command + " needs two file names, IN and OUT";
     if (textCommand && !o.files.empty())
         return o.command + " reads standard input and takes no file names";
     if (o.force && o.command != "decrypt-file") return "--force is for decrypt-file only";
+    if (o.formatGiven && !encrypt)
+        return "--format is for encrypting: " + o.command +
+               " tells the format by the first 16 bytes of its input";
+    if (o.format == 2)
+        if (auto refusal = Format1OnlyOptionRefusal(o)) return refusal;
+    return std::nullopt;
+}
+
+std::optional<std::string> Format1OnlyOptionRefusal(const CliOptions& o) {
+    if (o.keyBitsGiven)
+        return std::string(
+            "--key-bits has no meaning for format 2: its key is always made of "
+            "the whole key text by Argon2id");
+    if (o.hexKey)
+        return std::string(
+            "--hex-key has no meaning for format 2: its key is the key text "
+            "itself, as typed (UTF-8), hexadecimal digits or not");
+    if (o.lossy)
+        return std::string(
+            "--lossy has no meaning for format 2: its key and text are UTF-8, "
+            "and no character is lost");
+    if (o.force)
+        return std::string(
+            "--force has no meaning for format 2: a wrong key is told for "
+            "certain there, before anything is decrypted, and the bytes it "
+            "would give are noise");
     return std::nullopt;
 }
 

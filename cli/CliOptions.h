@@ -14,6 +14,11 @@ struct CliOptions {
     std::string command;
     std::vector<std::string> files;
     int32_t keyBits = 128;
+    bool keyBitsGiven = false;
+    // What encryption writes: 1 (.dvp) unless --format 2. Decryption tells
+    // the format by the input's first bytes and takes no --format.
+    int format = 1;
+    bool formatGiven = false;
     bool hexKey = false;
     bool lossy = false;
     bool force = false;
@@ -23,6 +28,11 @@ struct CliOptions {
 
     bool FileCommand() const { return command == "encrypt-file" || command == "decrypt-file"; }
 };
+
+// Why the first option given that only shapes format 1's key or result
+// (--key-bits, --hex-key, --lossy, --force) is refused where format 2 is
+// written or read; nothing when none was given.
+std::optional<std::string> Format1OnlyOptionRefusal(const CliOptions& options);
 
 // Fills options from args (without the program's own name). Returns what is
 // wrong with the command line, for the usage exit, or nothing when it is sound.

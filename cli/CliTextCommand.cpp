@@ -1,7 +1,9 @@
 #include "cli/CliTextCommand.h"
 
+#include "cipher/Format2.h"
 #include "cipher/cRijndael.h"
 #include "cli/CliCommon.h"
+#include "cli/CliKey.h"
 #include "cli/CliOutput.h"
 #include "cli/TextChunks.h"
 #include "common/AnsiText.h"
@@ -17,6 +19,7 @@
 #include <istream>
 #include <new>
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -30,6 +33,11 @@ constexpr char kNoDataToDecrypt[] = "no data to decrypt on standard input";
 constexpr char kNotHex[] = "Text not Hex data";
 constexpr char kStdinClosed[] = "cannot read standard input: it is closed";
 constexpr char kOutOfMemory[] = "not enough memory to go on with the text";
+constexpr char kFormat2TextName[] = "the text on standard input";
+constexpr char kFormat2BytesNote[] =
+    "the text is format 2 but not marked as text (the contents of a file, made into "
+    "hexadecimal digits): its bytes are shown as code page 936 text up to the first NUL, as "
+    "format 1 texts are";
 
 // Said after a refusal or failure found once output had begun: the output is
 // then a cut-off piece, which a script must not take for the result.
@@ -71,11 +79,18 @@ private:
 // one chunk is refused with nothing written, as when it was read whole.
 class ChunkedPipe {
 public:
-    ChunkedPipe(CliContext& context, size_t chunkBytes)
-        : context_(context), chunkBytes_(std::max<size_t>(chunkBytes, 1)) {}
+    ChunkedPipe(CliContext& context, size_t chunkBytes, std::string alreadyRead = {})
+        : context_(context),
+          chunkBytes_(std::max<size_t>(chunkBytes, 1)),
+          alreadyRead_(std::move(alreadyRead)) {}
 
     // The next chunk of standard input; false once it has ended.
     bool Read(std::string& chunk) {
+        if (!alreadyRead_.empty()) {
+            chunk.swap(alreadyRead_);
+            alreadyRead_.clear();
+            return true;
+        }
         chunk.resize(chunkBytes_);
         context_.in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         chunk.resize(static_cast<size_t>(context_.in.gcount()));
@@ -118,6 +133,7 @@ private:
 
     CliContext& context_;
     const size_t chunkBytes_;
+    std::string alreadyRead_;
     std::string held_;
     uint64_t sent_ = 0;
 };
@@ -326,16 +342,10 @@ int DecryptText(cRijndael& cipher, ChunkedPipe& pipe) {
     return CliExit::kOk;
 }
 
-}  // namespace
-
-int TextCommand(const CliOptions& o, cRijndael& cipher, CliContext& context, size_t chunkBytes) {
-    TellEngineMessages(cipher, context.err);
-    if (context.stdoutClosed)
-        throw CliFailure{CliExit::kFileFailure,
-                         std::string(kCannotWriteStandardOutput) + ": it is closed"};
-    if (context.stdinClosed) throw CliFailure{CliExit::kFileFailure, kStdinClosed};
-
-    ChunkedPipe pipe(context, chunkBytes);
+// Runs a text command on pipe, telling its refusals and failures (with what
+// had already gone out) and giving the exit code.
+template <typename Command>
+int RunOnPipe(CliContext& context, ChunkedPipe& pipe, Command command) {
     const auto fail = [&](int code, const std::string& message) {
         Say(context.err, message);
         pipe.TellSent();
@@ -343,8 +353,7 @@ int TextCommand(const CliOptions& o, cRijndael& cipher, CliContext& context, siz
     };
     try {
         StreamExceptions exceptions(context.in, context.out);
-        return o.command == "encrypt-text" ? EncryptText(o, cipher, pipe)
-                                           : DecryptText(cipher, pipe);
+        return command();
     } catch (const CliFailure& f) {
         return fail(f.code, f.message);
     } catch (const FileError& e) {
@@ -354,4 +363,108 @@ int TextCommand(const CliOptions& o, cRijndael& cipher, CliContext& context, siz
     } catch (const std::bad_alloc&) {
         return fail(CliExit::kFailed, kOutOfMemory);
     }
+}
+
+void RefuseClosedStreams(const CliContext& context) {
+    if (context.stdoutClosed)
+        throw CliFailure{CliExit::kFileFailure,
+                         std::string(kCannotWriteStandardOutput) + ": it is closed"};
+    if (context.stdinClosed) throw CliFailure{CliExit::kFileFailure, kStdinClosed};
+}
+
+// The rest of standard input after bytes, all of it.
+void ReadToEnd(ChunkedPipe& pipe, std::string& bytes) {
+    std::string chunk;
+    while (pipe.Read(chunk)) bytes += chunk;
+}
+
+int EncryptFormat2Text(CliKey& key, ChunkedPipe& pipe) {
+    std::string utf8;
+    ReadToEnd(pipe, utf8);
+    if (utf8.empty()) throw CliFailure{CliExit::kRefused, kNoDataToEncrypt};
+    // The header says the plaintext is UTF-8 text: it has to be.
+    if (!Utf8ToText(utf8)) throw CliFailure{CliExit::kRefused, kNotUtf8};
+    const std::vector<uint8_t> sealed = format2::SealText(key.Format2Sealing(), utf8);
+    std::string result =
+        TextToUtf8(BytesToHex(sealed, static_cast<int32_t>(sealed.size()), kBlockBytes));
+    result += '\n';
+    pipe.Finish(result);
+    return CliExit::kOk;
+}
+
+int DecryptFormat2Text(const CliOptions& o, CliKey& key, CliContext& context, ChunkedPipe& pipe,
+                       std::string hexText) {
+    if (const auto refusal = Format1OnlyOptionRefusal(o))
+        throw CliFailure{CliExit::kUsage, "the text is format 2. " + *refusal};
+    ReadToEnd(pipe, hexText);
+    std::u16string text;
+    if (!Utf8ToText(hexText, text)) throw CliFailure{CliExit::kRefused, kNotUtf8};
+    hexText.clear();
+    std::vector<uint8_t> bytes;
+    HexToBytes(text, bytes);
+    format2::OpenedText opened = format2::OpenText(key.Format2Text(), bytes);
+    if (opened.outcome != cRijndael::FileOutcome::Written)
+        throw Format2Refusal(opened.outcome, opened.damage, kFormat2TextName, bytes.size(),
+                             Format2Destination::Text);
+    if (opened.isText) {
+        pipe.Finish(opened.plaintext);
+        return CliExit::kOk;
+    }
+    // Bytes that were never marked as text (a file's contents in the
+    // hexadecimal form) are shown as any decrypted text of format 1 is.
+    std::vector<uint8_t> plain(opened.plaintext.begin(), opened.plaintext.end());
+    std::string result;
+    AnsiChunks ansi;
+    ansi.Next(plain, result);
+    ansi.End(result);
+    SayNote(context.err, kFormat2BytesNote);
+    pipe.Finish(result);
+    return CliExit::kOk;
+}
+
+// The first bytes of the text's digits, read a chunk at a time until there
+// are enough to tell the format; seen gets every byte read.
+std::vector<uint8_t> FirstCiphertextBytes(ChunkedPipe& pipe, std::string& seen) {
+    Utf8Chunks utf8;
+    HexChunks hex;
+    std::vector<uint8_t> bytes;
+    std::string chunk;
+    std::u16string text;
+    while (bytes.size() < format2::kMagicSize && pipe.Read(chunk)) {
+        seen += chunk;
+        // Not UTF-8: no format 2 text, and format 1's reading says why.
+        if (!utf8.Next(chunk, text)) break;
+        hex.Next(text, bytes);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+int TextCommand(const CliOptions& o, cRijndael& cipher, CliContext& context, size_t chunkBytes,
+                std::string alreadyRead) {
+    TellEngineMessages(cipher, context.err);
+    RefuseClosedStreams(context);
+    ChunkedPipe pipe(context, chunkBytes, std::move(alreadyRead));
+    return RunOnPipe(context, pipe, [&] {
+        return o.command == "encrypt-text" ? EncryptText(o, cipher, pipe)
+                                           : DecryptText(cipher, pipe);
+    });
+}
+
+int TextCommand(const CliOptions& o, CliKey& key, CliContext& context) {
+    const bool encrypt = o.command == "encrypt-text";
+    if (encrypt && o.format == 1) return TextCommand(o, key.Format1(), context);
+    RefuseClosedStreams(context);
+    ChunkedPipe pipe(context, kTextChunkBytes);
+    std::string seen;
+    bool isFormat2 = false;
+    const int code = RunOnPipe(context, pipe, [&] {
+        if (encrypt) return EncryptFormat2Text(key, pipe);
+        isFormat2 = format2::StartsWithMagic(FirstCiphertextBytes(pipe, seen));
+        if (!isFormat2) return CliExit::kOk;
+        return DecryptFormat2Text(o, key, context, pipe, std::move(seen));
+    });
+    if (encrypt || isFormat2 || code != CliExit::kOk) return code;
+    return TextCommand(o, key.Format1(), context, kTextChunkBytes, std::move(seen));
 }

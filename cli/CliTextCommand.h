@@ -5,17 +5,26 @@
 // what the window's whole-text conversion gives.
 
 #include <cstddef>
+#include <string>
 
 #include "cli/CliMain.h"
 #include "cli/CliOptions.h"
 
 class cRijndael;
+class CliKey;
 
 // How much of standard input is read at a time: large enough that the
 // conversions' own cost per call vanishes, small enough to stay in the caches.
 inline constexpr size_t kTextChunkBytes = 256 * 1024;
 
-// chunkBytes is there for the tests, which make it small to cut the input
-// at every kind of place.
+// Format 1. chunkBytes is there for the tests, which make it small to cut the
+// input at every kind of place. alreadyRead: the first bytes of standard input,
+// read to tell the format, which come before the rest.
 int TextCommand(const CliOptions& o, cRijndael& cipher, CliContext& context,
-                size_t chunkBytes = kTextChunkBytes);
+                size_t chunkBytes = kTextChunkBytes, std::string alreadyRead = {});
+
+// Either format: encryption writes o.format; decryption reads format 2 when the
+// bytes of the text's first digits are its mark, and format 1 otherwise. A
+// format 2 text is read whole into memory: its result is only known to be
+// good once every chunk has been checked.
+int TextCommand(const CliOptions& o, CliKey& key, CliContext& context);

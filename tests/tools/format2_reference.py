@@ -7,6 +7,8 @@ reads the files Zelvora makes.
     format2_reference.py seal   KEY SALT_HEX NONCE_HEX C M T P TEXTFLAG < plain > sealed
     format2_reference.py open   KEY < sealed > plain     (exit 1 with a reason on stderr)
     format2_reference.py argon2 KEY SALT_HEX M T P        (the 32-byte Argon2id result, hex)
+    format2_reference.py vectors > tests/data/format2/format2_kat.vec
+                                                          (the known answers the C++ tests read)
 
 KEY is the key text; its UTF-8 bytes are the password.
 """
@@ -90,8 +92,76 @@ def open_(password, data):
     return head[18] & 1, b"".join(out)
 
 
+# The known answers: fixed salts and nonces, chunk lengths around a small C so
+# that every way a plaintext can end against the chunks is there (empty, inside
+# the first padding block, a whole block, one short of a chunk, a whole chunk,
+# one past it, two chunks), with and without the text flag, under small Argon2
+# settings so a test derives in milliseconds; and two under the settings the
+# program writes, with its real C, to pin those down as well.
+SMALL_C = 64
+VECTOR_LENGTHS = [0, 1, 15, 16, SMALL_C - 1, SMALL_C, SMALL_C + 1, 2 * SMALL_C]
+WRITTEN = (4000000, 65536, 3, 4)
+
+
+def pattern(n, seed):
+    return bytes((i * 131 + seed * 29 + 7) & 0xFF for i in range(n))
+
+
+def text_of_length(n):
+    """UTF-8 text of exactly n bytes: Chinese where a whole character fits."""
+    out = b""
+    source = "密钥 Zelvora 格式二，正文。"
+    i = 0
+    while len(out) < n:
+        ch = source[i % len(source)].encode("utf-8")
+        out += ch if len(out) + len(ch) <= n else b"x"
+        i += 1
+    return out
+
+
+def vector_cases():
+    salt_a = bytes(range(0x00, 0x10))
+    salt_b = bytes(range(0xA0, 0xB0))
+    for n in VECTOR_LENGTHS:
+        yield ("correct horse", salt_a, bytes(range(0xF0, 0x100)), (SMALL_C, 64, 1, 2), 0,
+               pattern(n, n))
+    for n in VECTOR_LENGTHS:
+        yield ("密钥 key 二", salt_b, bytes(range(0x30, 0x40)), (SMALL_C, 32, 2, 1), 1,
+               text_of_length(n))
+    yield ("correct horse", salt_a, bytes(range(0x50, 0x60)), WRITTEN, 0, b"")
+    yield ("密钥 key 二", salt_b, bytes(range(0x60, 0x70)), WRITTEN, 1, text_of_length(1))
+
+
+def write_vectors(out):
+    out.write("""# Format 2 known answers, made by tests/tools/make-format2-vectors.sh, which runs
+# `/usr/bin/python3 tests/tools/format2_reference.py vectors`: an implementation of
+# its own in Python on Debian's python3-cryptography (AES-GCM, HMAC, HKDF) and
+# python3-argon2 (Argon2id), sharing no code with the program. Every vector was
+# read back by that implementation before it was written here. Do not edit by
+# hand: run the script again.
+#
+# [Seal]: Key (the password's UTF-8 bytes, hex), Salt, Nonce, ChunkSize,
+# MemoryKiB, Passes, Lanes, Text (the flag), Plaintext and Sealed (the whole
+# file), all bytes as lower-case hexadecimal.
+""")
+    out.write("\n[Seal]\n")
+    for key, salt, file_nonce, (c, m, t, p), text, plain in vector_cases():
+        password = key.encode("utf-8")
+        sealed = seal(password, salt, file_nonce, c, m, t, p, text, plain)
+        flag, back = open_(password, sealed)
+        if back != plain or flag != text:
+            raise AssertionError("a vector does not read back")
+        out.write(f"\n# key {key!r}, {len(plain)} bytes\n")
+        out.write(f"Key = {password.hex()}\nSalt = {salt.hex()}\nNonce = {file_nonce.hex()}\n")
+        out.write(f"ChunkSize = {c}\nMemoryKiB = {m}\nPasses = {t}\nLanes = {p}\n")
+        out.write(f"Text = {text}\nPlaintext = {plain.hex()}\nSealed = {sealed.hex()}\n")
+
+
 def main():
     cmd = sys.argv[1]
+    if cmd == "vectors":
+        write_vectors(sys.stdout)
+        return 0
     password = sys.argv[2].encode("utf-8")
     if cmd == "seal":
         salt, file_nonce = bytes.fromhex(sys.argv[3]), bytes.fromhex(sys.argv[4])

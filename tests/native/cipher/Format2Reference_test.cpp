@@ -1,0 +1,161 @@
+// Format 2 the other way round: what this program writes, read by the Python
+// reading of the format (tests/tools/format2_reference.py on Debian's
+// python3-cryptography and python3-argon2), and this program's Argon2id
+// against the Python one. Skipped, saying why, where /usr/bin/python3 lacks
+// those modules.
+
+#include "cipher/Format2.h"
+#include "native/cipher/Format2TestSupport.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using Outcome = cRijndael::FileOutcome;
+
+const std::string kPython = "/usr/bin/python3";
+const std::string kReference =
+    std::string(ZELVORA_TEST_DATA_DIR) + "/../tools/format2_reference.py";
+
+// A word for the shell, whatever bytes it holds.
+std::string Quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+bool ReferenceCanRun() {
+    static const bool can = std::system((kPython + " -c 'import argon2.low_level, "
+                                                   "cryptography.hazmat.primitives.ciphers.aead'"
+                                                   " >/dev/null 2>&1")
+                                            .c_str()) == 0;
+    return can;
+}
+
+#define SKIP_WITHOUT_REFERENCE()                                               \
+    if (!ReferenceCanRun())                                                    \
+    GTEST_SKIP() << kPython                                                    \
+                 << " has no python3-argon2 or python3-cryptography (apt-get " \
+                    "install python3-argon2 python3-cryptography, or make deps)"
+
+// Runs the reference with its input from a file; its output into another.
+int RunReference(const std::string& arguments, const fs::path& in, const fs::path& out,
+                 const fs::path& errors) {
+    const std::string command = kPython + " " + Quoted(kReference) + " " + arguments + " <" +
+                                Quoted(in.string()) + " >" + Quoted(out.string()) + " 2>" +
+                                Quoted(errors.string());
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class Format2Reference : public Format2Files {
+protected:
+    // What the reference reads out of a file, or nothing when it refuses.
+    std::optional<Bytes> ReferenceOpens(const std::string& key, const fs::path& sealed) {
+        if (RunReference("open " + Quoted(key), sealed, dir / "ref.out", dir / "ref.err") != 0)
+            return std::nullopt;
+        return ReadBytes(dir / "ref.out");
+    }
+};
+
+TEST_F(Format2Reference, ReadsWhatThisProgramWritesAsFilesAndTexts) {
+    SKIP_WITHOUT_REFERENCE();
+    const std::string key = "参考 reference ключ";
+    // New salt and nonces, as a user's encryption makes them; the chunk size
+    // of the known answers, so every ending against the chunks occurs.
+    const format2::SealingKey sealing = format2::PrepareSealingKey(key, {64, 32, 2, 2});
+    format2::Engine engine;
+    for (size_t n : {0, 1, 15, 16, 63, 64, 65, 128, 1000}) {
+        SCOPED_TRACE(n);
+        const Bytes plain = Noise(n, n + 11);
+        WriteBytes(dir / "plain", plain);
+        ASSERT_EQ(engine.EncryptOutcome(sealing, dir / "plain", dir / "sealed"), Outcome::Written);
+        EXPECT_EQ(ReferenceOpens(key, dir / "sealed"), plain)
+            << AsString(ReadBytes(dir / "ref.err"));
+
+        const std::string text = AsString(Noise(n, n + 12));
+        WriteBytes(dir / "text", format2::SealText(sealing, text));
+        EXPECT_EQ(ReferenceOpens(key, dir / "text"), AsBytes(text))
+            << AsString(ReadBytes(dir / "ref.err"));
+        EXPECT_EQ(ReadBytes(dir / "text").at(18), 1) << "the text flag";
+    }
+}
+
+TEST_F(Format2Reference, ReadsAFileUnderTheWrittenSettings) {
+    SKIP_WITHOUT_REFERENCE();
+    const std::string key = "written settings";
+    const format2::SealingKey sealing = format2::PrepareSealingKey(key);
+    const Bytes plain = Noise(4'000'001, 3);
+    WriteBytes(dir / "plain", plain);
+    format2::Engine engine;
+    ASSERT_EQ(engine.EncryptOutcome(sealing, dir / "plain", dir / "sealed"), Outcome::Written);
+    EXPECT_TRUE(ReferenceOpens(key, dir / "sealed") == plain)
+        << AsString(ReadBytes(dir / "ref.err"));
+}
+
+// The reference is not a reader that passes anything: it refuses what this
+// program refuses, so its passes above mean something.
+TEST_F(Format2Reference, RefusesAChangedFileAndAWrongKey) {
+    SKIP_WITHOUT_REFERENCE();
+    const format2::SealingKey sealing = format2::PrepareSealingKey("k", kSmallParams);
+    Bytes sealed = Seal(sealing, Noise(100, 1));
+    WriteBytes(dir / "sealed", sealed);
+    EXPECT_EQ(ReferenceOpens("k", dir / "sealed"), Noise(100, 1));
+    EXPECT_FALSE(ReferenceOpens("K", dir / "sealed"));
+    sealed[150] ^= 1;
+    WriteBytes(dir / "sealed", sealed);
+    EXPECT_FALSE(ReferenceOpens("k", dir / "sealed"));
+}
+
+TEST_F(Format2Reference, Argon2idAgreesWithPythonsForKeysSaltsAndSettings) {
+    SKIP_WITHOUT_REFERENCE();
+    struct Case {
+        std::string key;
+        uint8_t salt;
+        format2::Params params;
+    };
+    const Case cases[] = {
+        {"password", 0x00, {64, 8, 1, 1}},
+        {"中文密码，钥匙", 0x10, {64, 64, 3, 4}},
+        {"a", 0x20, {64, 24, 2, 3}},
+        {std::string(200, 'x') + "长", 0x30, {64, 1000, 1, 2}},
+        {"emoji \xF0\x9F\x94\x91", 0x40, {64, 128, 16, 16}},
+    };
+    WriteBytes(dir / "empty", {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::array<uint8_t, 16> salt = Array16(c.salt);
+        std::string saltHex;
+        for (uint8_t b : salt) {
+            char pair[3];
+            std::snprintf(pair, sizeof pair, "%02x", b);
+            saltHex += pair;
+        }
+        ASSERT_EQ(
+            RunReference("argon2 " + Quoted(c.key) + " " + saltHex + " " +
+                             std::to_string(c.params.memoryKiB) + " " +
+                             std::to_string(c.params.passes) + " " + std::to_string(c.params.lanes),
+                         dir / "empty", dir / "ref.out", dir / "ref.err"),
+            0)
+            << AsString(ReadBytes(dir / "ref.err"));
+        const format2::SecretBytes ours = format2::DeriveArgon2id(c.key, salt, c.params);
+        const std::string theirs = AsString(ReadBytes(dir / "ref.out"));
+        EXPECT_EQ(Bytes(ours.data(), ours.data() + ours.size()), FromHex(theirs.substr(0, 64)));
+    }
+}
+
+// The checked-in known answers are what the script makes now: nobody edited
+// them by hand, and the reference did not drift from them.
+TEST_F(Format2Reference, TheKnownAnswerFileIsWhatTheScriptMakes) {
+    SKIP_WITHOUT_REFERENCE();
+    WriteBytes(dir / "empty", {});
+    ASSERT_EQ(RunReference("vectors", dir / "empty", dir / "made.vec", dir / "ref.err"), 0)
+        << AsString(ReadBytes(dir / "ref.err"));
+    EXPECT_TRUE(ReadBytes(dir / "made.vec") == ReadBytes(Format2VectorFile()))
+        << "run tests/tools/make-format2-vectors.sh and look at the difference";
+}
+
+}  // namespace

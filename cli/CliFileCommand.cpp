@@ -150,6 +150,11 @@ void TellRemarks(const ReplaceRemarks& remarks, const std::string& out, std::ost
                          " (hard links), which still show the old content");
 }
 
+// IN as messages name it.
+std::string InputName(const CliOptions& o, bool fromStdin) {
+    return fromStdin ? "standard input" : o.files[0];
+}
+
 // The first bytes of a decryption's input, which tell its format.
 std::vector<uint8_t> FirstBytes(InputFile& input) {
     std::vector<uint8_t> first(format2::kMagicSize);
@@ -206,7 +211,8 @@ int FileCommand(const CliOptions& o, CliKey& key, CliContext& context) {
     // Refused before the key is derived or anything is made.
     if (format == 2 && !encrypt)
         if (const auto refusal = Format1OnlyOptionRefusal(o))
-            throw CliFailure{CliExit::kUsage, o.files[0] + " is format 2. " + *refusal};
+            throw CliFailure{CliExit::kUsage,
+                             InputName(o, fromStdin) + " is format 2. " + *refusal};
 
     // Format 1's key is made (and its refusals and notes said) only for
     // format 1; format 2's encryption key is derived once, before the work.
@@ -328,7 +334,7 @@ int FileCommand(const CliOptions& o, CliKey& key, CliContext& context) {
     case Outcome::Damaged:
     case Outcome::HeaderRefused: {
         const CliFailure failure = Format2Refusal(
-            outcome, engine.LastDamage(), o.files[0], inputSize,
+            outcome, engine.LastDamage(), InputName(o, fromStdin), inputSize,
             toStdout ? Format2Destination::StandardOutput : Format2Destination::File, streamed);
         Say(context.err, failure.message);
         return failure.code;

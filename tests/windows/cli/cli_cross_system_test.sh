@@ -6,7 +6,7 @@
 # made, and random bytes (mostly no valid GBK: lone lead bytes, bad second
 # bytes, 80, FF) decrypt to identical text. A decrypted text ends at its first
 # NUL, so the random bytes hold none: they are encrypted as a file, whose hex
-# form is what decrypt-text reads.
+# form is what decrypt-text reads. Format 2 files and texts go both ways too.
 #
 #   cli_cross_system_test.sh WINDOWS_CLI NATIVE_CLI WINE WORK_DIR
 #
@@ -90,6 +90,35 @@ win encrypt-text --key-file key-private.txt <long.txt >long.windows.hex || fail 
 same long.native.hex long.windows.hex "a long text encrypted"
 win decrypt-text --key-file key-private.txt <long.native.hex >long.back || fail "a long text: Windows decrypt-text"
 same long.txt long.back "a long text through both"
+
+# Format 2 at the settings the program writes: its key is the key text as UTF-8
+# on both sides, so the key no code page holds needs no --lossy; a file and a
+# text each way, the text whole (its NUL and what follows it too); a wrong key
+# is exit 5 with nothing written on Windows as here.
+nat encrypt-file --format 2 --key-file key-lost.txt plain.bin f2.native.dvp ||
+    fail "format 2: native encrypt-file"
+win decrypt-file --key-file key-lost.txt f2.native.dvp f2.windows.bin ||
+    fail "format 2: Windows decrypt-file"
+same plain.bin f2.windows.bin "format 2: file made natively, opened on Windows"
+win encrypt-file --format 2 --key-file key-lost.txt plain.bin f2.windows.dvp ||
+    fail "format 2: Windows encrypt-file"
+nat decrypt-file --key-file key-lost.txt f2.windows.dvp f2.native.bin ||
+    fail "format 2: native decrypt-file"
+same plain.bin f2.native.bin "format 2: file made on Windows, opened natively"
+win encrypt-text --format 2 --key-file key-lost.txt <text.txt >f2.windows.hex ||
+    fail "format 2: Windows encrypt-text"
+nat decrypt-text --key-file key-lost.txt <f2.windows.hex >f2.native.back ||
+    fail "format 2: native decrypt-text"
+same text.txt f2.native.back "format 2: text made on Windows, read natively"
+nat encrypt-text --format 2 --key-file key-lost.txt <text.txt >f2.native.hex ||
+    fail "format 2: native encrypt-text"
+win decrypt-text --key-file key-lost.txt <f2.native.hex >f2.windows.back ||
+    fail "format 2: Windows decrypt-text"
+same text.txt f2.windows.back "format 2: text made natively, read on Windows"
+win decrypt-file --key-file key-yen.txt f2.native.dvp f2.wrong.bin
+code=$?
+[ "$code" = 5 ] || fail "format 2 under a wrong key on Windows: exit $code, not 5"
+[ -e f2.wrong.bin ] && fail "format 2 under a wrong key on Windows: f2.wrong.bin was written"
 
 # On a Windows set to another code page (Wine takes it from the locale) the key is
 # converted with that one, and the refusal and --help name it, not 936.

@@ -11,10 +11,12 @@
 #include <system_error>
 #include <vector>
 
+#include "app/Format2Texts.h"
 #include "app/StatusAndTextBox.h"
 #include "common/FileError.h"
 #include "common/FileIo.h"
 #include "common/TextForms.h"
+#include "common/Utf8.h"
 
 namespace {
 
@@ -58,6 +60,24 @@ FileJob JobFor(const std::u16string& input) {
     const std::u16string decrypted = DecryptedName(input);
     if (!decrypted.empty()) return {true, decrypted};
     return {false, input + kExtension};
+}
+
+// Whether the file begins as the second format does. Looked at on the window's
+// thread before any question about the key, since the first format's questions
+// do not apply to the second; 16 bytes of an ordinary file. A stream (a named
+// pipe) is not read here: what was read could not be given back to the engine.
+// A file that cannot be opened goes the first format's way, where the work
+// reports why.
+bool StartsAsFormat2(const std::u16string& path) {
+    try {
+        InputFile file{std::filesystem::path(path)};
+        if (!file.Size()) return false;
+        uint8_t first[format2::kMagicSize];
+        return file.Read(first, sizeof first) == sizeof first &&
+               format2::StartsWithMagic(first, sizeof first);
+    } catch (const FileError&) {
+        return false;
+    }
 }
 
 // Through the file layer, which sees names of any length.
@@ -120,6 +140,9 @@ bool EndedInFailure(cRijndael::FileOutcome outcome) {
     case cRijndael::FileOutcome::WrongKeyNotWritten:
     case cRijndael::FileOutcome::SizeError:
     case cRijndael::FileOutcome::OutputIsInput:
+    case cRijndael::FileOutcome::WrongKeyCertain:
+    case cRijndael::FileOutcome::Damaged:
+    case cRijndael::FileOutcome::HeaderRefused:
         return true;
     case cRijndael::FileOutcome::Written:
     case cRijndael::FileOutcome::WrongKeyWritten:
@@ -160,23 +183,56 @@ void ZelvoraCommands::EncryptFileFrom(const std::u16string& input) {
         window_.FileDialog(true, kEncryptOutputTitle, kEncryptedFiles, input + kExtension);
     if (output.empty()) return;
 
-    const int32_t keyBits = window_.KeyBits();
-    const std::optional<std::vector<uint8_t>> key = AgreedKeyBytes();
-    if (!key) return;
+    const bool format2 = window_.WritesFormat2();
+    FileKeys keys;
+    keys.keyBits = window_.KeyBits();
+    keys.keyUtf8 = TextToUtf8(window_.KeyText());
+    if (!format2) {
+        std::optional<std::vector<uint8_t>> key = AgreedKeyBytes();
+        if (!key) return;
+        keys.key = std::move(*key);
+    }
 
     Status(window_, kEncryptingFile);
-    const FileRun run = RunOnFile(input, *key, keyBits, [&](cRijndael& cipher) {
-        return cipher.FileEncryptOutcome(std::filesystem::path(input),
-                                         std::filesystem::path(output));
-    });
-    ShowFileRun(run, output);
+    const FileRun run = EncryptOneFile(input, output, format2, keys);
+    ShowFileRun(run, input, output);
     Status(window_, u"");
+}
+
+ZelvoraCommands::FileRun ZelvoraCommands::EncryptOneFile(const std::u16string& input,
+                                                         const std::u16string& output, bool format2,
+                                                         FileKeys& keys) {
+    if (!format2)
+        return RunOnFile(input, keys.key, keys.keyBits, [&](cRijndael& cipher) {
+            return cipher.FileEncryptOutcome(std::filesystem::path(input),
+                                             std::filesystem::path(output));
+        });
+    return RunFormat2OnFile(input, nullptr, [&](format2::Engine& engine) {
+        // The slow step, on the worker: once for a whole batch.
+        if (!keys.sealing) keys.sealing = format2::PrepareSealingKey(keys.keyUtf8, format2Params_);
+        return engine.EncryptOutcome(*keys.sealing, std::filesystem::path(input),
+                                     std::filesystem::path(output));
+    });
 }
 
 void ZelvoraCommands::DecryptFileFrom(const std::u16string& input) {
     const std::u16string output =
         window_.FileDialog(true, kDecryptOutputTitle, kAllFiles, DecryptedName(input));
     if (output.empty()) return;
+
+    if (StartsAsFormat2(input)) {
+        // A wrong key is certain here and found before any output exists:
+        // there is nothing to ask, only to say.
+        Status(window_, kDecryptingFile);
+        const std::string keyUtf8 = TextToUtf8(window_.KeyText());
+        const FileRun run = RunFormat2OnFile(input, nullptr, [&](format2::Engine& engine) {
+            return engine.DecryptOutcome(keyUtf8, std::filesystem::path(output),
+                                         std::filesystem::path(input));
+        });
+        ShowFileRun(run, input, output);
+        Status(window_, u"");
+        return;
+    }
 
     const int32_t keyBits = window_.KeyBits();
     const std::optional<std::vector<uint8_t>> key = AgreedKeyBytes();
@@ -206,7 +262,7 @@ void ZelvoraCommands::DecryptFileFrom(const std::u16string& input) {
         if (run.outcome == cRijndael::FileOutcome::WrongKeyWritten) run.said.clear();
     }
     // A refusal (bad length) is the engine's message; either way the status goes.
-    ShowFileRun(run, output);
+    ShowFileRun(run, input, output);
     Status(window_, u"");
 }
 
@@ -216,6 +272,9 @@ ZelvoraCommands::FileRun ZelvoraCommands::RunOnFile(
     FileRun run;
     cRijndael& cipher = Cipher();
     FileWorkLink link;
+    // The first format has nothing to find out before its chunks: its progress
+    // window may come as soon as the work takes long.
+    link.begun = true;
     // While the work runs, the cipher is the worker's alone, and its messages
     // wait for the window until the work is over.
     *collecting_ = &run.said;
@@ -224,24 +283,10 @@ ZelvoraCommands::FileRun ZelvoraCommands::RunOnFile(
         link.done.store(done);
     });
     cipher.SetStopFlag(&link.stop);
-    std::exception_ptr unforeseen;
-    window_.RunFileWork(
-        FileNameOf(path),
-        [&] {
-            try {
-                cipher.SetCipherKey(key, keyBits);
-                run.outcome = call(cipher);
-                link.failed = EndedInFailure(run.outcome);
-            } catch (const FileError& error) {
-                run.failure = error;
-                link.failed = true;
-            } catch (...) {
-                // Thrown again on the window's thread, where every unforeseen
-                // failure of a command is handled.
-                unforeseen = std::current_exception();
-            }
-        },
-        link);
+    const std::exception_ptr unforeseen = WorkOnFile(path, run, link, [&] {
+        cipher.SetCipherKey(key, keyBits);
+        return call(cipher);
+    });
     cipher.SetProgressObserver(nullptr);
     cipher.SetStopFlag(nullptr);
     *collecting_ = nullptr;
@@ -253,6 +298,55 @@ ZelvoraCommands::FileRun ZelvoraCommands::RunOnFile(
         run.cancelCameLate = link.stop.load();
     }
     return run;
+}
+
+ZelvoraCommands::FileRun ZelvoraCommands::RunFormat2OnFile(
+    const std::u16string& path, format2::DerivationCache* cache,
+    const std::function<cRijndael::FileOutcome(format2::Engine&)>& call) {
+    FileRun run;
+    FileWorkLink link;
+    format2::Engine engine;
+    if (cache) engine.ShareCache(*cache);
+    // The engine first calls the observer once the key has proved right (or,
+    // encrypting, once the key is derived): only then may a progress window
+    // show, so that a wrong key never flashes one.
+    engine.SetProgressObserver([&link](uint64_t done, uint64_t total) {
+        link.total.store(total);
+        link.done.store(done);
+        link.begun.store(true);
+    });
+    engine.SetStopFlag(&link.stop);
+    const std::exception_ptr unforeseen = WorkOnFile(path, run, link, [&] { return call(engine); });
+    if (unforeseen) std::rethrow_exception(unforeseen);
+    run.damage = engine.LastDamage();
+    if (!run.failure && run.outcome == cRijndael::FileOutcome::Written) {
+        run.remarks = engine.LastReplaceRemarks();
+        run.cancelCameLate = link.stop.load();
+    }
+    return run;
+}
+
+std::exception_ptr ZelvoraCommands::WorkOnFile(
+    const std::u16string& path, FileRun& run, FileWorkLink& link,
+    const std::function<cRijndael::FileOutcome()>& call) {
+    std::exception_ptr unforeseen;
+    window_.RunFileWork(
+        FileNameOf(path),
+        [&] {
+            try {
+                run.outcome = call();
+                link.failed = EndedInFailure(run.outcome);
+            } catch (const FileError& error) {
+                run.failure = error;
+                link.failed = true;
+            } catch (...) {
+                // Thrown again on the window's thread, where every unforeseen
+                // failure of a command is handled.
+                unforeseen = std::current_exception();
+            }
+        },
+        link);
+    return unforeseen;
 }
 
 namespace {
@@ -268,11 +362,17 @@ std::u16string RemarksText(const ReplaceRemarks& remarks) {
 }
 }  // namespace
 
-void ZelvoraCommands::ShowFileRun(const FileRun& run, const std::u16string& output) {
+void ZelvoraCommands::ShowFileRun(const FileRun& run, const std::u16string& input,
+                                  const std::u16string& output) {
     // A cancelled run has nothing to tell: the user stopped it, and nothing changed.
     if (window_.Closing() || run.outcome == cRijndael::FileOutcome::Cancelled) return;
     for (const std::u16string& message : run.said) window_.ShowMessage(message, MessageIcon::None);
-    if (run.failure) window_.ShowMessage(FileFailureText(*run.failure), MessageIcon::Critical);
+    if (run.failure) {
+        window_.ShowMessage(FileFailureText(*run.failure), MessageIcon::Critical);
+    } else if (IsFormat2Refusal(run.outcome)) {
+        window_.ShowMessage(Format2RefusalText(run.outcome, run.damage, input),
+                            MessageIcon::Exclamation);
+    }
     if (run.cancelCameLate)
         window_.ShowMessage(u"取消得太晚：“" + output + u"”已在写入的最后一步，现已写好。",
                             MessageIcon::Information);
@@ -335,16 +435,37 @@ void ZelvoraCommands::ShowWaitingStatus() {
 }
 
 void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
-    const int32_t keyBits = window_.KeyBits();
-    // One question about the key for the whole batch, before any file.
-    const std::optional<std::vector<uint8_t>> key = AgreedKeyBytes();
-    if (!key) return;
+    // Which format each file takes: encryption the one the check box says,
+    // decryption the one the file is in. Read once, before the first file.
+    const bool writeFormat2 = window_.WritesFormat2();
+    std::vector<bool> inFormat2;
+    bool format1KeyNeeded = false;
+    for (const std::u16string& input : paths) {
+        const bool format2 =
+            !IsFolder(input) && (JobFor(input).decrypt ? StartsAsFormat2(input) : writeFormat2);
+        inFormat2.push_back(format2);
+        if (!format2 && !IsFolder(input)) format1KeyNeeded = true;
+    }
+    FileKeys keys;
+    keys.keyBits = window_.KeyBits();
+    keys.keyUtf8 = TextToUtf8(window_.KeyText());
+    // One question about the key for the whole batch, before any file; none when
+    // every file is in the second format, whose key is the text as typed.
+    if (format1KeyNeeded) {
+        std::optional<std::vector<uint8_t>> key = AgreedKeyBytes();
+        if (!key) return;
+        keys.key = std::move(*key);
+    }
+    // The second format's decryptions share their derivations: files encrypted
+    // together (one salt) cost one.
+    format2::DerivationCache derivations;
 
     std::vector<std::u16string> written;
     std::vector<std::u16string> notWritten;
     // Cancel stops the whole batch: the files after it are left alone.
     bool cancelled = false;
-    for (const std::u16string& input : paths) {
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::u16string& input = paths[i];
         // The window is going: no more files, and no more questions.
         if (window_.Closing()) break;
         if (cancelled) {
@@ -367,13 +488,21 @@ void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
         Status(window_, job.decrypt ? kDecryptingFile : kEncryptingFile);
         // A suspect result is written nowhere: one question per file would
         // stop the batch, and the list says which file to try again.
-        const FileRun run = RunOnFile(input, *key, keyBits, [&](cRijndael& cipher) {
-            return job.decrypt ? cipher.FileDecryptOutcome(std::filesystem::path(job.output),
-                                                           std::filesystem::path(input),
-                                                           cRijndael::SuspectResult::Drop)
-                               : cipher.FileEncryptOutcome(std::filesystem::path(input),
-                                                           std::filesystem::path(job.output));
-        });
+        FileRun run;
+        if (!job.decrypt) {
+            run = EncryptOneFile(input, job.output, inFormat2[i], keys);
+        } else if (inFormat2[i]) {
+            run = RunFormat2OnFile(input, &derivations, [&](format2::Engine& engine) {
+                return engine.DecryptOutcome(keys.keyUtf8, std::filesystem::path(job.output),
+                                             std::filesystem::path(input));
+            });
+        } else {
+            run = RunOnFile(input, keys.key, keys.keyBits, [&](cRijndael& cipher) {
+                return cipher.FileDecryptOutcome(std::filesystem::path(job.output),
+                                                 std::filesystem::path(input),
+                                                 cRijndael::SuspectResult::Drop);
+            });
+        }
         const std::u16string said = OneLine(Lines(run.said));
         if (run.failure) {
             notWritten.push_back(input + u"：" + OneLine(FileFailureText(*run.failure)));
@@ -400,6 +529,11 @@ void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
         case cRijndael::FileOutcome::SizeError:
         case cRijndael::FileOutcome::OutputIsInput:
             notWritten.push_back(input + u"：" + said);
+            break;
+        case cRijndael::FileOutcome::WrongKeyCertain:
+        case cRijndael::FileOutcome::Damaged:
+        case cRijndael::FileOutcome::HeaderRefused:
+            notWritten.push_back(input + u"：" + Format2RefusalLine(run.outcome, run.damage));
             break;
         }
     }

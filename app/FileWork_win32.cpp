@@ -119,7 +119,8 @@ void FileWorkRunner::Run(const std::u16string& fileName, const std::function<voi
     // Asked to close meanwhile: whatever still comes stops at once.
     if (closing_) link.stop = true;
     workName_ = fileName;
-    workStart_ = GetTickCount();
+    // Work that has nothing to find out first is under way from the start.
+    workBegun_ = link.begun.load() ? GetTickCount() | 1 : 0;
     progressPosition_ = 0;
     HWND focus = GetFocus();
     owner_.EnableCommands(false);
@@ -257,7 +258,12 @@ void FileWorkRunner::DpiChanged(int32_t dpi, HFONT font) {
 void FileWorkRunner::OnTimer() {
     if (!work_) return;
     if (!progressWindow_) {
-        if (GetTickCount() - workStart_ < kProgressDelayMs) return;
+        // Counted from when the work said it has begun: the second format's
+        // key derivation and key check come first, and a wrong key ends the
+        // work without a progress window ever showing. (| 1: 0 means not yet.)
+        if (!work_->begun.load()) return;
+        if (workBegun_ == 0) workBegun_ = GetTickCount() | 1;
+        if (GetTickCount() - workBegun_ < kProgressDelayMs) return;
         ShowProgressWindow();
     }
     const uint64_t total = work_->total.load();

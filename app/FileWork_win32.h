@@ -125,7 +125,8 @@ private:
     // The file work under way, its file's name and start.
     FileWorkLink* work_ = nullptr;
     std::u16string workName_;
-    DWORD workStart_ = 0;
+    // When the work said it has begun (FileWorkLink::begun), 0 before.
+    DWORD workBegun_ = 0;
     HWND progressWindow_ = nullptr;
     HWND progressName_ = nullptr;
     HWND progressBar_ = nullptr;

@@ -31,6 +31,12 @@ struct FileWorkLink {
     // then told about (a file that could not be read or written, a refusal, a
     // wrong key): the window shows it as an error until that message is read.
     std::atomic<bool> failed{false};
+    // Raised by the work once it is sure to go on: at once for a .dvp file of
+    // the first format, after the key check for the second (whose wrong key,
+    // found after half a second of key derivation, must not flash a progress
+    // window). The progress window waits for it; work that never raises it (a
+    // text's key derivation) never shows one.
+    std::atomic<bool> begun{false};
 };
 
 class MainWindowPort {
@@ -43,6 +49,9 @@ public:
     virtual bool HexMode() const = 0;             // Check1 ticked
     virtual int32_t KeyBits() const = 0;          // item data of cboKeySize's selection
     virtual int32_t BlockBits() const = 0;        // item data of cboBlockSize's selection
+    // chkFormat2 ticked: texts and files are encrypted in the second format.
+    // Decryption tells the format from the data itself, whatever this says.
+    virtual bool WritesFormat2() const = 0;
 
     // Replaces the data box's text; the box keeps text only up to a NUL.
     virtual void SetDataText(const std::u16string& text) = 0;

@@ -4,13 +4,20 @@
 // (which checks come first, which status shows while which step runs, what the
 // user is told) is the same code in the program and in the tests.
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <exception>
 #include <optional>
 #include <utility>
 
+#include "app/Format2Texts.h"
 #include "app/LossQuestions.h"
 #include "app/StatusAndTextBox.h"
+#include "cipher/Format2Crypto.h"
 #include "common/AnsiText.h"
 #include "common/TextForms.h"
+#include "common/Utf8.h"
 
 namespace {
 
@@ -22,10 +29,75 @@ const std::u16string kNoDataToEncrypt = u"请输入要加密数据";
 const std::u16string kNoDataToDecrypt = u"请输入要解密数据";
 const std::u16string kNotHex = u"Text not Hex data";
 
+// The second format's hexadecimal form groups 16 bytes, whatever the block
+// size list says: that list belongs to the first format.
+constexpr int32_t kFormat2Group = 16;
+
+// A plaintext in memory as the engine reads it, and the ciphertext it writes.
+class BytesSource final : public format2::ByteSource {
+public:
+    explicit BytesSource(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    size_t Read(uint8_t* buffer, size_t count) override {
+        const size_t n = std::min(count, bytes_.size() - at_);
+        if (n > 0) std::memcpy(buffer, bytes_.data() + at_, n);
+        at_ += n;
+        return n;
+    }
+    std::optional<uint64_t> Size() const override { return bytes_.size(); }
+
+private:
+    const std::vector<uint8_t>& bytes_;
+    size_t at_ = 0;
+};
+
+class BytesSink final : public format2::ByteSink {
+public:
+    explicit BytesSink(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    void Write(const uint8_t* data, size_t count) override {
+        bytes_.insert(bytes_.end(), data, data + count);
+    }
+
+private:
+    std::vector<uint8_t>& bytes_;
+};
+
+// Sealed under a new nonce. text sets the flag that says the bytes are UTF-8
+// text; hex mode's digits are bytes of any kind and go without it.
+std::vector<uint8_t> SealBytes(const format2::SealingKey& key, const std::vector<uint8_t>& plain,
+                               bool text) {
+    std::array<uint8_t, 16> nonce{};
+    format2::crypto::Randomize(nonce.data(), nonce.size());
+    std::vector<uint8_t> sealed;
+    BytesSource source(plain);
+    BytesSink sink(sealed);
+    format2::Engine engine;
+    engine.EncryptWithNonce(key, nonce, source, sink, text);
+    return sealed;
+}
+
 }  // namespace
 
+void ZelvoraCommands::OffTheWindowThread(const std::function<void()>& step) {
+    // The derivation takes about half a second: run on the file work's
+    // worker, the window goes on painting (and its caption says why it waits).
+    // No progress window: the step never says it has begun.
+    FileWorkLink link;
+    std::exception_ptr failure;
+    window_.RunFileWork(
+        u"",
+        [&] {
+            try {
+                step();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        link);
+    if (failure) std::rethrow_exception(failure);
+}
+
 std::optional<ZelvoraCommands::TextRun> ZelvoraCommands::StartTextRun(
-    const std::u16string& noDataMessage) const {
+    const std::u16string& noDataMessage, bool format1Key) const {
     // Both emptiness tests come before anything else, and end the run without
     // touching the status.
     TextRun run;
@@ -43,6 +115,9 @@ std::optional<ZelvoraCommands::TextRun> ZelvoraCommands::StartTextRun(
     }
     run.keyBits = window_.KeyBits();
     run.groupBytes = window_.BlockBits() / 8;
+    // The second format takes the key text as UTF-8, whole: neither the code
+    // page's questions nor the key size's apply to it.
+    if (!format1Key) return run;
     std::optional<std::vector<uint8_t>> key = AgreedKeyBytes();
     if (!key) return std::nullopt;
     run.key = std::move(*key);
@@ -50,7 +125,11 @@ std::optional<ZelvoraCommands::TextRun> ZelvoraCommands::StartTextRun(
 }
 
 void ZelvoraCommands::cmdEncrypt_Click() {
-    const std::optional<TextRun> run = StartTextRun(kNoDataToEncrypt);
+    if (window_.WritesFormat2()) {
+        EncryptTextFormat2();
+        return;
+    }
+    const std::optional<TextRun> run = StartTextRun(kNoDataToEncrypt, true);
     if (!run) return;
     const auto& [data, key, keyBits, groupBytes] = *run;
     // Hex mode takes the digits as bytes: only a text that is converted can lose
@@ -83,14 +162,23 @@ void ZelvoraCommands::cmdEncrypt_Click() {
 }
 
 void ZelvoraCommands::cmdDecrypt_Click() {
-    const std::optional<TextRun> run = StartTextRun(kNoDataToDecrypt);
+    std::optional<TextRun> run = StartTextRun(kNoDataToDecrypt, false);
     if (!run) return;
+    // Ciphertext is always hexadecimal, whatever the hex mode says. Its bytes
+    // tell the format, before the first format's questions about the key.
+    std::vector<uint8_t> ciphertext;
+    const int32_t count = HexToBytes(run->data, ciphertext);
+    if (format2::StartsWithMagic(ciphertext)) {
+        DecryptTextFormat2(ciphertext);
+        return;
+    }
+    std::optional<std::vector<uint8_t>> agreed = AgreedKeyBytes();
+    if (!agreed) return;
+    run->key = std::move(*agreed);
     const auto& [data, key, keyBits, groupBytes] = *run;
 
-    // Ciphertext is always hexadecimal, whatever the hex mode says.
     Status(window_, kConvertingText);
-    std::vector<uint8_t> ciphertext;
-    if (HexToBytes(data, ciphertext) == 0) {
+    if (count == 0) {
         window_.ShowMessage(kNotHex, MessageIcon::None);
         Status(window_, u"");
         return;
@@ -114,5 +202,64 @@ void ZelvoraCommands::cmdDecrypt_Click() {
             ? BytesToHex(plaintext, static_cast<int32_t>(plaintext.size()), groupBytes)
             : AnsiToText(plaintext);
     SetTextBoxText(window_, text);
+    Status(window_, u"");
+}
+
+void ZelvoraCommands::EncryptTextFormat2() {
+    const std::optional<TextRun> run = StartTextRun(kNoDataToEncrypt, false);
+    if (!run) return;
+    // The text goes as UTF-8 and keeps every character: nothing to ask about.
+    Status(window_, kConvertingText);
+    const bool text = !window_.HexMode();
+    std::vector<uint8_t> plaintext;
+    if (!text) {
+        if (HexToBytes(run->data, plaintext) == 0) {
+            window_.ShowMessage(kNotHex, MessageIcon::None);
+            Status(window_, u"");
+            return;
+        }
+    } else {
+        const std::string utf8 = TextToUtf8(run->data);
+        plaintext.assign(utf8.begin(), utf8.end());
+    }
+
+    Status(window_, kDerivingKeyStatus);
+    const std::string keyUtf8 = TextToUtf8(window_.KeyText());
+    std::vector<uint8_t> ciphertext;
+    OffTheWindowThread([&] {
+        const format2::SealingKey key = format2::PrepareSealingKey(keyUtf8, format2Params_);
+        ciphertext = SealBytes(key, plaintext, text);
+    });
+    if (window_.Closing()) return;
+
+    Status(window_, kConvertingText);
+    SetTextBoxText(window_,
+                   BytesToHex(ciphertext, static_cast<int32_t>(ciphertext.size()), kFormat2Group));
+    Status(window_, u"");
+}
+
+void ZelvoraCommands::DecryptTextFormat2(const std::vector<uint8_t>& ciphertext) {
+    Status(window_, kDerivingKeyStatus);
+    const std::string keyUtf8 = TextToUtf8(window_.KeyText());
+    format2::OpenedText opened;
+    // The cache makes a second look at the same text (as hex, say) cost nothing.
+    OffTheWindowThread([&] { opened = format2::OpenText(keyUtf8, ciphertext, &textDerivations_); });
+    if (window_.Closing()) return;
+    if (opened.outcome != cRijndael::FileOutcome::Written) {
+        // The box keeps the ciphertext: nothing of a refused text is shown.
+        window_.ShowMessage(Format2RefusalText(opened.outcome, opened.damage, u""),
+                            MessageIcon::Exclamation);
+        Status(window_, u"");
+        return;
+    }
+    Status(window_, kConvertingText);
+    // A text comes back as it was typed, every character; bytes (or a text
+    // hex mode asks to see as bytes) as digits.
+    const std::vector<uint8_t> bytes(opened.plaintext.begin(), opened.plaintext.end());
+    const std::u16string shown =
+        opened.isText && !window_.HexMode()
+            ? Utf8ToTextReplacing(opened.plaintext)
+            : BytesToHex(bytes, static_cast<int32_t>(bytes.size()), kFormat2Group);
+    SetTextBoxText(window_, shown);
     Status(window_, u"");
 }

@@ -5,6 +5,7 @@
 // ZelvoraCommands.cpp.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/MainWindowPort.h"
+#include "cipher/Format2.h"
 #include "cipher/cRijndael.h"
 #include "common/FileError.h"
 
@@ -63,6 +65,10 @@ public:
 
     cRijndael& Cipher();
 
+    // What the second format writes into its headers: kWrittenParams. Tests
+    // write smaller ones, so that a derivation takes milliseconds.
+    void SetFormat2Params(const format2::Params& params) { format2Params_ = params; }
+
 private:
     // ---- The text half (TextCommands.cpp) ----
 
@@ -74,8 +80,15 @@ private:
         int32_t groupBytes = 0;
     };
     // Shows the matching message and gives nothing when the data box or the key
-    // box is empty.
-    std::optional<TextRun> StartTextRun(const std::u16string& noDataMessage) const;
+    // box is empty. format1Key: the key bytes of the first format too, after
+    // its questions (nothing when the user declines one).
+    std::optional<TextRun> StartTextRun(const std::u16string& noDataMessage, bool format1Key) const;
+    // The text commands in the second format.
+    void EncryptTextFormat2();
+    void DecryptTextFormat2(const std::vector<uint8_t>& ciphertext);
+    // Runs step (a key derivation) on the file work's worker and returns once
+    // it has ended; what it throws is thrown again here.
+    void OffTheWindowThread(const std::function<void()>& step);
 
     // ---- The file half (FileCommands.cpp) ----
 
@@ -96,11 +109,33 @@ private:
         // Cancel was pressed, but the result was already taking its place and
         // is written: the user must not believe it stopped.
         bool cancelCameLate = false;
+        // The second format's refusals: which chunk, which header problem.
+        format2::Damage damage;
     };
     FileRun RunOnFile(const std::u16string& path, const std::vector<uint8_t>& key, int32_t keyBits,
                       const std::function<cRijndael::FileOutcome(cRijndael&)>& call);
+    // The same for the second format: an engine of its own for the run, sharing
+    // derivations (a batch's) through cache when there is one.
+    FileRun RunFormat2OnFile(const std::u16string& path, format2::DerivationCache* cache,
+                             const std::function<cRijndael::FileOutcome(format2::Engine&)>& call);
+    // Runs call on the window's worker, sorting what it throws into run; what
+    // nobody foresaw comes back, to be thrown again on the window's thread.
+    std::exception_ptr WorkOnFile(const std::u16string& path, FileRun& run, FileWorkLink& link,
+                                  const std::function<cRijndael::FileOutcome()>& call);
+    // The keys of a run of the file commands: the first format's bytes (when
+    // some file needs them), the second's key text, and the second's sealing
+    // key, derived on the worker by the first file that needs it and kept for
+    // the rest of a batch (one salt for all its files).
+    struct FileKeys {
+        std::vector<uint8_t> key;
+        int32_t keyBits = 0;
+        std::string keyUtf8;
+        std::optional<format2::SealingKey> sealing;
+    };
+    FileRun EncryptOneFile(const std::u16string& input, const std::u16string& output, bool format2,
+                           FileKeys& keys);
     // A single file's outcome, as the user sees it after the work.
-    void ShowFileRun(const FileRun& run, const std::u16string& output);
+    void ShowFileRun(const FileRun& run, const std::u16string& input, const std::u16string& output);
     // Several files at once, without a save dialog each.
     void RunBatch(const std::vector<std::u16string>& paths);
 
@@ -112,6 +147,10 @@ private:
 
     MainWindowPort& window_;
     std::unique_ptr<cRijndael> cipher_;
+    format2::Params format2Params_ = format2::kWrittenParams;
+    // The last text decryption's derivation: the same text looked at again
+    // (in hex mode, say) costs nothing.
+    format2::DerivationCache textDerivations_;
     std::vector<std::u16string> waiting_;
     // The key text and size last agreed to (or asked nothing of) as to its length.
     mutable std::optional<std::pair<std::u16string, int32_t>> agreedLongKey_;

@@ -9,7 +9,7 @@ constexpr ControlId kForm{0};
 }
 
 // clang-format off
-const std::array<ControlSpec, 18> kZelvoraControls = {{
+const std::array<ControlSpec, 19> kZelvoraControls = {{
     {ControlId::vbgg1,          "vbgg1",          ControlKind::LinkPanel,        u"",              1920, 4800, 4335, 855,  false, kForm},
     {ControlId::cmdSizeTest,    "cmdSizeTest",    ControlKind::PushButton,       u"Size Test",     7080, 6900, 1215, 375,  false, kForm},
     {ControlId::chkTerminal,    "chkTerminal",    ControlKind::CheckBox,         u"终端字体",       -120, 6960, 1815, 255,  false, kForm},
@@ -28,6 +28,7 @@ const std::array<ControlSpec, 18> kZelvoraControls = {{
     {ControlId::Label3,         "Label3",         ControlKind::Label,            u"密钥长度:",      3780, 7110, 1455, 255,  false, kForm},
     {ControlId::Label2,         "Label2",         ControlKind::Label,            u"字区大小:",      3780, 6750, 1455, 255,  false, kForm},
     {ControlId::Label1,         "Label1",         ControlKind::Label,            u"密钥:",          1920, 3290, 615,  225,  true,  kForm},
+    {ControlId::chkFormat2,     "chkFormat2",     ControlKind::CheckBox,         u"加强保护",       6135, 3255, 1740, 255,  true,  kForm},
 }};
 // clang-format on
 

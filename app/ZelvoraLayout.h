@@ -33,6 +33,8 @@ enum class ControlId : int32_t {
     Label3,
     Label2,
     Label1,
+    // Added after the rest so that every older control keeps its id.
+    chkFormat2,
 };
 
 enum class ControlKind {
@@ -59,19 +61,21 @@ struct ControlSpec {
 inline constexpr int32_t kClientWidthTwips = 7995;
 inline constexpr int32_t kClientHeightTwips = 5760;
 
-extern const std::array<ControlSpec, 18> kZelvoraControls;
+extern const std::array<ControlSpec, 19> kZelvoraControls;
 
 const ControlSpec& FindControl(ControlId id);
 
 // The order the controls are created in: it is the tab order of the focusable
-// ones, and puts the two button frames at the bottom, under their buttons.
-inline constexpr std::array<ControlId, 18> kCreationOrder = {
-    ControlId::Frame1,         ControlId::Text1,        ControlId::cmdEncrypt,
-    ControlId::cmdDecrypt,     ControlId::txtPassword,  ControlId::cmdFileEncrypt,
-    ControlId::cmdFileDecrypt, ControlId::vbgg1,        ControlId::Label1,
-    ControlId::cmdSizeTest,    ControlId::chkTerminal,  ControlId::Check1,
-    ControlId::cboKeySize,     ControlId::cboBlockSize, ControlId::Label3,
-    ControlId::Label2,         ControlId::Frame2,       ControlId::Frame3,
+// ones, and puts the two button frames at the bottom, under their buttons. The
+// format check box follows the key box: it is about how the key is used.
+inline constexpr std::array<ControlId, 19> kCreationOrder = {
+    ControlId::Frame1,         ControlId::Text1,          ControlId::cmdEncrypt,
+    ControlId::cmdDecrypt,     ControlId::txtPassword,    ControlId::chkFormat2,
+    ControlId::cmdFileEncrypt, ControlId::cmdFileDecrypt, ControlId::vbgg1,
+    ControlId::Label1,         ControlId::cmdSizeTest,    ControlId::chkTerminal,
+    ControlId::Check1,         ControlId::cboKeySize,     ControlId::cboBlockSize,
+    ControlId::Label3,         ControlId::Label2,         ControlId::Frame2,
+    ControlId::Frame3,
 };
 
 // The kinds a user can tab to.

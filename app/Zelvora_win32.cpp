@@ -52,6 +52,32 @@ RECT ControlRect(const ControlSpec& entry, int32_t dpi) {
     return RECT{x, y, x + TwipsToPixels(entry.width, dpi), y + h};
 }
 
+// The format check box's state, kept under the settings key as a DWORD. A
+// missing or unreadable value is off: the program writes the first format
+// unless the user asked otherwise.
+constexpr wchar_t kFormat2Value[] = L"WriteFormat2";
+
+bool ReadFormat2Setting(const std::u16string& key) {
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    return RegGetValueW(HKEY_CURRENT_USER, Wide(key), kFormat2Value, RRF_RT_REG_DWORD, nullptr,
+                        &value, &size) == ERROR_SUCCESS &&
+           value != 0;
+}
+
+// A setting that cannot be written costs only its keeping: the box still
+// holds for this run, and nothing the user typed is at stake.
+void WriteFormat2Setting(const std::u16string& key, bool on) {
+    HKEY settings = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, Wide(key), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &settings, nullptr) != ERROR_SUCCESS)
+        return;
+    const DWORD value = on ? 1 : 0;
+    RegSetValueExW(settings, kFormat2Value, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                   sizeof value);
+    RegCloseKey(settings);
+}
+
 // A failure that nothing else handled. The texts are the engine's narrow ones,
 // shown as the ANSI code page reads them; the title is plain ASCII and narrows
 // exactly.
@@ -70,6 +96,8 @@ Zelvora::Zelvora(HINSTANCE instance) : instance_(instance) {}
 std::unique_ptr<Zelvora> Zelvora::Start(HINSTANCE instance, const StartOptions& options) {
     std::unique_ptr<Zelvora> window(new Zelvora(instance));
     window->quitOnClose_ = options.quitOnClose;
+    window->settingsKey_ = options.settingsKey;
+    if (options.format2Params) window->commands_.SetFormat2Params(*options.format2Params);
     RegisterWindowClasses(instance, {WndProc, FileWorkRunner::ProgressWindowProc});
 
     // Made at the system DPI; a window that the system places on a monitor of
@@ -235,6 +263,8 @@ void Zelvora::Initialize() {
     SendMessageW(blockSize, CB_SETCURSEL, 0, 0);
     SendMessageW(keySize, CB_SETCURSEL, 0, 0);
     SetWindowTextW(Control(ControlId::txtPassword), L"");
+    SendMessageW(Control(ControlId::chkFormat2), BM_SETCHECK,
+                 ReadFormat2Setting(settingsKey_) ? BST_CHECKED : BST_UNCHECKED, 0);
     Status(*this, u"");
 }
 
@@ -292,6 +322,10 @@ int32_t SelectedItemData(HWND list) {
 int32_t Zelvora::KeyBits() const { return SelectedItemData(Control(ControlId::cboKeySize)); }
 
 int32_t Zelvora::BlockBits() const { return SelectedItemData(Control(ControlId::cboBlockSize)); }
+
+bool Zelvora::WritesFormat2() const {
+    return SendMessageW(Control(ControlId::chkFormat2), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
 
 void Zelvora::SetDataText(const std::u16string& text) {
     // The whole text replaced as one edit the box can undo: a decryption under
@@ -449,6 +483,8 @@ void Zelvora::SetDataBoxFont(const FontInfo& font) {
     dataFont_ = font;
 }
 
+void Zelvora::chkFormat2_Click() { WriteFormat2Setting(settingsKey_, WritesFormat2()); }
+
 void Zelvora::chkTerminal_Click() {
     if (SendMessageW(Control(ControlId::chkTerminal), BM_GETCHECK, 0, 0) == BST_CHECKED) {
         savedFont_ = SaveFont(dataFont_.name, dataFont_.bold, dataFont_.points);
@@ -465,6 +501,12 @@ void Zelvora::OnCommand(int id, int code) {
     // Enter, as the dialog navigation reports it when the focused control is no
     // default push button; Esc (IDCANCEL) does nothing: the window has no cancel.
     // What may run during file work is FileWorkRunner's rule (FileWork_win32.h).
+    // The format box ticks itself whatever runs; its keeping must follow it
+    // (the work under way has already read it).
+    if (id == static_cast<int>(ControlId::chkFormat2)) {
+        chkFormat2_Click();
+        return;
+    }
     if (work_.Running() && id != static_cast<int>(ControlId::chkTerminal)) return;
     if (id == IDOK) {
         OnEnter(GetFocus());

@@ -20,6 +20,7 @@
 #include "app/TaskbarProgress_win32.h"
 #include "app/ZelvoraCommands.h"
 #include "app/ZelvoraLayout.h"
+#include "cipher/Format2.h"
 
 class Zelvora final : public MainWindowPort, private FileWorkRunner::Owner {
 public:
@@ -36,6 +37,12 @@ public:
         // Makes the taskbar list once the shell says the window's button is
         // there; the system's ITaskbarList3 when empty. Tests put in a fake.
         TaskbarListFactory taskbarList;
+        // Where the user's settings are kept, under HKEY_CURRENT_USER. Tests
+        // keep theirs apart, so that no test leaves a setting to the next.
+        std::u16string settingsKey = u"Software\\Zelvora";
+        // What the second format writes into its headers; kWrittenParams when
+        // empty. Tests write smaller ones, so that a derivation takes milliseconds.
+        std::optional<format2::Params> format2Params;
     };
 
     // The whole start-up: every control created hidden, the load steps (skin,
@@ -77,6 +84,7 @@ public:
     bool HexMode() const override;
     int32_t KeyBits() const override;
     int32_t BlockBits() const override;
+    bool WritesFormat2() const override;
     void SetDataText(const std::u16string& text) override;
     void SetCaption(const std::u16string& caption) override;
     void ShowMessage(const std::u16string& text, MessageIcon icon) override;
@@ -108,6 +116,8 @@ private:
     void RestoreFocus();
     void OnDropFiles(HDROP drop);
     void chkTerminal_Click();
+    // The format check box: its state kept for the next start.
+    void chkFormat2_Click();
     // FileWorkRunner::Owner
     void EnableCommands(bool enabled) override;
     bool RouteDialogMessage(MSG& msg) override;
@@ -137,6 +147,7 @@ private:
     SavedFontRecord savedFont_;
     int32_t dpi_ = 96;
     bool quitOnClose_ = true;
+    std::u16string settingsKey_;
     // The control that had the keyboard when the window last lost the
     // activation; it gets it back when the window is active again.
     HWND savedFocus_ = nullptr;

@@ -150,6 +150,7 @@ public:
     bool hexMode = false;
     int32_t keyBits = 128;
     int32_t blockBits = 128;
+    bool format2 = false;
 
     // What the user picks in each file dialog, in turn; an empty answer, or none
     // left, is a cancelled dialog.
@@ -167,6 +168,7 @@ public:
         uint64_t done = 0;
         uint64_t total = 0;
         bool failed = false;  // what the work said of itself (FileWorkLink::failed)
+        bool begun = false;   // FileWorkLink::begun: whether a progress window could show
     };
     std::vector<WorkRun> workRuns;
     // Called once the work has returned, before the window's loop would end:
@@ -186,6 +188,7 @@ public:
     bool HexMode() const override { return hexMode; }
     int32_t KeyBits() const override { return keyBits; }
     int32_t BlockBits() const override { return blockBits; }
+    bool WritesFormat2() const override { return format2; }
 
     // Stored as handed over, not cut at a NUL: keeping text up to the first NUL is
     // SetTextBoxText's job, and the tests must see whether it did it.
@@ -219,7 +222,8 @@ public:
         work();
         if (afterWork) afterWork(link);
         working = false;
-        workRuns.push_back({fileName, link.done.load(), link.total.load(), link.failed.load()});
+        workRuns.push_back(
+            {fileName, link.done.load(), link.total.load(), link.failed.load(), link.begun.load()});
     }
     bool Closing() const override { return closing; }
     std::u16string FileDialog(bool save, const std::u16string& title, const std::u16string& filter,

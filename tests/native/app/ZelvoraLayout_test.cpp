@@ -58,10 +58,33 @@ TEST(ZelvoraLayout, ButtonsSitInsideTheirFrames) {
 
 TEST(ZelvoraLayout, TabOrderIsTheShownFocusableControlsInCreationOrder) {
     const std::vector<ControlId> expected = {
-        ControlId::Text1,       ControlId::cmdEncrypt,     ControlId::cmdDecrypt,
-        ControlId::txtPassword, ControlId::cmdFileEncrypt, ControlId::cmdFileDecrypt,
+        ControlId::Text1,          ControlId::cmdEncrypt, ControlId::cmdDecrypt,
+        ControlId::txtPassword,    ControlId::chkFormat2, ControlId::cmdFileEncrypt,
+        ControlId::cmdFileDecrypt,
     };
     EXPECT_EQ(TabOrder(), expected);
+}
+
+bool Overlap(const ControlSpec& a, const ControlSpec& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+TEST(ZelvoraLayout, FormatCheckBoxSitsRightOfTheKeyBoxOverlappingNothing) {
+    const ControlSpec& box = FindControl(ControlId::chkFormat2);
+    const ControlSpec& key = FindControl(ControlId::txtPassword);
+    EXPECT_EQ(box.kind, ControlKind::CheckBox);
+    EXPECT_TRUE(box.shown);
+    EXPECT_GE(box.left, key.left + key.width);
+    // On the key box's line: its middle within the key box's height.
+    const int32_t middle = box.top + box.height / 2;
+    EXPECT_GT(middle, key.top);
+    EXPECT_LT(middle, key.top + key.height);
+    for (const ControlSpec& c : kZelvoraControls) {
+        if (c.id == box.id || !c.shown || c.container != ControlId{0}) continue;
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(Overlap(box, c));
+    }
 }
 
 TEST(ZelvoraLayout, CreationOrderHoldsEveryControlOnceWithFramesBehindTheirButtons) {

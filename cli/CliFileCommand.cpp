@@ -325,8 +325,8 @@ int FileCommand(const CliOptions& o, CliKey& key, CliContext& context) {
     case Outcome::OutputIsInput:
         // Format 1's engine says why itself; format 2's leaves the words to us.
         if (!cipher)
-            Say(context.err, "decrypting a file onto itself is refused: " + o.files[1] + " is " +
-                                 o.files[0] + " itself; give another OUT");
+            Say(context.err, "decrypting a file onto itself is refused: " + o.files[1] + " and " +
+                                 InputName(o, fromStdin) + " are the same file; give another OUT");
         return CliExit::kRefused;
     case Outcome::SizeError:
         return CliExit::kRefused;  // the engine has said why

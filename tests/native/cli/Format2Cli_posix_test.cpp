@@ -15,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -421,6 +425,58 @@ TEST_F(CliFormat2, InfoTellsTheFormatAndSettings) {
 
     EXPECT_EQ(Shell("$Z info missing > out"), CliExit::kFileFailure);
     EXPECT_EQ(Err(), "zelvora-cli: cannot read missing: No such file or directory\n");
+}
+
+// A signal while format 2 works on a pipe: exit 128 + the signal, the old
+// output as it was, no temporary file. The pipe is filled with far more than
+// a chunk and held open, so the program is mid-way whenever the signal comes.
+TEST_F(CliFormat2, SignalMidWayStopsCleanly) {
+    const std::string sealed = Sealed(Noise(2'000'000, 8));
+    struct Case {
+        const char* command;
+        std::string feed;
+    } cases[] = {
+        {"encrypt-file", Noise(1'000'000, 9)},
+        {"decrypt-file", sealed.substr(0, 1'000'000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        WriteFile(dir / "out", "old output");
+        int feed[2];
+        ASSERT_EQ(pipe(feed), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            dup2(feed[0], STDIN_FILENO);
+            close(feed[0]);
+            close(feed[1]);
+            const int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(err, STDERR_FILENO);
+            if (chdir(dir.c_str()) != 0) _exit(99);
+            std::signal(SIGTERM, SIG_DFL);
+            setenv("ZELVORA_TEST_FORMAT2_PARAMS", "64,8,1,1", 1);
+            // Decryption takes no --format: it reads the format.
+            const bool encrypt = std::string(c.command) == "encrypt-file";
+            execl(ZELVORA_CLI_PATH, "zelvora-cli", c.command, "--key-file", "key", "-", "out",
+                  encrypt ? "--format=2" : static_cast<char*>(nullptr),
+                  static_cast<char*>(nullptr));
+            _exit(98);
+        }
+        close(feed[0]);
+        // Returns once the program has taken all but what the pipe holds.
+        ASSERT_EQ(write(feed[1], c.feed.data(), c.feed.size()),
+                  static_cast<ssize_t>(c.feed.size()));
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(feed[1]);
+        ASSERT_TRUE(WIFEXITED(status))
+            << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << Err();
+        EXPECT_EQ(Err(), "zelvora-cli: stopped: out was not written\n");
+        EXPECT_EQ(ReadFile(dir / "out"), "old output");
+        EXPECT_EQ(Names(), (std::set<std::string>{"key", "kw", "plain", "c", "out", "err"}));
+    }
 }
 
 // The key is the key text as typed, as UTF-8: no code page (format 1 refuses

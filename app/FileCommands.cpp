@@ -123,6 +123,12 @@ std::u16string Lines(const std::vector<std::u16string>& said) {
     return text;
 }
 
+// The second format's engine says nothing itself; the first format's says
+// this, and a user who picked the input as the output reads the same words.
+std::u16string SelfDecryptText(const std::u16string& path) {
+    return u"解密后的文件不能保存为被解密的文件本身：\r\n" + path + u"\r\n请另选一个文件名。";
+}
+
 // Asked when the key test failed before anything was written: the user may
 // know better (a file made by another program that pads otherwise), so the
 // bytes are theirs to have, but No is the default.
@@ -319,6 +325,8 @@ ZelvoraCommands::FileRun ZelvoraCommands::RunFormat2OnFile(
     const std::exception_ptr unforeseen = WorkOnFile(path, run, link, [&] { return call(engine); });
     if (unforeseen) std::rethrow_exception(unforeseen);
     run.damage = engine.LastDamage();
+    if (!run.failure && run.outcome == cRijndael::FileOutcome::OutputIsInput)
+        run.said.push_back(SelfDecryptText(path));
     if (!run.failure && run.outcome == cRijndael::FileOutcome::Written) {
         run.remarks = engine.LastReplaceRemarks();
         run.cancelCameLate = link.stop.load();

@@ -326,6 +326,19 @@ INSTANTIATE_TEST_SUITE_P(
                                     false}),
     [](const testing::TestParamInfo<RefusedFileCase>& info) { return info.param.name; });
 
+TEST_F(Format2FileTest, DecryptingOntoItselfIsRefusedAndTheFileKept) {
+    Write(At(u"a.txt"), Pattern(100));
+    Run(Command::Encrypt, {Name(At(u"a.txt")), Name(At(u"a.txt.dvp"))});
+    const Bytes sealed = Read(At(u"a.txt.dvp"));
+    EXPECT_EQ(Run(Command::Decrypt, {Name(At(u"a.txt.dvp")), Name(At(u"a.txt.dvp"))}),
+              Then(DecryptDialogs(Name(At(u"a.txt"))),
+                   {CaptionEvent(u"Zelvora - Decrypting File"),
+                    MessageEvent(u"解密后的文件不能保存为被解密的文件本身：\r\n" +
+                                 Name(At(u"a.txt.dvp")) + u"\r\n请另选一个文件名。"),
+                    CaptionEvent(u"Zelvora")}));
+    EXPECT_EQ(Read(At(u"a.txt.dvp")), sealed);
+}
+
 TEST_F(Format2FileTest, RefusalMessagesNameTheFileAndCountChunksFromOne) {
     // The words themselves, once: the tables above take them from here.
     const std::u16string file = u"C:\\x.dvp";

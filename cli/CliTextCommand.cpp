@@ -18,6 +18,7 @@
 #include <cstring>
 #include <istream>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <utility>
 
@@ -107,6 +108,8 @@ public:
         held_ += last;
         Send(held_);
     }
+    // Bytes read from standard input that are to be read again, in front.
+    void PutBack(std::string bytes) { alreadyRead_ = std::move(bytes); }
     // After a refusal or failure: how much had gone out before it.
     void TellSent() const {
         if (sent_ > 0) Say(context_.err, AlreadySent(sent_));
@@ -392,16 +395,32 @@ int EncryptFormat2Text(CliKey& key, ChunkedPipe& pipe) {
     return CliExit::kOk;
 }
 
-int DecryptFormat2Text(const CliOptions& o, CliKey& key, CliContext& context, ChunkedPipe& pipe,
-                       std::string hexText) {
+// The bytes of all the digits of the text on standard input, read a chunk at
+// a time as format 1's are: the bytes are kept, not the text.
+std::vector<uint8_t> BytesOfDigits(ChunkedPipe& pipe) {
+    Utf8Chunks utf8;
+    HexChunks hex;
+    std::vector<uint8_t> bytes;
+    std::string chunk;
+    std::u16string text;
+    while (pipe.Read(chunk)) {
+        if (utf8.AllAscii(chunk)) {
+            hex.Next(std::string_view(chunk), bytes);
+        } else {
+            if (!utf8.Next(chunk, text)) throw CliFailure{CliExit::kRefused, kNotUtf8};
+            hex.Next(text, bytes);
+        }
+    }
+    const std::optional<std::u16string> rest = utf8.End();
+    if (!rest) throw CliFailure{CliExit::kRefused, kNotUtf8};
+    hex.Next(*rest, bytes);
+    return bytes;
+}
+
+int DecryptFormat2Text(const CliOptions& o, CliKey& key, CliContext& context, ChunkedPipe& pipe) {
     if (const auto refusal = Format1OnlyOptionRefusal(o))
         throw CliFailure{CliExit::kUsage, "the text is format 2. " + *refusal};
-    ReadToEnd(pipe, hexText);
-    std::u16string text;
-    if (!Utf8ToText(hexText, text)) throw CliFailure{CliExit::kRefused, kNotUtf8};
-    hexText.clear();
-    std::vector<uint8_t> bytes;
-    HexToBytes(text, bytes);
+    const std::vector<uint8_t> bytes = BytesOfDigits(pipe);
     format2::OpenedText opened = format2::OpenText(key.Format2Text(), bytes);
     if (opened.outcome != cRijndael::FileOutcome::Written)
         throw Format2Refusal(opened.outcome, opened.damage, kFormat2TextName, bytes.size(),
@@ -463,7 +482,8 @@ int TextCommand(const CliOptions& o, CliKey& key, CliContext& context) {
         if (encrypt) return EncryptFormat2Text(key, pipe);
         isFormat2 = format2::StartsWithMagic(FirstCiphertextBytes(pipe, seen));
         if (!isFormat2) return CliExit::kOk;
-        return DecryptFormat2Text(o, key, context, pipe, std::move(seen));
+        pipe.PutBack(std::move(seen));
+        return DecryptFormat2Text(o, key, context, pipe);
     });
     if (encrypt || isFormat2 || code != CliExit::kOk) return code;
     return TextCommand(o, key.Format1(), context, kTextChunkBytes, std::move(seen));

@@ -25,6 +25,6 @@ int TextCommand(const CliOptions& o, cRijndael& cipher, CliContext& context,
 
 // Either format: encryption writes o.format; decryption reads format 2 when the
 // bytes of the text's first digits are its mark, and format 1 otherwise. A
-// format 2 text is read whole into memory: its result is only known to be
-// good once every chunk has been checked.
+// format 2 text is held whole in memory (as bytes; its digits are read a chunk
+// at a time): nothing goes out before every chunk has passed its check.
 int TextCommand(const CliOptions& o, CliKey& key, CliContext& context);

@@ -290,12 +290,13 @@ TEST_F(CliFormat2, DamagedDataIsNamedByChunkAndNothingIsWritten) {
                          " bytes is no length a whole format 2 file can have"),
               std::string::npos)
         << Err();
-    // A text is the same bytes: a changed digit names its chunk.
+    // A text is the same bytes: a changed digit names its chunk, and nothing
+    // of the text goes out.
     WriteFile(dir / "hex", HexOf(flipped3));
     EXPECT_EQ(Run("$Z decrypt-text --key-file key < hex > out"), CliExit::kDamaged);
-    EXPECT_NE(Err().find("the text on standard input was changed or damaged: chunk 3 of the data"),
-              std::string::npos)
-        << Err();
+    EXPECT_EQ(Err(),
+              "zelvora-cli: the text on standard input was changed or damaged: chunk 3 of "
+              "the data (counting from 1) fails its check; nothing was written\n");
     EXPECT_EQ(Out(), "");
     EXPECT_EQ(Names(),
               (std::set<std::string>{"key", "kw", "plain", "c", "d", "back", "out", "hex", "err"}));

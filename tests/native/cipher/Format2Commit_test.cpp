@@ -80,12 +80,12 @@ TEST_F(Format2Keys, AKeyThatOnlyLooksTheSameIsWrong) {
             format2::SealingKeyWithSalt(right, Array16(0x22), kSmallParams);
         const Bytes sealed = Seal(k, plain);
         EXPECT_EQ(format2::OpenText(right, sealed).outcome, Outcome::Written);
-        for (const std::string& near :
+        for (const std::string& lookAlike :
              {right + " ", " " + right, right + "\n", right + "\r\n",
               right.substr(0, right.size() - 1), right == nfc ? nfd : longKey + "k",
               right == nfc ? std::string("CAF\xC3\x89 密钥") : longKey.substr(0, 32)}) {
-            SCOPED_TRACE(near);
-            EXPECT_EQ(format2::OpenText(near, sealed).outcome, Outcome::WrongKeyCertain);
+            SCOPED_TRACE(lookAlike);
+            EXPECT_EQ(format2::OpenText(lookAlike, sealed).outcome, Outcome::WrongKeyCertain);
         }
     }
 }

@@ -208,7 +208,9 @@ TEST_P(Format2Tamper, FileIsRefusedWithItsReasonAndTheOldOutputStays) {
     const Outcome outcome = engine.DecryptOutcome(kKey, dir / "out", dir / "in");
     EXPECT_EQ(outcome, change.outcome) << OutcomeName(outcome);
     EXPECT_EQ(engine.LastDamage().header, change.header) << ProblemName(engine.LastDamage().header);
-    if (change.outcome == Outcome::Damaged) EXPECT_EQ(engine.LastDamage().chunk, change.chunk);
+    if (change.outcome == Outcome::Damaged) {
+        EXPECT_EQ(engine.LastDamage().chunk, change.chunk);
+    }
     EXPECT_EQ(engine.LastDamage().bytesAlreadyOut, 0u);
 
     EXPECT_EQ(ReadBytes(dir / "out"), old);
@@ -216,10 +218,11 @@ TEST_P(Format2Tamper, FileIsRefusedWithItsReasonAndTheOldOutputStays) {
     EXPECT_EQ(Names(), (std::set<std::string>{"in", "out"}));
     // Nothing shows progress before the key has been found right, and a length
     // no complete file has is refused before the key is even derived.
-    if (change.outcome != Outcome::Damaged || !SizeCanBeAFile(changed.size()))
+    if (change.outcome != Outcome::Damaged || !SizeCanBeAFile(changed.size())) {
         EXPECT_TRUE(progress.empty());
-    else
+    } else {
         EXPECT_EQ(progress.at(0), std::make_pair(uint64_t{104}, uint64_t{changed.size()}));
+    }
 }
 
 // Standard input on a pipe: the same reason and chunk; the chunks before the
@@ -243,11 +246,29 @@ TEST_P(Format2Tamper, StreamIsRefusedAtTheSameChunkWithWhatWentOutCounted) {
     }
     EXPECT_EQ(engine.LastDamage().header, change.header) << ProblemName(engine.LastDamage().header);
     const uint64_t wentOut = change.outcome == Outcome::Damaged ? change.chunk * 64 : 0;
-    if (change.outcome == Outcome::Damaged) EXPECT_EQ(engine.LastDamage().chunk, change.chunk);
+    if (change.outcome == Outcome::Damaged) {
+        EXPECT_EQ(engine.LastDamage().chunk, change.chunk);
+    }
     EXPECT_EQ(engine.LastDamage().bytesAlreadyOut, wentOut);
     EXPECT_EQ(out.bytes, Slice(plain, 0, wentOut));
     EXPECT_FALSE(out.committed);
     EXPECT_TRUE(out.discarded);
+}
+
+// A text (the same bytes, from the hexadecimal form): refused alike, and no
+// plaintext of a refused text handed back.
+TEST_P(Format2Tamper, TextIsRefusedWithTheSameReason) {
+    const Change& change = GetParam();
+    Bytes changed = Seal(key, plain, true);
+    change.apply(changed);
+    const format2::OpenedText opened = format2::OpenText(kKey, changed);
+    EXPECT_EQ(opened.outcome, change.outcome) << OutcomeName(opened.outcome);
+    EXPECT_EQ(opened.damage.header, change.header) << ProblemName(opened.damage.header);
+    if (change.outcome == Outcome::Damaged) {
+        EXPECT_EQ(opened.damage.chunk, change.chunk);
+    }
+    EXPECT_EQ(opened.damage.bytesAlreadyOut, 0u);
+    EXPECT_TRUE(opened.plaintext.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, Format2Tamper, ::testing::ValuesIn(kChanges),
@@ -323,12 +344,19 @@ TEST(Format2Padding, AnythingButOneByteAndZerosWithinABlockIsDamage) {
     otherMark[16] = 0x81;
     Bytes longPadding = right;
     longPadding.resize(48);  // 0x80 and 31 zeros: more than a block of padding
+    // 0x80 ending the first block and a whole block of zeros after it: 17 bytes
+    // of padding, which would pass a reader that looked only for the last
+    // non-zero byte.
+    Bytes blockOfZeros(15, 0x41);
+    blockOfZeros.push_back(0x80);
+    blockOfZeros.resize(32);
     Bytes markAlone(16, 0);
     markAlone[0] = 0x80;  // the empty plaintext's block, but inside a chunk of 32
     markAlone.resize(32);
     for (const Bad& bad :
          {Bad{"no 0x80", noMark}, Bad{"a byte after the zeros", notZero}, Bad{"0x81", otherMark},
-          Bad{"a block too many", longPadding}, Bad{"0x80 a block early", markAlone}}) {
+          Bad{"a block too many", longPadding}, Bad{"a block of zeros after 0x80", blockOfZeros},
+          Bad{"0x80 a block early", markAlone}}) {
         SCOPED_TRACE(bad.name);
         const format2::OpenedText opened = format2::OpenText(kKey, withLastChunk(bad.last));
         EXPECT_EQ(opened.outcome, Outcome::Damaged);

@@ -537,7 +537,8 @@ TEST_F(PanelAccessTest, TheSkinLeavesEveryStandardControlItsNameKindAndState) {
     for (const Case c : {Case{ControlId::cmdEncrypt, L"加密", BS_OWNERDRAW},
                          Case{ControlId::cmdFileDecrypt, L"解密文件", BS_OWNERDRAW},
                          Case{ControlId::Check1, L"十六进制", BS_AUTOCHECKBOX},
-                         Case{ControlId::chkTerminal, L"终端字体", BS_AUTOCHECKBOX}}) {
+                         Case{ControlId::chkTerminal, L"终端字体", BS_AUTOCHECKBOX},
+                         Case{ControlId::chkFormat2, L"加强保护", BS_AUTOCHECKBOX}}) {
         const HWND control = Control(c.id);
         EXPECT_EQ(zelvora_test::Text(control), c.text);
         EXPECT_EQ(GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK, c.type) << Narrow(c.text);

@@ -229,8 +229,9 @@ TEST_F(ZelvoraWindowTest, MessageBoxesBelongToTheWindow) {
 TEST_F(ZelvoraWindowTest, TabWalksTheControlsInOrder) {
     SetFocus(Control(ControlId::Text1));
     const ControlId order[] = {ControlId::cmdEncrypt,     ControlId::cmdDecrypt,
-                               ControlId::txtPassword,    ControlId::cmdFileEncrypt,
-                               ControlId::cmdFileDecrypt, ControlId::Text1};
+                               ControlId::txtPassword,    ControlId::chkFormat2,
+                               ControlId::cmdFileEncrypt, ControlId::cmdFileDecrypt,
+                               ControlId::Text1};
     for (ControlId next : order) {
         PressTab();
         EXPECT_EQ(GetFocus(), Control(next)) << FindControl(next).name;

@@ -356,7 +356,10 @@ TEST(Format2Padding, AnythingButOneByteAndZerosWithinABlockIsDamage) {
     for (const Bad& bad :
          {Bad{"no 0x80", noMark}, Bad{"a byte after the zeros", notZero}, Bad{"0x81", otherMark},
           Bad{"a block too many", longPadding}, Bad{"a block of zeros after 0x80", blockOfZeros},
-          Bad{"0x80 a block early", markAlone}}) {
+          Bad{"0x80 a block early", markAlone},
+          // A tag alone: a last chunk with no block at all, which has no
+          // padding to look at (nor room before it).
+          Bad{"no block", {}}}) {
         SCOPED_TRACE(bad.name);
         const format2::OpenedText opened = format2::OpenText(kKey, withLastChunk(bad.last));
         EXPECT_EQ(opened.outcome, Outcome::Damaged);

@@ -23,6 +23,7 @@
 #include "app/Zelvora_win32.h"
 #include "cipher/Format2.h"
 #include "common/TextForms.h"
+#include "skin/SkinProps.h"
 #include "support/TempFolder.h"
 #include "windows/app/DialogDriver.h"
 #include "windows/app/ZelvoraWindowFixture.h"
@@ -150,6 +151,8 @@ protected:
 TEST_F(Format2WindowTest, TickedByKeyboardAndKeptAcrossARestart) {
     EXPECT_FALSE(Ticked()) << "off until asked";
     EXPECT_FALSE(Stored());
+    EXPECT_NE(GetPropA(Control(ControlId::chkFormat2), mSkinner::kPropProcAddr), nullptr)
+        << "painted by the skin like the other check boxes";
     // The box follows the key box in the tab order.
     SetFocus(Control(ControlId::txtPassword));
     PressKey(VK_TAB);

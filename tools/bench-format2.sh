@@ -11,6 +11,7 @@
 #   f1-*         format2_bench: format 1 (.dvp, AES-128), the engine's file calls
 #   f2-*         format2_bench: format 2, the engine's file calls
 #   cli-f2-*     zelvora-cli --format 2, once it has that option
+#   memory       format2_bench: each format's cipher alone on chunks in memory
 #   age-*        age -p (scrypt, ChaCha20-Poly1305), the passphrase typed on a
 #                terminal of its own (bench/age_pty.py): age reads it from no pipe
 # Format 2's cost beyond the derivation is its step's median less derive's:
@@ -125,6 +126,21 @@ if [ $have_cli = 1 ]; then
 fi
 echo "largest peak of format 2 and format 1: $(for n in derive f1-enc f1-dec f2-enc f2-dec; do tr ' ' '\n' <<<"${peak[$n]}"; done | grep . | largest | awk '{ printf "%.1f", $1 * 1.048576 }') MB (goal < 100 MB)"
 
+# memory_medians COMMAND...: runs the memory step $runs times, medians per cipher.
+memory_medians() {
+    for ((r = 1; r <= runs; r++)); do "$@" | tr -d '\r'; done | awk '
+        { f1e[NR] = $8; f1d[NR] = $10; f2e[NR] = $12; f2d[NR] = $14 }
+        function med(a, n,   i, j, t) { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++)
+            if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+            return (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
+        END { e1 = med(f1e, NR); d1 = med(f1d, NR); e2 = med(f2e, NR); d2 = med(f2d, NR)
+            printf "format 1 (AES-128): encrypt %.3f s, decrypt %.3f s; format 2 (AES-256-GCM): encrypt %.3f s, decrypt %.3f s\n", e1, d1, e2, d2
+            printf "format 2 - format 1: encrypt %+.3f s, decrypt %+.3f s\n", e2 - e1, d2 - d1 }'
+}
+echo
+echo "== The ciphers alone, $mib MiB in 4,000,000-byte chunks in memory, medians of $runs"
+memory_medians "$bench" memory "$mib"
+
 [ -n "$windows" ] || exit 0
 echo
 echo "== The Windows build under Wine: format2_bench.exe, the program's own seconds, medians"
@@ -161,6 +177,8 @@ for n in "${wsteps[@]}"; do
     printf '%-8s %7.3f s   peak %5.1f MB (the Wine process)   (runs: %s)\n' "$n" "${wmed[$n]}" \
         "$(tr ' ' '\n' <<<"${wpeak[$n]}" | grep . | largest | awk '{ print $1 * 1.048576 }')" "${wsec[$n]}"
 done
+echo "The ciphers alone under Wine:"
+memory_medians wine "$exe" memory "$mib"
 wd=${wmed[derive]}
 echo "Derivation alone under Wine: $wd s (goal 0.2-0.8 s)"
 for dir in enc dec; do

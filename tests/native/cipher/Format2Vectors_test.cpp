@@ -114,10 +114,14 @@ TEST(Format2KnownAnswers, SealingAStreamGivesTheSameBytes) {
 
 TEST(Format2KnownAnswers, TheReferenceBytesOpenAsTextsAndAsFiles) {
     TempFolder folder{"zelvora-format2-kat-"};
+    // One derivation for both readings of a vector: the written settings take
+    // most of a second each under Wine.
+    format2::DerivationCache cache;
     format2::Engine engine;
+    engine.ShareCache(cache);
     for (const Vector& v : Vectors()) {
         SCOPED_TRACE(Describe(v));
-        const format2::OpenedText opened = format2::OpenText(v.key, v.sealed);
+        const format2::OpenedText opened = format2::OpenText(v.key, v.sealed, &cache);
         ASSERT_EQ(opened.outcome, Outcome::Written) << OutcomeName(opened.outcome);
         EXPECT_EQ(opened.isText, v.text);
         EXPECT_EQ(AsBytes(opened.plaintext), v.plain);

@@ -38,6 +38,13 @@ constexpr format2::Params kSmall{64, 8, 1, 1};
 // first format: either would make that format ask.
 const std::u16string kAwkwardKey = u"密钥😀€ with more than thirty-two bytes";
 const std::u16string kAwkwardText = u"数据 😀 €¥ 머리 — every character kept";
+// The same two as UTF-8 bytes, written out here: the password is the key text's
+// UTF-8, whatever the code page or the hex mode.
+const std::string kAwkwardKeyUtf8 =
+    "\xE5\xAF\x86\xE9\x92\xA5\xF0\x9F\x98\x80\xE2\x82\xAC with more than thirty-two bytes";
+const std::string kAwkwardTextUtf8 =
+    "\xE6\x95\xB0\xE6\x8D\xAE \xF0\x9F\x98\x80 \xE2\x82\xAC\xC2\xA5 \xEB\xA8\xB8\xEB\xA6\xAC "
+    "\xE2\x80\x94 every character kept";
 
 const std::u16string kDeriving = u"Zelvora - 正在由密码生成密钥…";
 
@@ -103,6 +110,9 @@ TEST_F(Format2TextTest, TextRoundTripKeepsEveryCharacterAndAsksNothing) {
     const format2::Header header = HeaderOf(bytes);
     EXPECT_TRUE(header.text);
     EXPECT_EQ(header.params, kSmall);
+    const format2::OpenedText opened = format2::OpenText(kAwkwardKeyUtf8, bytes);
+    EXPECT_EQ(opened.outcome, cRijndael::FileOutcome::Written);
+    EXPECT_EQ(opened.plaintext, kAwkwardTextUtf8);
     // The derivation ran as file work (off the window's thread) and never said
     // it had begun: no progress window for a text.
     ASSERT_EQ(window.workRuns.size(), 1u);
@@ -256,6 +266,8 @@ TEST_F(Format2FileTest, RoundTripWithoutQuestionsAndProgressOnlyOnceUnderWay) {
               Then(EncryptDialogs(Name(At(u"报告.txt"))), kEncrypting));
     const Bytes sealed = Read(At(u"报告.txt.dvp"));
     EXPECT_FALSE(HeaderOf(sealed).text);
+    EXPECT_EQ(format2::OpenText(kAwkwardKeyUtf8, sealed).plaintext,
+              std::string(plain.begin(), plain.end()));
     EXPECT_EQ(HeaderOf(sealed).params, kSmall);
     ASSERT_EQ(window.workRuns.size(), 1u);
     EXPECT_TRUE(window.workRuns[0].begun);

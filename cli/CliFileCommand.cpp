@@ -150,6 +150,17 @@ void TellRemarks(const ReplaceRemarks& remarks, const std::string& out, std::ost
                          " (hard links), which still show the old content");
 }
 
+// What a stop says became of the result.
+std::string StoppedText(const CliOptions& o, bool toStdout) {
+    return "stopped: " + (toStdout ? std::string("the output to standard output is incomplete")
+                                   : o.files[1] + " was not written");
+}
+
+int StoppedExitCode() {
+    // The engine's own stop flag without a signal is taken for Ctrl+C.
+    return CliExit::kStoppedBase + (StopSignal() != 0 ? StopSignal() : SIGINT);
+}
+
 // IN as messages name it.
 std::string InputName(const CliOptions& o, bool fromStdin) {
     return fromStdin ? "standard input" : o.files[0];
@@ -183,6 +194,15 @@ int FileCommand(const CliOptions& o, CliKey& key, CliContext& context) {
                                                 " is the key file: writing it would lose the key, "
                                                 "and every file encrypted under it"};
 
+    // Said by the stop itself when the work cannot stop within its two seconds
+    // (a write or flush held up by a slow disk): the process then ends before
+    // the lines below could say it.
+    if (context.stopOnSignal) {
+        std::string overdue = context.progress ? "\n" : "";
+        overdue.append(kCliName).append(StoppedText(o, toStdout)).append("\n");
+        SetOverdueStopMessage(overdue);
+    }
+
     // A decryption reads IN's first bytes to tell the format. A stream keeps
     // them to hand back to the engine; an ordinary file by name is opened again
     // by the engine's own call, which looks at it whole before any output exists.
@@ -192,6 +212,8 @@ int FileCommand(const CliOptions& o, CliKey& key, CliContext& context) {
     int format = o.format;
     try {
         if (!encrypt) {
+            // A pipe may keep us waiting here as later: a signal stops the wait alike.
+            StopGuard waiting(context.stopOnSignal, [](const std::atomic<bool>*) {});
             if (fromStdin)
                 input.emplace(kStandardStream, "standard input");
             else
@@ -205,6 +227,10 @@ int FileCommand(const CliOptions& o, CliKey& key, CliContext& context) {
             }
         }
     } catch (const FileError& e) {
+        if (context.stopOnSignal && SignalStopFlag()) {
+            Say(context.err, StoppedText(o, toStdout));
+            return StoppedExitCode();
+        }
         Say(context.err, e.what());
         return CliExit::kFileFailure;
     }
@@ -237,17 +263,7 @@ int FileCommand(const CliOptions& o, CliKey& key, CliContext& context) {
     }
     // Ctrl+C, SIGTERM and SIGHUP stop the work at its next chunk; the temporary
     // file goes, and an existing OUT stays as it was.
-    const std::string stoppedText =
-        "stopped: " + (toStdout ? std::string("the output to standard output is incomplete")
-                                : o.files[1] + " was not written");
-    // Said by the stop itself when the work cannot stop within its two seconds
-    // (a write or flush held up by a slow disk): the process then ends before
-    // the lines below could say it.
-    if (context.stopOnSignal) {
-        std::string overdue = context.progress ? "\n" : "";
-        overdue.append(kCliName).append(stoppedText).append("\n");
-        SetOverdueStopMessage(overdue);
-    }
+    const std::string stoppedText = StoppedText(o, toStdout);
     StopGuard stopGuard(context.stopOnSignal, [&](const std::atomic<bool>* flag) {
         if (cipher)
             cipher->SetStopFlag(flag);
@@ -257,8 +273,7 @@ int FileCommand(const CliOptions& o, CliKey& key, CliContext& context) {
     const auto stopped = [&] {
         progress.End();
         Say(context.err, stoppedText);
-        // The engine's own stop flag without a signal is taken for Ctrl+C.
-        return CliExit::kStoppedBase + (StopSignal() != 0 ? StopSignal() : SIGINT);
+        return StoppedExitCode();
     };
 
     Outcome outcome = Outcome::Written;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -428,9 +429,17 @@ TEST_F(CliFormat2, InfoTellsTheFormatAndSettings) {
     EXPECT_EQ(Err(), "zelvora-cli: cannot read missing: No such file or directory\n");
 }
 
+// Whether a process waits in ppoll: how the file layer waits on a pipe.
+bool WaitsOnItsInput(pid_t pid) {
+    const std::string call = ReadFile("/proc/" + std::to_string(pid) + "/syscall");
+    return call.rfind(std::to_string(SYS_ppoll) + " ", 0) == 0;
+}
+
 // A signal while format 2 works on a pipe: exit 128 + the signal, the old
 // output as it was, no temporary file. The pipe is filled with far more than
-// a chunk and held open, so the program is mid-way whenever the signal comes.
+// a chunk and held open, so the program is mid-way whenever the signal comes;
+// or it has a few bytes, fewer than tell the format, and the signal comes once
+// the program waits for the rest.
 TEST_F(CliFormat2, SignalMidWayStopsCleanly) {
     const std::string sealed = Sealed(Noise(2'000'000, 8));
     struct Case {
@@ -439,9 +448,10 @@ TEST_F(CliFormat2, SignalMidWayStopsCleanly) {
     } cases[] = {
         {"encrypt-file", Noise(1'000'000, 9)},
         {"decrypt-file", sealed.substr(0, 1'000'000)},
+        {"decrypt-file", sealed.substr(0, 5)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.command);
+        SCOPED_TRACE(std::string(c.command) + " of " + std::to_string(c.feed.size()) + " bytes");
         WriteFile(dir / "out", "old output");
         int feed[2];
         ASSERT_EQ(pipe(feed), 0);
@@ -467,6 +477,10 @@ TEST_F(CliFormat2, SignalMidWayStopsCleanly) {
         // Returns once the program has taken all but what the pipe holds.
         ASSERT_EQ(write(feed[1], c.feed.data(), c.feed.size()),
                   static_cast<ssize_t>(c.feed.size()));
+        if (c.feed.size() < format2::kMagicSize) {
+            for (int i = 0; i < 10'000 && !WaitsOnItsInput(pid); ++i) usleep(1000);
+            ASSERT_TRUE(WaitsOnItsInput(pid)) << "the program never waited for its input";
+        }
         kill(pid, SIGTERM);
         int status = 0;
         waitpid(pid, &status, 0);

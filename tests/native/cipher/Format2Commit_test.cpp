@@ -115,6 +115,26 @@ TEST_F(Format2Keys, AnOlderReaderRefusesEveryFormat2FileByItsSize) {
     ExpectNothingMade();
 }
 
+// The progress a window shows: decryption begins past the header only once the
+// key is known right, encryption at nothing; each chunk moves it, and it ends
+// at the whole, never beyond.
+TEST_F(Format2Keys, ProgressStartsAfterTheKeyCheckAndEndsAtTheWhole) {
+    std::vector<std::pair<uint64_t, uint64_t>> progress;
+    format2::Engine engine;
+    engine.SetProgressObserver(
+        [&](uint64_t done, uint64_t total) { progress.emplace_back(done, total); });
+    const uint64_t size = 104 + 2 * 80 + 48;
+    ASSERT_EQ(engine.DecryptOutcome(kKey, dir / "out", dir / "in"), Outcome::Written);
+    EXPECT_EQ(progress, (std::vector<std::pair<uint64_t, uint64_t>>{
+                            {104, size}, {184, size}, {264, size}, {size, size}}));
+
+    progress.clear();
+    WriteBytes(dir / "plain", plain);
+    ASSERT_EQ(engine.EncryptOutcome(key, dir / "plain", dir / "sealed"), Outcome::Written);
+    EXPECT_EQ(progress, (std::vector<std::pair<uint64_t, uint64_t>>{
+                            {0, 150}, {64, 150}, {128, 150}, {150, 150}}));
+}
+
 struct StopCase {
     bool encrypt;
     uint64_t atChunk;  // 3 is after the last chunk, while the result waits for its place

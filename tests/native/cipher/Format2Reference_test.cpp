@@ -5,6 +5,7 @@
 // those modules.
 
 #include "cipher/Format2.h"
+#include "cipher/Format2Crypto.h"
 #include "native/cipher/Format2TestSupport.h"
 
 #include <sys/wait.h>
@@ -94,6 +95,50 @@ TEST_F(Format2Reference, ReadsAFileUnderTheWrittenSettings) {
     ASSERT_EQ(engine.EncryptOutcome(sealing, dir / "plain", dir / "sealed"), Outcome::Written);
     EXPECT_TRUE(ReferenceOpens(key, dir / "sealed") == plain)
         << AsString(ReadBytes(dir / "ref.err"));
+}
+
+// The known answers under the written settings are short; these are files of
+// several chunks of the written size, made by the reference with a random salt
+// and nonce, which this program must read (and refuse once cut).
+TEST_F(Format2Reference, ItsFilesOfSeveralWrittenChunksAreReadHere) {
+    SKIP_WITHOUT_REFERENCE();
+    const std::string key = "几个 chunks";
+    const auto hex = [](const std::array<uint8_t, 16>& a) {
+        std::string s;
+        for (uint8_t b : a) {
+            char pair[3];
+            std::snprintf(pair, sizeof pair, "%02x", b);
+            s += pair;
+        }
+        return s;
+    };
+    std::array<uint8_t, 16> salt{}, nonce{};
+    format2::crypto::Randomize(salt.data(), salt.size());
+    format2::crypto::Randomize(nonce.data(), nonce.size());
+    format2::DerivationCache cache;
+    format2::Engine engine;
+    engine.ShareCache(cache);
+    for (size_t n : {8'000'000, 8'000'017}) {
+        SCOPED_TRACE(n);
+        const Bytes plain = Noise(n, 4);
+        WriteBytes(dir / "plain", plain);
+        ASSERT_EQ(RunReference("seal " + Quoted(key) + " " + hex(salt) + " " + hex(nonce) +
+                                   " 4000000 65536 3 4 0",
+                               dir / "plain", dir / "sealed", dir / "ref.err"),
+                  0)
+            << AsString(ReadBytes(dir / "ref.err"));
+        ASSERT_EQ(engine.DecryptOutcome(key, dir / "out", dir / "sealed"), Outcome::Written);
+        EXPECT_TRUE(ReadBytes(dir / "out") == plain);
+
+        // Without its last chunk the one before stands last, and its tag says it was not.
+        const size_t before = n == 8'000'000 ? 1 : 2;
+        Bytes sealed = ReadBytes(dir / "sealed");
+        sealed.resize(104 + before * (4'000'000 + 16));
+        WriteBytes(dir / "sealed", sealed);
+        EXPECT_EQ(engine.DecryptOutcome(key, dir / "out2", dir / "sealed"), Outcome::Damaged);
+        EXPECT_EQ(engine.LastDamage().chunk, before - 1);
+        EXPECT_FALSE(fs::exists(dir / "out2"));
+    }
 }
 
 // The reference is not a reader that passes anything: it refuses what this

@@ -205,7 +205,11 @@ bool FileWorkRunner::AskClose() {
     // The question is only about stopping the work. Should the work end while it
     // is open, or before it could be asked, it goes, and the window does what it
     // was asked to do: close (what a batch has not begun, it does not begin).
-    if (!workFinished_ || !workFinished_->load()) {
+    // Work on no file (a text's key derivation) is over within a second and
+    // writes nothing: the window goes once it has ended, unasked, unless files
+    // wait that would then not be handled.
+    const bool worthAsking = !workName_.empty() || !arrivals_.empty();
+    if (worthAsking && (!workFinished_ || !workFinished_->load())) {
         std::u16string question = kStopQuestion;
         if (!arrivals_.empty())
             question += u"\r\n（另有 " + DecimalText(arrivals_.size()) +

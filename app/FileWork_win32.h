@@ -16,7 +16,8 @@
 //   asks whether they go too.
 // - Closing the window asks whether to stop the work; once agreed, the window
 //   goes when the command around the work has returned (CloseDue), and the
-//   files that wait are not begun. A question the end of the work has
+//   files that wait are not begun. Work on no file (a text's key derivation)
+//   is let end, and the window goes, without a question. A question the end of the work has
 //   answered goes by itself.
 // - WM_QUIT stops the work and is posted again once it has ended.
 

@@ -201,6 +201,21 @@ TEST_F(Format2WindowTest, TextRoundTrip) {
     EXPECT_EQ(Text(Control(ControlId::Text1)), text);
 }
 
+TEST_F(Format2WindowTest, ClosedDuringATextsKeyDerivationGoesUnasked) {
+    // The product's own parameters, so that the close arrives while the
+    // derivation runs: queued before the click, the work's loop takes it.
+    Open(std::nullopt);
+    Click(ControlId::chkFormat2);
+    Type(ControlId::Text1, L"text");
+    Type(ControlId::txtPassword, L"key");
+    Driver driver({});  // any box at all is a problem
+    PostMessageW(window->Handle(), WM_CLOSE, 0, 0);
+    Click(ControlId::cmdEncrypt);
+    EXPECT_EQ(window->Handle(), nullptr) << "gone once the derivation ended";
+    EXPECT_TRUE(driver.SeenWindows().empty());
+    EXPECT_TRUE(driver.Problems().empty());
+}
+
 TEST_F(Format2WindowTest, FileRoundTripAndADamagedFileWritesNothing) {
     Click(ControlId::chkFormat2);
     Type(ControlId::txtPassword, L"key");

@@ -1,14 +1,15 @@
-// Format 2 the other way round: what this program writes, read by the Python
-// reading of the format (tests/tools/format2_reference.py on Debian's
-// python3-cryptography and python3-argon2), and this program's Argon2id
-// against the Python one. Skipped, saying why, where /usr/bin/python3 lacks
-// those modules.
+// Format 2 against other implementations on this machine: what this program
+// writes, read by the Python reading of the format (tests/tools/
+// format2_reference.py on Debian's python3-cryptography and python3-argon2),
+// this program's Argon2id against the Python one (skipped, saying why, where
+// /usr/bin/python3 lacks those modules), and the header's CRC-32 against zlib's.
 
 #include "cipher/Format2.h"
 #include "cipher/Format2Crypto.h"
 #include "native/cipher/Format2TestSupport.h"
 
 #include <sys/wait.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -204,3 +205,12 @@ TEST_F(Format2Reference, TheKnownAnswerFileIsWhatTheScriptMakes) {
 }
 
 }  // namespace
+
+TEST(Format2Crc32, GivesZlibsNumbers) {
+    for (size_t n : {0, 1, 3, 100, 104, 4099}) {
+        const Bytes b = Noise(n, n + 1);
+        EXPECT_EQ(format2::crypto::Crc32(b.data(), b.size()),
+                  crc32(0, b.data(), static_cast<uInt>(b.size())))
+            << n;
+    }
+}

@@ -10,18 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 // C = 64 keeps a file of several chunks a few hundred bytes long.
 inline constexpr format2::Params kSmallParams{64, 8, 1, 1};
@@ -90,53 +85,20 @@ public:
 };
 
 // Standard input replaced, while this lives, by a pipe that holds these bytes
-// and then ends: a stream whose length nobody knows in advance.
+// and then ends: a stream whose length nobody knows in advance
+// (Format2Pipe_posix.cpp, Format2Pipe_win32.cpp).
 class PipedStandardInput {
 public:
-    explicit PipedStandardInput(const Bytes& bytes) {
-        // The bytes must fit in the pipe, since nobody reads while they are written.
-        EXPECT_LT(bytes.size(), 32'768u);
-#if defined(_WIN32)
-        HANDLE read = nullptr, write = nullptr;
-        EXPECT_TRUE(CreatePipe(&read, &write, nullptr, 65'536));
-        DWORD written = 0;
-        EXPECT_TRUE(
-            bytes.empty() ||
-            WriteFile(write, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-        EXPECT_EQ(written, bytes.size());
-        CloseHandle(write);
-        saved_ = GetStdHandle(STD_INPUT_HANDLE);
-        read_ = read;
-        SetStdHandle(STD_INPUT_HANDLE, read);
-#else
-        int fds[2];
-        EXPECT_EQ(pipe(fds), 0);
-        EXPECT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        close(fds[1]);
-        saved_ = dup(STDIN_FILENO);
-        dup2(fds[0], STDIN_FILENO);
-        close(fds[0]);
-#endif
-    }
-    ~PipedStandardInput() {
-#if defined(_WIN32)
-        SetStdHandle(STD_INPUT_HANDLE, saved_);
-        CloseHandle(read_);
-#else
-        dup2(saved_, STDIN_FILENO);
-        close(saved_);
-#endif
-    }
+    explicit PipedStandardInput(const Bytes& bytes);
+    ~PipedStandardInput();
     PipedStandardInput(const PipedStandardInput&) = delete;
     PipedStandardInput& operator=(const PipedStandardInput&) = delete;
 
 private:
-#if defined(_WIN32)
-    HANDLE saved_ = nullptr;
-    HANDLE read_ = nullptr;
-#else
-    int saved_ = -1;
-#endif
+    // The standard input it replaced (a descriptor or a HANDLE) and, on
+    // Windows, the pipe's own end to close.
+    std::intptr_t saved_ = -1;
+    std::intptr_t read_ = -1;
 };
 
 // A whole format 2 file in memory under a fixed nonce.

@@ -1,7 +1,7 @@
 // Format 2 against answers this program did not compute: the known-answer file
 // made by the Python reading of the format (tests/tools/make-format2-vectors.sh),
 // Argon2id against RFC 9106's own vector, and the header's CRC-32 against the
-// check value every CRC-32 has (and zlib's, natively).
+// check value every CRC-32 has (and against zlib's in Format2Reference_test.cpp).
 
 #include "cipher/Format2.h"
 #include "cipher/Format2Crypto.h"
@@ -12,10 +12,6 @@
 
 #include <set>
 #include <utility>
-
-#if !defined(_WIN32)
-#include <zlib.h>
-#endif
 
 namespace {
 
@@ -184,16 +180,8 @@ TEST(Format2Argon2id, LibraryGivesTheRfc9106Vector) {
     EXPECT_EQ(tag, FromHex("0d640df58d78766c08c037a34a8b53c9d01ef0452d75b65eb52520e96b01e659"));
 }
 
-TEST(Format2Crc32, GivesTheCheckValueAndZlibsNumbers) {
+TEST(Format2Crc32, GivesTheCheckValue) {
     const std::string check = "123456789";
     EXPECT_EQ(format2::crypto::Crc32(reinterpret_cast<const uint8_t*>(check.data()), check.size()),
               0xCBF43926u);
-#if !defined(_WIN32)
-    for (size_t n : {1, 3, 100, 104, 4099}) {
-        const Bytes b = Noise(n, n);
-        EXPECT_EQ(format2::crypto::Crc32(b.data(), b.size()),
-                  crc32(0, b.data(), static_cast<uInt>(b.size())))
-            << n;
-    }
-#endif
 }

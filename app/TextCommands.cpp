@@ -4,9 +4,6 @@
 // (which checks come first, which status shows while which step runs, what the
 // user is told) is the same code in the program and in the tests.
 
-#include <algorithm>
-#include <array>
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -14,7 +11,7 @@
 #include "app/Format2Texts.h"
 #include "app/LossQuestions.h"
 #include "app/StatusAndTextBox.h"
-#include "cipher/Format2Crypto.h"
+#include "cipher/Format2.h"
 #include "common/AnsiText.h"
 #include "common/TextForms.h"
 #include "common/Utf8.h"
@@ -32,48 +29,6 @@ const std::u16string kNotHex = u"Text not Hex data";
 // The second format's hexadecimal form groups 16 bytes, whatever the block
 // size list says: that list belongs to the first format.
 constexpr int32_t kFormat2Group = 16;
-
-// A plaintext in memory as the engine reads it, and the ciphertext it writes.
-class BytesSource final : public format2::ByteSource {
-public:
-    explicit BytesSource(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-    size_t Read(uint8_t* buffer, size_t count) override {
-        const size_t n = std::min(count, bytes_.size() - at_);
-        if (n > 0) std::memcpy(buffer, bytes_.data() + at_, n);
-        at_ += n;
-        return n;
-    }
-    std::optional<uint64_t> Size() const override { return bytes_.size(); }
-
-private:
-    const std::vector<uint8_t>& bytes_;
-    size_t at_ = 0;
-};
-
-class BytesSink final : public format2::ByteSink {
-public:
-    explicit BytesSink(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-    void Write(const uint8_t* data, size_t count) override {
-        bytes_.insert(bytes_.end(), data, data + count);
-    }
-
-private:
-    std::vector<uint8_t>& bytes_;
-};
-
-// Sealed under a new nonce. text sets the flag that says the bytes are UTF-8
-// text; hex mode's digits are bytes of any kind and go without it.
-std::vector<uint8_t> SealBytes(const format2::SealingKey& key, const std::vector<uint8_t>& plain,
-                               bool text) {
-    std::array<uint8_t, 16> nonce{};
-    format2::crypto::Randomize(nonce.data(), nonce.size());
-    std::vector<uint8_t> sealed;
-    BytesSource source(plain);
-    BytesSink sink(sealed);
-    format2::Engine engine;
-    engine.EncryptWithNonce(key, nonce, source, sink, text);
-    return sealed;
-}
 
 }  // namespace
 
@@ -228,7 +183,7 @@ void ZelvoraCommands::EncryptTextFormat2() {
     std::vector<uint8_t> ciphertext;
     OffTheWindowThread([&] {
         const format2::SealingKey key = format2::PrepareSealingKey(keyUtf8, format2Params_);
-        ciphertext = SealBytes(key, plaintext, text);
+        ciphertext = format2::SealBytes(key, plaintext.data(), plaintext.size(), text);
     });
     if (window_.Closing()) return;
 

@@ -488,16 +488,21 @@ Outcome Engine::DecryptOutcome(const std::string& keyUtf8, OutputFile& plaintext
 
 // ---- Texts ----
 
-std::vector<uint8_t> SealText(const SealingKey& key, const std::string& textUtf8) {
+std::vector<uint8_t> SealBytes(const SealingKey& key, const uint8_t* bytes, size_t count,
+                               bool text) {
     std::array<uint8_t, 16> nonce{};
     crypto::Randomize(nonce.data(), nonce.size());
-    std::vector<uint8_t> bytes;
-    MemorySource source(reinterpret_cast<const uint8_t*>(textUtf8.data()), textUtf8.size());
-    ByteVector vector{bytes};
+    std::vector<uint8_t> sealed;
+    MemorySource source(bytes, count);
+    ByteVector vector{sealed};
     MemorySink<ByteVector> sink(vector);
     Engine engine;
-    engine.EncryptWithNonce(key, nonce, source, sink, true);
-    return bytes;
+    engine.EncryptWithNonce(key, nonce, source, sink, text);
+    return sealed;
+}
+
+std::vector<uint8_t> SealText(const SealingKey& key, const std::string& textUtf8) {
+    return SealBytes(key, reinterpret_cast<const uint8_t*>(textUtf8.data()), textUtf8.size(), true);
 }
 
 OpenedText OpenText(const std::string& keyUtf8, const std::vector<uint8_t>& ciphertext,

@@ -259,7 +259,11 @@ private:
 
 // ---- Texts: the same bytes with the text flag, in the hexadecimal form ----
 
-// Encrypts a text (UTF-8) in memory.
+// Encrypts bytes in memory under a new nonce; text sets the flag that says
+// they are UTF-8 text (a hex-mode plaintext is bytes of any kind and goes without it).
+std::vector<uint8_t> SealBytes(const SealingKey& key, const uint8_t* bytes, size_t count,
+                               bool text);
+// Encrypts a text (UTF-8) in memory, with the text flag.
 std::vector<uint8_t> SealText(const SealingKey& key, const std::string& textUtf8);
 // What opening a text gave.
 struct OpenedText {

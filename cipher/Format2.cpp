@@ -120,7 +120,8 @@ public:
     MemorySource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     size_t Read(uint8_t* buffer, size_t count) override {
         const size_t given = std::min(count, size_ - at_);
-        std::memcpy(buffer, data_ + at_, given);
+        // An empty text's bytes may have no address at all, which memcpy may not be given.
+        if (given > 0) std::memcpy(buffer, data_ + at_, given);
         at_ += given;
         return given;
     }

@@ -309,6 +309,14 @@ TEST_F(Format2Files, EveryHeaderByteChangedIsRefusedAsDamageBeforeAnyKeyWork) {
     EXPECT_EQ(Names(), (std::set<std::string>{"in", "out"}));
 }
 
+// An empty text (a box with nothing in it) is no format 2 text, and reading
+// it touches no byte.
+TEST(Format2Text, AnEmptyTextIsNotFormat2) {
+    const format2::OpenedText opened = format2::OpenText(kKey, {});
+    EXPECT_EQ(opened.outcome, Outcome::HeaderRefused);
+    EXPECT_EQ(opened.damage.header, HeaderProblem::NotFormat2);
+}
+
 // A last chunk whose tag is good but whose padding is not one 0x80 and then
 // up to 15 zeros: only someone holding the key can make one, and it is still
 // refused rather than cut somewhere.

@@ -43,7 +43,7 @@ public:
         // A pipe gives what it has: at most a few bytes at a time here, so that
         // no reading depends on a whole chunk arriving in one call.
         const size_t given = std::min({count, bytes_.size() - at_, size_t{23}});
-        std::memcpy(buffer, bytes_.data() + at_, given);
+        if (given > 0) std::memcpy(buffer, bytes_.data() + at_, given);
         at_ += given;
         return given;
     }
@@ -98,7 +98,7 @@ private:
     // The standard input it replaced (a descriptor or a HANDLE) and, on
     // Windows, the pipe's own end to close.
     std::intptr_t saved_ = -1;
-    std::intptr_t read_ = -1;
+    [[maybe_unused]] std::intptr_t read_ = -1;
 };
 
 // A whole format 2 file in memory under a fixed nonce.

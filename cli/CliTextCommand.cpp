@@ -36,9 +36,8 @@ constexpr char kStdinClosed[] = "cannot read standard input: it is closed";
 constexpr char kOutOfMemory[] = "not enough memory to go on with the text";
 constexpr char kFormat2TextName[] = "the text on standard input";
 constexpr char kFormat2BytesNote[] =
-    "the text is format 2 but not marked as text (the contents of a file, made into "
-    "hexadecimal digits): its bytes are shown as code page 936 text up to the first NUL, as "
-    "format 1 texts are";
+    "the text is format 2 and holds bytes, not marked as text (the window's hex mode, or a "
+    "file's contents): they are written as hexadecimal digits, as the window shows them";
 
 // Said after a refusal or failure found once output had begun: the output is
 // then a cut-off piece, which a script must not take for the result.
@@ -429,13 +428,13 @@ int DecryptFormat2Text(const CliOptions& o, CliKey& key, CliContext& context, Ch
         pipe.Finish(opened.plaintext);
         return CliExit::kOk;
     }
-    // Bytes that were never marked as text (a file's contents in the
-    // hexadecimal form) are shown as any decrypted text of format 1 is.
-    std::vector<uint8_t> plain(opened.plaintext.begin(), opened.plaintext.end());
-    std::string result;
-    AnsiChunks ansi;
-    ansi.Next(plain, result);
-    ansi.End(result);
+    // Bytes that were never marked as text (the window's hex mode, a file's
+    // contents) are no characters to print: they come out as the window's hex
+    // mode shows them, digits in groups, every byte kept.
+    const std::vector<uint8_t> plain(opened.plaintext.begin(), opened.plaintext.end());
+    std::string result =
+        TextToUtf8(BytesToHex(plain, static_cast<int32_t>(plain.size()), kBlockBytes));
+    result += '\n';
     SayNote(context.err, kFormat2BytesNote);
     pipe.Finish(result);
     return CliExit::kOk;

@@ -155,8 +155,8 @@ TEST_F(CliFormat2, BothFormatsRoundTripThroughFilesAndStreams) {
 // Texts: format 2 keeps every character (a NUL, an emoji, line ends) and is
 // the same bytes with the text flag in the grouped form; format 1 stays the
 // data box's form by default, also for a text longer than a chunk, whose first
-// digits were read to tell the format. Format 2 bytes not marked as text are
-// shown as format 1 shows bytes, with a note.
+// digits were read to tell the format. Format 2 bytes not marked as text come
+// out as digits, with a note.
 TEST_F(CliFormat2, TextsOfBothFormats) {
     const std::string text = std::string("中文 😀 line\r\nNUL\0inside", 27) + " and after";
     WriteFile(dir / "text", text);
@@ -181,12 +181,14 @@ TEST_F(CliFormat2, TextsOfBothFormats) {
     ASSERT_EQ(Run("$Z decrypt-text --key-file key < hex1 > out"), 0) << Err();
     EXPECT_TRUE(Out() == ascii);
 
-    // A format 2 file's bytes as digits: no text flag; GBK 中文, then a NUL.
-    const std::string binary = Sealed(std::string("\xD6\xD0\xCE\xC4\0rest", 9));
-    WriteFile(dir / "binhex", HexOf(binary));
+    // A format 2 file's bytes as digits: no text flag. Every byte comes back as
+    // digits, as the window's hex mode shows them, not as text cut at a NUL.
+    const std::string bytes = Noise(40, 10) + std::string("\0after", 6);
+    WriteFile(dir / "binhex", HexOf(Sealed(bytes)));
     ASSERT_EQ(Run("$Z decrypt-text --key-file key < binhex > out"), 0) << Err();
-    EXPECT_EQ(Out(), "中文");
-    EXPECT_NE(Err().find("note: the text is format 2 but not marked as text"), std::string::npos)
+    EXPECT_EQ(Out(), HexOf(bytes) + "\n");
+    EXPECT_NE(Err().find("note: the text is format 2 and holds bytes, not marked as text"),
+              std::string::npos)
         << Err();
 }
 

@@ -201,6 +201,36 @@ TEST_F(Format2Keys, EncryptingAFileInPlaceReplacesItWhole) {
     ExpectNothingMade();
 }
 
+// Standard input to standard output, as `encrypt-file - -` does: no length in
+// advance, so a plaintext that is a whole number of chunks must still end in
+// a full last chunk, and the text flag goes where asked.
+TEST_F(Format2Keys, EncryptingFromAPipeToAStreamGivesWhatOpens) {
+    format2::Engine engine;
+    // Plaintext and file lengths: 15 chunks of 80 bytes and a last one of 40
+    // padded to 48, with its tag, for 1000.
+    for (const auto& [n, size] : {std::pair<size_t, size_t>{0, 136},
+                                  {63, 184},
+                                  {64, 200},
+                                  {128, 280},
+                                  {1000, 104 + 15 * 80 + 64}}) {
+        SCOPED_TRACE(n);
+        const Bytes data = Noise(n, n + 7);
+        PipedStandardInput piped(data);
+        CollectingOutput out;
+        {
+            InputFile in(kStandardStream, "standard input");
+            ASSERT_EQ(engine.EncryptOutcome(key, in, out, n % 2 == 0), Outcome::Written);
+        }
+        EXPECT_TRUE(out.committed);
+        EXPECT_EQ(out.bytes.size(), size);
+        const format2::OpenedText opened = format2::OpenText(kKey, out.bytes);
+        ASSERT_EQ(opened.outcome, Outcome::Written);
+        EXPECT_EQ(AsBytes(opened.plaintext), data);
+        EXPECT_EQ(opened.isText, n % 2 == 0);
+    }
+    ExpectNothingMade();
+}
+
 // One salt, one derivation: the files of a batch share the sealing key but
 // each has its own nonce, so their bytes differ while one engine reads them all.
 TEST_F(Format2Keys, TheFilesOfABatchDifferAndOneEngineReadsThemAll) {

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <system_error>
 #include <utility>
 
 #include "cipher/Format2Crypto.h"
@@ -149,6 +151,18 @@ struct ByteVector {
     void append(const uint8_t* begin, const uint8_t* end) { v.insert(v.end(), begin, end); }
 };
 
+// Runs job on a thread of its own, so a chunk is sealed or opened on one core
+// while the reading and writing of the next go on on another. Where no thread
+// can be had, it runs here and now: slower, the same bytes.
+template <typename Job>
+auto InBackground(Job job) -> std::future<decltype(job())> {
+    try {
+        return std::async(std::launch::async, std::move(job));
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, std::move(job));
+    }
+}
+
 // Set only while no file operation runs (the tests' set-up), so it needs no lock.
 cRijndael::ChunkHook chunkHook;
 
@@ -232,6 +246,8 @@ struct OpenedInput {
     crypto::FileKeys keys;
 };
 
+void OpenedInputDeleter::operator()(OpenedInput* opened) const noexcept { delete opened; }
+
 Engine::Engine() = default;
 
 void Engine::SetChunkHookForTests(cRijndael::ChunkHook hook) { chunkHook = std::move(hook); }
@@ -257,9 +273,16 @@ Outcome Engine::EncryptWithNonce(const SealingKey& key, const std::array<uint8_t
     size_t capacity = c;
     if (const auto size = plaintext.Size(); size && *size < c)
         capacity = static_cast<size_t>(*size);
-    // Room for the padding block and the tag behind the chunk.
-    std::vector<uint8_t> chunk(capacity + 16 + kTagSize);
+    // Two buffers, each with room for the padding block and the tag behind the
+    // chunk: one is sealed on a thread of its own while the other is written
+    // out and filled with the next chunk.
+    std::vector<uint8_t> buffers[2];
+    for (auto& buffer : buffers) buffer.resize(capacity + 16 + kTagSize);
     crypto::ChunkCipher cipher(keys.data);
+    // Declared after what it works on: leaving early waits for it.
+    std::future<void> sealing;
+    int current = 0;
+    size_t sealedCount = 0;  // bytes of the chunk being sealed, tag included
     uint64_t index = 0;
     uint64_t done = 0;
     bool haveAhead = false;
@@ -267,6 +290,7 @@ Outcome Engine::EncryptWithNonce(const SealingKey& key, const std::array<uint8_t
     if (progress_) progress_(0, total);
     for (;;) {
         if (StopRequested()) return Outcome::Cancelled;
+        std::vector<uint8_t>& chunk = buffers[current];
         size_t held = 0;
         if (haveAhead) chunk[held++] = ahead;
         // Grows up to a whole chunk when the input outgrows its announced size.
@@ -278,24 +302,39 @@ Outcome Engine::EncryptWithNonce(const SealingKey& key, const std::array<uint8_t
         }
         // A full chunk is the last only if nothing follows it.
         haveAhead = held == c && plaintext.Read(&ahead, 1) == 1;
-        done += held;
-        if (haveAhead) {
-            cipher.Seal(index, false, chunk.data(), c, chunk.data() + c);
-            ciphertext.Write(chunk.data(), c + kTagSize);
-            ChunkDone(done, total, ++index);
-            continue;
+        const bool last = !haveAhead;
+        size_t count = c;
+        if (last) {
+            // 0x80, then zeros to a multiple of 16 (always at least one byte).
+            count = held - held % 16 + 16;
+            chunk[held] = 0x80;
+            std::fill(chunk.begin() + static_cast<std::ptrdiff_t>(held) + 1,
+                      chunk.begin() + static_cast<std::ptrdiff_t>(count), uint8_t{0});
         }
-        // The last chunk: 0x80, then zeros to a multiple of 16 (always at least one byte).
-        const size_t padded = held - held % 16 + 16;
-        chunk[held] = 0x80;
-        std::fill(chunk.begin() + static_cast<std::ptrdiff_t>(held) + 1,
-                  chunk.begin() + static_cast<std::ptrdiff_t>(padded), uint8_t{0});
-        cipher.Seal(index, true, chunk.data(), padded, chunk.data() + padded);
-        ciphertext.Write(chunk.data(), padded + kTagSize);
-        ChunkDone(done, total, ++index);
-        break;
+        // The cipher seals one chunk at a time: the one before must be done.
+        const bool before = sealing.valid();
+        if (before) sealing.get();
+        sealing = InBackground([&cipher, &chunk, index, last, count] {
+            cipher.Seal(index, last, chunk.data(), count, chunk.data() + count);
+        });
+        if (before) {
+            ciphertext.Write(buffers[1 - current].data(), sealedCount);
+            ChunkDone(done, total, index);
+        }
+        sealedCount = count + kTagSize;
+        done += held;
+        ++index;
+        if (last) {
+            // The chunk before was told just now: a stop asked for then stops here.
+            if (StopRequested()) return Outcome::Cancelled;
+            sealing.get();
+            ciphertext.Write(chunk.data(), sealedCount);
+            ChunkDone(done, total, index);
+            break;
+        }
+        current = 1 - current;
     }
-    Wipe(chunk.data(), chunk.size());
+    for (auto& buffer : buffers) Wipe(buffer.data(), buffer.size());
     return Outcome::Written;
 }
 
@@ -336,8 +375,7 @@ Outcome Engine::EncryptOutcome(const SealingKey& key, InputFile& plaintext, Outp
     return Outcome::Written;
 }
 
-Outcome Engine::Open(const std::string& keyUtf8, ByteSource& ciphertext,
-                     std::unique_ptr<OpenedInput>& opened) {
+Outcome Engine::Open(const std::string& keyUtf8, ByteSource& ciphertext, OpenedInputPtr& opened) {
     damage_ = {};
     opened.reset();
     uint8_t bytes[kHeaderSize];
@@ -350,7 +388,7 @@ Outcome Engine::Open(const std::string& keyUtf8, ByteSource& ciphertext,
         damage_.chunk = LastChunkOfSize(*size, header.params.chunkSize);
         return Outcome::Damaged;
     }
-    auto result = std::make_unique<OpenedInput>();
+    OpenedInputPtr result(new OpenedInput);
     result->header = header;
     const SecretBytes ikm = cache_->Get(keyUtf8, header.salt, header.params);
     result->keys = crypto::KeysForHeader(ikm, header.bytes.data());
@@ -373,21 +411,40 @@ Outcome Engine::DecryptChunks(OpenedInput& opened, ByteSource& ciphertext, ByteS
     size_t capacity = whole + 32;
     if (const auto size = ciphertext.Size(); size && *size - kHeaderSize < capacity)
         capacity = static_cast<size_t>(*size - kHeaderSize);
-    std::vector<uint8_t> buffer(std::max<size_t>(capacity, 32));
+    capacity = std::max<size_t>(capacity, 32);
+    // Two buffers: a chunk is opened on a thread of its own in one while the
+    // one before, verified, is written out of the other and the next is read.
+    std::vector<uint8_t> buffers[2];
+    for (auto& buffer : buffers) buffer.resize(capacity);
     crypto::ChunkCipher cipher(opened.keys.data);
-    uint64_t index = 0;
+    // Declared after what it works on: leaving early waits for it.
+    std::future<bool> opening;
+    int current = 0;
+    uint64_t index = 0;  // the chunk at the front of buffers[current]
     uint64_t done = kHeaderSize;
     uint64_t out = 0;
     size_t held = 0;
-    const auto damaged = [&] {
-        damage_.chunk = index;
+    const auto damaged = [&](uint64_t chunk) {
+        damage_.chunk = chunk;
         damage_.bytesAlreadyOut = sinkWritesAsItGoes ? out : 0;
-        Wipe(buffer.data(), buffer.size());
+        if (opening.valid()) opening.wait();
+        for (auto& buffer : buffers) Wipe(buffer.data(), buffer.size());
         return Outcome::Damaged;
+    };
+    // The chunk before the current one: its tag verified before a byte of it goes out.
+    const auto writeOpened = [&]() -> bool {
+        if (!opening.valid()) return true;
+        if (!opening.get()) return false;
+        plaintext.Write(buffers[1 - current].data(), c);
+        out += c;
+        done += whole;
+        ChunkDone(done, total, index);
+        return true;
     };
     if (progress_) progress_(done, total);
     for (;;) {
         if (StopRequested()) return Outcome::Cancelled;
+        std::vector<uint8_t>& buffer = buffers[current];
         for (;;) {
             held += Fill(ciphertext, buffer.data() + held, buffer.size() - held);
             if (held < buffer.size() || buffer.size() >= whole + 32) break;
@@ -395,24 +452,42 @@ Outcome Engine::DecryptChunks(OpenedInput& opened, ByteSource& ciphertext, ByteS
             buffer.resize(std::min(whole + 32, std::max<size_t>(buffer.size() * 2, 4096)));
         }
         if (held > whole + 16) {
-            if (!cipher.Open(index, false, buffer.data(), c, buffer.data() + c)) return damaged();
-            plaintext.Write(buffer.data(), c);
-            out += c;
-            done += whole;
-            std::memmove(buffer.data(), buffer.data() + whole, held - whole);
+            // Not the last chunk. The cipher opens one chunk at a time: the one
+            // before must be done before this one starts.
+            std::future<bool> before = std::move(opening);
+            if (before.valid() && !before.get()) return damaged(index - 1);
+            opening = InBackground([&cipher, &buffer, index, c] {
+                return cipher.Open(index, false, buffer.data(), c, buffer.data() + c);
+            });
+            if (index > 0) {
+                plaintext.Write(buffers[1 - current].data(), c);
+                out += c;
+                done += whole;
+                ChunkDone(done, total, index);
+            }
+            // What follows the chunk starts the next buffer; the opening works
+            // on the bytes before it only.
+            std::vector<uint8_t>& next = buffers[1 - current];
+            if (next.size() < buffer.size()) next.resize(buffer.size());
+            std::memcpy(next.data(), buffer.data() + whole, held - whole);
             held -= whole;
-            ChunkDone(done, total, ++index);
+            ++index;
+            current = 1 - current;
             continue;
         }
         // What remains is the last chunk: 16 to C + 16 padded bytes and the tag.
-        if (held < 16 + kTagSize || held % 16 != 0) return damaged();
+        // The chunks before it are verified and written first, so a failure is
+        // told at the first chunk that fails.
+        if (!writeOpened()) return damaged(index - 1);
+        if (StopRequested()) return Outcome::Cancelled;
+        if (held < 16 + kTagSize || held % 16 != 0) return damaged(index);
         const size_t padded = held - kTagSize;
         if (!cipher.Open(index, true, buffer.data(), padded, buffer.data() + padded))
-            return damaged();
+            return damaged(index);
         // The padding: zeros back to one 0x80 in the last block.
         size_t end = padded;
         while (end > padded - 16 && buffer[end - 1] == 0) --end;
-        if (end == padded - 16 || buffer[end - 1] != 0x80) return damaged();
+        if (end == padded - 16 || buffer[end - 1] != 0x80) return damaged(index);
         --end;
         if (end > 0) plaintext.Write(buffer.data(), end);
         out += end;
@@ -420,7 +495,7 @@ Outcome Engine::DecryptChunks(OpenedInput& opened, ByteSource& ciphertext, ByteS
         ChunkDone(done, total, ++index);
         break;
     }
-    Wipe(buffer.data(), buffer.size());
+    for (auto& buffer : buffers) Wipe(buffer.data(), buffer.size());
     return Outcome::Written;
 }
 
@@ -432,12 +507,13 @@ Outcome Engine::DecryptOutcome(const std::string& keyUtf8,
     // The header and the key are checked before the output (and its temporary
     // file) is made.
     InputFile input(ciphertextFile);
+    // Refused before the derivation: whatever the key, the only copy is never the output.
+    if (IdentityOfName(plaintextFile).IsSameFileAs(input.Identity())) return Outcome::OutputIsInput;
     const std::vector<uint8_t> none;
     InputSource source(input, none);
-    std::unique_ptr<OpenedInput> opened;
+    OpenedInputPtr opened;
     if (const Outcome outcome = Open(keyUtf8, source, opened); outcome != Outcome::Written)
         return outcome;
-    if (IdentityOfName(plaintextFile).IsSameFileAs(input.Identity())) return Outcome::OutputIsInput;
     ReplacingFile output(plaintextFile);
     OutputSink sink(output);
     const Outcome outcome = DecryptChunks(*opened, source, sink, false);
@@ -465,7 +541,7 @@ Outcome Engine::DecryptOutcome(const std::string& keyUtf8, OutputFile& plaintext
         return Outcome::OutputIsInput;
     }
     InputSource source(ciphertext, alreadyRead);
-    std::unique_ptr<OpenedInput> opened;
+    OpenedInputPtr opened;
     if (const Outcome outcome = Open(keyUtf8, source, opened); outcome != Outcome::Written) {
         plaintext.Discard();
         return outcome;
@@ -513,7 +589,7 @@ OpenedText OpenText(const std::string& keyUtf8, const std::vector<uint8_t>& ciph
     // A caller's cache makes a second try of one text with one key cost nothing.
     if (cache) engine.ShareCache(*cache);
     MemorySource source(ciphertext.data(), ciphertext.size());
-    std::unique_ptr<OpenedInput> opened;
+    OpenedInputPtr opened;
     result.outcome = engine.Open(keyUtf8, source, opened);
     result.damage = engine.LastDamage();
     if (result.outcome != Outcome::Written) return result;

@@ -179,8 +179,13 @@ struct Damage {
 };
 
 // A format 2 input whose header has been read and whose key has been checked
-// (the HMAC): what decrypting the chunks needs.
+// (the HMAC): what decrypting the chunks needs. Its keys stay inside Format2.cpp,
+// so it is held through a pointer whose deleter lives there too.
 struct OpenedInput;
+struct OpenedInputDeleter {
+    void operator()(OpenedInput* opened) const noexcept;
+};
+using OpenedInputPtr = std::unique_ptr<OpenedInput, OpenedInputDeleter>;
 
 // The file work of format 2, with the same hooks as cRijndael's: a progress
 // observer, a stop flag, the tests' chunk hook. The outcomes are cRijndael's
@@ -233,7 +238,7 @@ public:
     // The two steps apart, for a caller that must know the key is right before
     // it makes an output (the window's progress, a temporary file).
     cRijndael::FileOutcome Open(const std::string& keyUtf8, ByteSource& ciphertext,
-                                std::unique_ptr<OpenedInput>& opened);
+                                OpenedInputPtr& opened);
     // The chunks into plaintext; Written once the last tag has been verified.
     // The sink has then had every byte; nothing is committed here.
     cRijndael::FileOutcome DecryptChunks(OpenedInput& opened, ByteSource& ciphertext,

@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -87,6 +88,44 @@ bool IsFolder(const std::u16string& path) { return NameIsFolder(std::filesystem:
 // before it could be replaced.
 bool SomethingAt(const std::u16string& path) {
     return NameHoldsSomething(std::filesystem::path(path), false);
+}
+
+// What the file layer will never put a file in place of, whatever the user
+// answers: asking "replace it?" about these would promise what the work then
+// refuses.
+const std::u16string kFolderNameText = u"这个名字是一个文件夹，不是文件";
+const std::u16string kSpecialNameText =
+    u"这个名字是一个设备、管道或套接字，不是普通文件，不会被替换";
+const std::u16string kHiddenNameText =
+    u"这个名字下有系统不显示的东西（在 Wine 下：指向不存在的文件的符号链接），不会被替换";
+
+// Why a result can never take this name, in the window's words, or nothing
+// when it may (no file there, or a file the user may agree to replace). The
+// file layer is asked itself, by beginning a result under the name and
+// dropping it: it looks with the same calls the work will use, on each system,
+// so a device (NUL, /dev/null, a named pipe) is told from a file as the work
+// will tell it. Its temporary file goes with it. Any other failure (a missing
+// folder, no right to write) is left for the work to report.
+std::optional<std::u16string> NeverReplacedText(const std::u16string& path) {
+    try {
+        ReplacingFile probe{std::filesystem::path(path)};
+        probe.Discard();
+    } catch (const FileError& error) {
+        if (error.Reason() == kFolderReason) return kFolderNameText;
+        if (error.Reason() == kSpecialFileReason) return kSpecialNameText;
+        if (error.Reason() == kHiddenNameReason) return kHiddenNameText;
+    }
+    return std::nullopt;
+}
+
+// One file whose chosen name can never be written is told so before any
+// question about the key, and nothing is begun.
+bool RefusesOutput(MainWindowPort& window, const std::u16string& output) {
+    const std::optional<std::u16string> never = NeverReplacedText(output);
+    if (!never) return false;
+    window.ShowMessage(u"无法写入“" + output + u"”：\r\n" + *never + u"。\r\n请另选一个文件名。",
+                       MessageIcon::Exclamation);
+    return true;
 }
 
 std::u16string FileNameOf(const std::u16string& path) {
@@ -188,6 +227,7 @@ void ZelvoraCommands::EncryptFileFrom(const std::u16string& input) {
     const std::u16string output =
         window_.FileDialog(true, kEncryptOutputTitle, kEncryptedFiles, input + kExtension);
     if (output.empty()) return;
+    if (RefusesOutput(window_, output)) return;
 
     const bool format2 = window_.WritesFormat2();
     FileKeys keys;
@@ -225,6 +265,7 @@ void ZelvoraCommands::DecryptFileFrom(const std::u16string& input) {
     const std::u16string output =
         window_.FileDialog(true, kDecryptOutputTitle, kAllFiles, DecryptedName(input));
     if (output.empty()) return;
+    if (RefusesOutput(window_, output)) return;
 
     if (StartsAsFormat2(input)) {
         // A wrong key is certain here and found before any output exists:
@@ -364,8 +405,8 @@ std::u16string RemarksText(const ReplaceRemarks& remarks) {
     if (remarks.ownerNotKept) text += u"原文件属于另一个用户或组，新文件现在属于你。";
     if (remarks.extrasNotKept) text += u"原文件的访问控制列表、扩展属性或数据流没有全部保留下来。";
     if (remarks.otherNames > 0)
-        text += u"原文件另有 " + DecimalText(remarks.otherNames) +
-                u" 个名称（硬链接），这些名称下仍是原来的内容。";
+        text += u"原文件另有 " + DecimalText(remarks.otherNames) + u" 个名称（硬链接），" +
+                (remarks.otherNames == 1 ? u"这个" : u"这些") + u"名称下仍是原来的内容。";
     return text;
 }
 }  // namespace
@@ -485,6 +526,11 @@ void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
             continue;
         }
         const FileJob job = JobFor(input);
+        // No question about what no answer could let the work replace.
+        if (const std::optional<std::u16string> never = NeverReplacedText(job.output)) {
+            notWritten.push_back(input + u"：未写入“" + job.output + u"”，" + *never);
+            continue;
+        }
         // Never replaced without the question the save dialog would have asked.
         if (SomethingAt(job.output) &&
             window_.AskYesNo(ReplaceQuestion(job.output), MessageIcon::Exclamation, Answer::No) !=

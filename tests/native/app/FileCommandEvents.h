@@ -35,6 +35,19 @@ inline Events DecryptDialogs(const std::u16string& proposed) {
     return {OpenDialogEvent(kDecryptTitle, kDvp),
             SaveDialogEvent(kDecryptSaveTitle, kAll, proposed)};
 }
+// Why a result can never take a name: no answer could let it replace a folder,
+// a device, pipe or socket.
+inline const std::u16string kFolderNameText = u"这个名字是一个文件夹，不是文件";
+inline const std::u16string kSpecialNameText =
+    u"这个名字是一个设备、管道或套接字，不是普通文件，不会被替换";
+
+// One file's chosen output that can never be written, told after the save
+// dialog instead of any question or work.
+inline WindowEvent NeverWrittenEvent(const std::u16string& output, const std::u16string& why) {
+    return MessageEvent(u"无法写入“" + output + u"”：\r\n" + why + u"。\r\n请另选一个文件名。",
+                        MessageIcon::Exclamation);
+}
+
 inline Events Then(Events events, const Events& more) {
     events.insert(events.end(), more.begin(), more.end());
     return events;

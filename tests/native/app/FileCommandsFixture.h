@@ -70,6 +70,20 @@ protected:
         return window.events;
     }
 
+    // Files dropped on the window (or named on the command line), the save
+    // dialogs and the questions answered in turn; gives what it did to the window.
+    std::vector<WindowEvent> Drop(const std::vector<std::filesystem::path>& files,
+                                  std::vector<std::u16string> answers = {},
+                                  std::vector<Answer> questionAnswers = {}) {
+        window.dialogAnswers.assign(answers.begin(), answers.end());
+        window.questionAnswers.assign(questionAnswers.begin(), questionAnswers.end());
+        window.events.clear();
+        std::vector<std::u16string> paths;
+        for (const std::filesystem::path& file : files) paths.push_back(Name(file));
+        commands.FilesArrived(paths);
+        return window.events;
+    }
+
     TempFolder temp{"zelvora-filecmd-"};
     std::filesystem::path folder = temp.Path();
     RecordingWindow window;

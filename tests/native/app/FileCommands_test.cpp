@@ -452,19 +452,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 const std::u16string kWaitingSuffix = u"（输入密钥后按 Enter）";
 
-class DroppedFilesTest : public FileCommandsTest {
-protected:
-    Events Drop(const std::vector<fs::path>& files, std::vector<std::u16string> answers = {},
-                std::vector<Answer> questionAnswers = {}) {
-        window.dialogAnswers.assign(answers.begin(), answers.end());
-        window.questionAnswers.assign(questionAnswers.begin(), questionAnswers.end());
-        window.events.clear();
-        std::vector<std::u16string> paths;
-        for (const fs::path& file : files) paths.push_back(Name(file));
-        commands.FilesArrived(paths);
-        return window.events;
-    }
-};
+class DroppedFilesTest : public FileCommandsTest {};
 
 // One file goes the buttons' way from the save dialog on: no open dialog.
 TEST_F(DroppedFilesTest, OneFileTakesTheCommandItsNameCallsFor) {
@@ -656,6 +644,48 @@ TEST_F(DroppedFilesTest, FailuresAreListedWithTheirReasons) {
                                    MessageEvent(kBadLength), CaptionEvent(u"Zelvora")}));
 }
 
+// A folder under the output's name can never be replaced by a file, so it is
+// never asked about: in a batch it is listed with its reason and the others go
+// on; alone, the user is told after the save dialog and nothing begins.
+TEST_F(DroppedFilesTest, AFolderUnderTheOutputNameIsNeverOfferedForReplacement) {
+    const Bytes key = Key({0x61, 0x62, 0x63});
+    Write(At(u"a.txt"), Pattern(5));
+    fs::create_directory(At(u"a.txt.dvp"));
+    Write(At(u"a.txt.dvp") / "inside", Pattern(2));
+    Write(At(u"b.txt"), Pattern(6));
+    Write(At(u"c.dvp"), Encrypted(Pattern(7), key, 128));
+    fs::create_directory(At(u"c"));
+    const std::vector<std::string> before = Listing();
+
+    // Were a question asked, these would answer it.
+    const Events events =
+        Drop({At(u"a.txt"), At(u"b.txt"), At(u"c.dvp")}, {}, {Answer::Yes, Answer::Yes});
+    EXPECT_EQ(events,
+              Then(kEncrypting,
+                   {MessageEvent(u"已写入 1 个文件：\r\n" + Name(At(u"b.txt.dvp")) +
+                                     u"\r\n\r\n未写入或有问题的 2 个文件：\r\n" +
+                                     Name(At(u"a.txt")) + u"：未写入“" + Name(At(u"a.txt.dvp")) +
+                                     u"”，" + kFolderNameText + u"\r\n" + Name(At(u"c.dvp")) +
+                                     u"：未写入“" + Name(At(u"c")) + u"”，" + kFolderNameText,
+                                 MessageIcon::Exclamation)}));
+    EXPECT_EQ(Read(At(u"b.txt.dvp")), Encrypted(Pattern(6), key, 128));
+    fs::remove(At(u"b.txt.dvp"));
+    EXPECT_EQ(Listing(), before);
+
+    for (const Command command : {Command::Encrypt, Command::Decrypt}) {
+        const fs::path input = command == Command::Encrypt ? At(u"a.txt") : At(u"c.dvp");
+        const fs::path output = command == Command::Encrypt ? At(u"a.txt.dvp") : At(u"c");
+        SCOPED_TRACE(output.string());
+        const Events dialogs = command == Command::Encrypt ? EncryptDialogs(Name(input))
+                                                           : DecryptDialogs(Name(output));
+        const size_t runs = window.workRuns.size();
+        EXPECT_EQ(Run(command, {Name(input), Name(output)}),
+                  Then(dialogs, {NeverWrittenEvent(Name(output), kFolderNameText)}));
+        EXPECT_EQ(window.workRuns.size(), runs) << "no work begun";
+        EXPECT_EQ(Listing(), before);
+    }
+}
+
 }  // namespace
 
 // ---- The work on the window's worker: progress, cancel, closing ----
@@ -748,10 +778,12 @@ TEST_F(FileWorkTest, CancelThatCameTooLateIsSaid) {
     EXPECT_EQ(Read(At(u"in.txt.dvp")), Encrypted(Pattern(100), Key({0x61, 0x62, 0x63}), 128));
 }
 
-// The replaced file had another name (a hard link): that name still shows the
-// old content, which the user is told, alone or in a batch's list.
+// The replaced file had other names (hard links): they still show the old
+// content, which the user is told, alone or in a batch's list, of one name as
+// of one.
 TEST_F(FileWorkTest, OtherNamesOfTheReplacedFileAreSaid) {
-    const std::u16string remark = u"原文件另有 1 个名称（硬链接），这些名称下仍是原来的内容。";
+    const std::u16string remark = u"原文件另有 1 个名称（硬链接），这个名称下仍是原来的内容。";
+    const std::u16string remarkOfTwo = u"原文件另有 2 个名称（硬链接），这些名称下仍是原来的内容。";
     Write(At(u"a.txt"), Pattern(10));
     Write(At(u"a.txt.dvp"), Pattern(3));
     fs::create_hard_link(At(u"a.txt.dvp"), At(u"backup"));
@@ -766,11 +798,13 @@ TEST_F(FileWorkTest, OtherNamesOfTheReplacedFileAreSaid) {
     Write(At(u"b.txt"), Pattern(20));
     Write(At(u"b.txt.dvp"), Pattern(4));
     fs::create_hard_link(At(u"b.txt.dvp"), At(u"backup2"));
+    fs::create_hard_link(At(u"b.txt.dvp"), At(u"backup3"));
     const Events events = Drop({At(u"b.txt"), At(u"a.txt")}, {}, {Answer::Yes, Answer::Yes});
     ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back(), MessageEvent(u"已写入 2 个文件：\r\n" + Name(At(u"b.txt.dvp")) +
-                                              u"（" + remark + u"）\r\n" + Name(At(u"a.txt.dvp")),
-                                          MessageIcon::Information));
+    EXPECT_EQ(events.back(),
+              MessageEvent(u"已写入 2 个文件：\r\n" + Name(At(u"b.txt.dvp")) + u"（" + remarkOfTwo +
+                               u"）\r\n" + Name(At(u"a.txt.dvp")),
+                           MessageIcon::Information));
     EXPECT_EQ(Read(At(u"backup2")), Pattern(4));
 }
 

@@ -5,6 +5,10 @@
 #include "common/TextForms.h"
 
 const char16_t kAppTitle[] = u"Zelvora";
+const char16_t kEncryptedTooLongStatus[] =
+    u"结果超过 65535 个字符：请用 加密文件 或 zelvora-cli encrypt-text";
+const char16_t kDecryptedTooLongStatus[] =
+    u"结果超过 65535 个字符：请用 解密文件 或 zelvora-cli decrypt-text";
 
 namespace {
 
@@ -28,15 +32,26 @@ void Status(MainWindowPort& window, const std::u16string& TheStatus) {
     }
 }
 
-void SetTextBoxText(MainWindowPort& window, const std::u16string& text) {
+bool SetTextBoxText(MainWindowPort& window, const std::u16string& text) {
     // The limit counts every character, NULs included: decrypted text carries the
     // zero padding of its last block, and a text that long is refused even if
     // the part before its first NUL would fit.
     if (text.size() >= kTextBoxLimit) {
         window.ShowMessage(kTooLargeForTextBox, MessageIcon::Information);
-        return;
+        return false;
     }
     // Cutting here rather than leaving it to the control gives every window the
     // same rule, and zelvora-cli ends a decrypted text by the same one.
     window.SetDataText(TextBeforeFirstNul(text));
+    return true;
+}
+
+void ShowTextResult(MainWindowPort& window, const std::u16string& text, TextResult what) {
+    if (SetTextBoxText(window, text)) {
+        Status(window, u"");
+        return;
+    }
+    // The caption keeps this until the next command sets its own.
+    Status(window,
+           what == TextResult::Encrypted ? kEncryptedTooLongStatus : kDecryptedTooLongStatus);
 }

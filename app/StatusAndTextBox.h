@@ -13,4 +13,18 @@ void Status(MainWindowPort& window, const std::u16string& TheStatus);
 
 // Refuses (with the 64k message) a text of 65536 characters or more, NULs counted;
 // otherwise the box gets the text up to its first NUL (TextBeforeFirstNul).
-void SetTextBoxText(MainWindowPort& window, const std::u16string& text);
+// True when the box took it.
+bool SetTextBoxText(MainWindowPort& window, const std::u16string& text);
+
+// What a text command's result came from, for what to use when it is too long.
+enum class TextResult { Encrypted, Decrypted };
+
+// The status after a result too long for the data box: what takes a text of
+// that length (the file command, or zelvora-cli's text command).
+extern const char16_t kEncryptedTooLongStatus[];
+extern const char16_t kDecryptedTooLongStatus[];
+
+// Ends a text command: the box gets its result by SetTextBoxText's rule, and
+// the status goes; for a result too long for the box, the status instead says
+// what to use for it, since the size message itself stays word for word.
+void ShowTextResult(MainWindowPort& window, const std::u16string& text, TextResult what);

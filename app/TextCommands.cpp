@@ -111,9 +111,9 @@ void ZelvoraCommands::cmdEncrypt_Click() {
     cipher.ArrayEncrypt(plaintext, ciphertext, 0);
 
     Status(window_, kConvertingText);
-    SetTextBoxText(window_,
-                   BytesToHex(ciphertext, static_cast<int32_t>(ciphertext.size()), groupBytes));
-    Status(window_, u"");
+    ShowTextResult(window_,
+                   BytesToHex(ciphertext, static_cast<int32_t>(ciphertext.size()), groupBytes),
+                   TextResult::Encrypted);
 }
 
 void ZelvoraCommands::cmdDecrypt_Click() {
@@ -156,8 +156,7 @@ void ZelvoraCommands::cmdDecrypt_Click() {
         window_.HexMode()
             ? BytesToHex(plaintext, static_cast<int32_t>(plaintext.size()), groupBytes)
             : AnsiToText(plaintext);
-    SetTextBoxText(window_, text);
-    Status(window_, u"");
+    ShowTextResult(window_, text, TextResult::Decrypted);
 }
 
 void ZelvoraCommands::EncryptTextFormat2() {
@@ -188,9 +187,9 @@ void ZelvoraCommands::EncryptTextFormat2() {
     if (window_.Closing()) return;
 
     Status(window_, kConvertingText);
-    SetTextBoxText(window_,
-                   BytesToHex(ciphertext, static_cast<int32_t>(ciphertext.size()), kFormat2Group));
-    Status(window_, u"");
+    ShowTextResult(window_,
+                   BytesToHex(ciphertext, static_cast<int32_t>(ciphertext.size()), kFormat2Group),
+                   TextResult::Encrypted);
 }
 
 void ZelvoraCommands::DecryptTextFormat2(const std::vector<uint8_t>& ciphertext) {
@@ -215,6 +214,5 @@ void ZelvoraCommands::DecryptTextFormat2(const std::vector<uint8_t>& ciphertext)
         opened.isText && !window_.HexMode()
             ? Utf8ToTextReplacing(opened.plaintext)
             : BytesToHex(bytes, static_cast<int32_t>(bytes.size()), kFormat2Group);
-    SetTextBoxText(window_, shown);
-    Status(window_, u"");
+    ShowTextResult(window_, shown, TextResult::Decrypted);
 }

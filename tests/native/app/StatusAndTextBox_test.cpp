@@ -63,4 +63,44 @@ INSTANTIATE_TEST_SUITE_P(
                                 {MessageEvent(kSizeMessage, MessageIcon::Information)}}),
     [](const testing::TestParamInfo<TextBoxCase>& info) { return std::string(info.param.name); });
 
+// A command's result: the status goes once the box has it; too long for the
+// box, the size message stays word for word and the status that follows it
+// says what takes a result that long, for each direction.
+struct ResultCase {
+    const char* name;
+    size_t length;
+    TextResult what;
+    Events expected;
+};
+
+class ShowTextResultTest : public testing::TestWithParam<ResultCase> {};
+
+TEST_P(ShowTextResultTest, EndsTheStatus) {
+    RecordingWindow window;
+    ShowTextResult(window, std::u16string(GetParam().length, u'x'), GetParam().what);
+    EXPECT_EQ(window.events, GetParam().expected);
+}
+
+const Events kEncryptedTooLong = {
+    MessageEvent(kSizeMessage, MessageIcon::Information),
+    CaptionEvent(u"Zelvora - 结果超过 65535 个字符：请用 加密文件 或 zelvora-cli encrypt-text")};
+const Events kDecryptedTooLong = {
+    MessageEvent(kSizeMessage, MessageIcon::Information),
+    CaptionEvent(u"Zelvora - 结果超过 65535 个字符：请用 解密文件 或 zelvora-cli decrypt-text")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShowTextResultTest,
+    testing::Values(ResultCase{"EncryptedFits",
+                               65535,
+                               TextResult::Encrypted,
+                               {DataTextEvent(k65535), CaptionEvent(u"Zelvora")}},
+                    ResultCase{"DecryptedFits",
+                               65535,
+                               TextResult::Decrypted,
+                               {DataTextEvent(k65535), CaptionEvent(u"Zelvora")}},
+                    ResultCase{"EncryptedTooLong", 65536, TextResult::Encrypted, kEncryptedTooLong},
+                    ResultCase{"DecryptedTooLong", 65536, TextResult::Decrypted,
+                               kDecryptedTooLong}),
+    [](const testing::TestParamInfo<ResultCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -303,7 +303,8 @@ struct LimitCase {
 
 class SizeLimitTest : public TextCommandsTest, public testing::WithParamInterface<LimitCase> {};
 
-// A refused text leaves the plaintext in the box: no data-text event.
+// A refused text leaves the plaintext in the box: no data-text event. The
+// status then says what takes a text that long.
 TEST_P(SizeLimitTest, CountsAnsiBytes) {
     EXPECT_EQ(RunOn(Command::Encrypt, GetParam().data, u"abc"), GetParam().expected);
 }
@@ -313,7 +314,7 @@ const Events kTooLarge = {
     CaptionEvent(u"Zelvora - Encrypting Data"),
     CaptionEvent(u"Zelvora - Converting Text"),
     MessageEvent(kSizeMessage, MessageIcon::Information),
-    CaptionEvent(u"Zelvora"),
+    CaptionEvent(u"Zelvora - 结果超过 65535 个字符：请用 加密文件 或 zelvora-cli encrypt-text"),
 };
 
 // 30832 bytes are 1927 blocks, 65516 characters of hex; one byte more makes 1928

@@ -231,6 +231,26 @@ TEST_F(Cli, FileFailuresNameTheFileAndKeepTheOldOutput) {
     }
 }
 
+// A folder as OUT can never be replaced by a file: refused with its reason,
+// asking nothing even where a terminal could answer, and left as it was.
+TEST_F(Cli, AFolderAsOutIsRefusedWithoutAQuestion) {
+    WriteFile(dir / "plain.txt", "some text");
+    ASSERT_EQ(Run({"encrypt-file", P("plain.txt"), P("c.dvp"), "--key-file", P("key.txt")}).code,
+              CliExit::kOk);
+    fs::create_directory(dir / "folder");
+    WriteFile(dir / "folder" / "inside", "kept");
+    for (const char* command : {"encrypt-file", "decrypt-file"}) {
+        SCOPED_TRACE(command);
+        const std::string in = std::string(command) == "encrypt-file" ? P("plain.txt") : P("c.dvp");
+        const Result r = Run({command, in, P("folder"), "--key-file", P("key.txt")}, "", u"y\n");
+        EXPECT_EQ(r.code, CliExit::kFileFailure);
+        EXPECT_EQ(r.err, "zelvora-cli: cannot write " + P("folder") +
+                             ": this name is a folder, not a file\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadFile(dir / "folder" / "inside"), "kept");
+    }
+}
+
 // A key file that cannot be used says why, in the file layer's words or the system's.
 TEST_F(Cli, KeyFileFailuresSayWhy) {
     fs::create_directory(dir / "folder");

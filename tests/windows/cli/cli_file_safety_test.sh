@@ -43,17 +43,21 @@ head -c 100000 /dev/urandom >plain.bin
     fail "encrypting plain.bin"
 
 # ---- The temporary file is the user's alone; Ctrl+C while reading a pipe ----
-# The temporary file is made before standard input is read, and the stop is
-# armed before it: once it shows, SIGINT must stop the program at once (the
-# message says so; a stop that came too late ends it without one).
+# Encryption makes the temporary file before standard input is read, and the
+# stop is armed before it: once it shows, SIGINT must stop the program at once
+# (the message says so; a stop that came too late ends it without one).
+# Decryption first reads the 16 bytes that tell the format (a format 2 input's
+# key is checked before anything is made), so it is given those of a format 1
+# file and then nothing more.
 for command in encrypt-file decrypt-file; do
     rm -rf "$command" && mkdir "$command"
     printf 'old' >"$command/out"
     mkfifo "$command/in"
-    exec 3<>"$command/in"  # a writer that never writes
+    exec 3<>"$command/in"  # a writer that never writes (beyond the format's bytes)
     setsid "$wine" "$cli" "$command" --key-file key - "$command/out" <"$command/in" \
         2>"$command/err" &
     pid=$!
+    [ "$command" = decrypt-file ] && head -c 16 plain.dvp >&3
     if appears "$command/.zelvora-*.tmp"; then
         mode=$(stat -c %a "$command"/.zelvora-*.tmp)
         [ $((8#$mode & 8#007)) = 0 ] || fail "$command: the temporary file has mode $mode: others may read it"

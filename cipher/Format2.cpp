@@ -338,6 +338,24 @@ Outcome Engine::EncryptWithNonce(const SealingKey& key, const std::array<uint8_t
     return Outcome::Written;
 }
 
+Outcome Engine::Finish(Outcome outcome, InputFile& input, OutputFile& output) {
+    if (outcome != Outcome::Written) {
+        output.Discard();
+        return outcome;
+    }
+    // The wait for the disk can be long: a stop asked for meanwhile still stops.
+    output.Flush();
+    if (StopRequested()) {
+        output.Discard();
+        return Outcome::Cancelled;
+    }
+    // The input may be the very file being replaced.
+    input.Close();
+    output.Commit();
+    lastRemarks_ = output.Remarks();
+    return Outcome::Written;
+}
+
 Outcome Engine::EncryptOutcome(const SealingKey& key, const std::filesystem::path& plaintextFile,
                                const std::filesystem::path& ciphertextFile) {
     lastRemarks_ = {};
@@ -357,22 +375,7 @@ Outcome Engine::EncryptOutcome(const SealingKey& key, InputFile& plaintext, Outp
     const std::vector<uint8_t> none;
     InputSource source(plaintext, none);
     OutputSink sink(ciphertext);
-    const Outcome outcome = EncryptWithNonce(key, nonce, source, sink, text);
-    if (outcome != Outcome::Written) {
-        ciphertext.Discard();
-        return outcome;
-    }
-    // The wait for the disk can be long: a stop asked for meanwhile still stops.
-    ciphertext.Flush();
-    if (StopRequested()) {
-        ciphertext.Discard();
-        return Outcome::Cancelled;
-    }
-    // The input may be the very file being replaced.
-    plaintext.Close();
-    ciphertext.Commit();
-    lastRemarks_ = ciphertext.Remarks();
-    return Outcome::Written;
+    return Finish(EncryptWithNonce(key, nonce, source, sink, text), plaintext, ciphertext);
 }
 
 Outcome Engine::Open(const std::string& keyUtf8, ByteSource& ciphertext, OpenedInputPtr& opened) {
@@ -516,20 +519,7 @@ Outcome Engine::DecryptOutcome(const std::string& keyUtf8,
         return outcome;
     ReplacingFile output(plaintextFile);
     OutputSink sink(output);
-    const Outcome outcome = DecryptChunks(*opened, source, sink, false);
-    if (outcome != Outcome::Written) {
-        output.Discard();
-        return outcome;
-    }
-    output.Flush();
-    if (StopRequested()) {
-        output.Discard();
-        return Outcome::Cancelled;
-    }
-    input.Close();
-    output.Commit();
-    lastRemarks_ = output.Remarks();
-    return Outcome::Written;
+    return Finish(DecryptChunks(*opened, source, sink, false), input, output);
 }
 
 Outcome Engine::DecryptOutcome(const std::string& keyUtf8, OutputFile& plaintext,
@@ -547,20 +537,8 @@ Outcome Engine::DecryptOutcome(const std::string& keyUtf8, OutputFile& plaintext
         return outcome;
     }
     OutputSink sink(plaintext);
-    const Outcome outcome = DecryptChunks(*opened, source, sink, plaintext.WritesAsItGoes());
-    if (outcome != Outcome::Written) {
-        plaintext.Discard();
-        return outcome;
-    }
-    plaintext.Flush();
-    if (StopRequested()) {
-        plaintext.Discard();
-        return Outcome::Cancelled;
-    }
-    ciphertext.Close();
-    plaintext.Commit();
-    lastRemarks_ = plaintext.Remarks();
-    return Outcome::Written;
+    return Finish(DecryptChunks(*opened, source, sink, plaintext.WritesAsItGoes()), ciphertext,
+                  plaintext);
 }
 
 // ---- Texts ----

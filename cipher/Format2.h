@@ -252,6 +252,10 @@ public:
 
 private:
     bool StopRequested() const { return stop_ && stop_->load(std::memory_order_relaxed); }
+    // After the chunks: the output put in place when they all went through and
+    // no stop came meanwhile, discarded otherwise.
+    cRijndael::FileOutcome Finish(cRijndael::FileOutcome outcome, InputFile& input,
+                                  OutputFile& output);
     void ChunkDone(uint64_t done, uint64_t total, uint64_t chunks) const;
 
     cRijndael::ProgressObserver progress_;

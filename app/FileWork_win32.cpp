@@ -28,6 +28,13 @@ constexpr DWORD kProgressExStyle = WS_EX_DLGMODALFRAME;
 
 const char16_t kStopQuestion[] = u"文件还在处理中。\r\n要停止处理并关闭 Zelvora 吗？";
 
+// The files that wait, as the questions about them speak of them: 它 for one,
+// 它们 for more (the count itself needs no plural).
+std::u16string WaitingFiles(size_t count) {
+    return u"另有 " + DecimalText(count) + u" 个文件在等待";
+}
+const char16_t* ThemOrIt(size_t count) { return count == 1 ? u"它" : u"它们"; }
+
 // Posted by the worker when the work has returned: wakes the loop that waits
 // for it, and takes down a question the end of the work has answered.
 constexpr UINT kWorkEndedMessage = WM_APP + 2;
@@ -212,8 +219,8 @@ bool FileWorkRunner::AskClose() {
     if (worthAsking && (!workFinished_ || !workFinished_->load())) {
         std::u16string question = kStopQuestion;
         if (!arrivals_.empty())
-            question += u"\r\n（另有 " + DecimalText(arrivals_.size()) +
-                        u" 个文件在等待，它们不会被处理。）";
+            question += u"\r\n（" + WaitingFiles(arrivals_.size()) + u"，" +
+                        ThemOrIt(arrivals_.size()) + u"不会被处理。）";
         closeQuestionOpen_ = true;
         taskbar_.MessageBoxOpened();
         const int answer = MessageBoxW(window_, Wide(question), Wide(kAppTitle),
@@ -342,12 +349,12 @@ void FileWorkRunner::LayoutProgressWindow() {
 
 std::u16string FileWorkRunner::ProgressText() const {
     if (arrivals_.empty()) return workName_;
-    return workName_ + u"（另有 " + DecimalText(arrivals_.size()) + u" 个文件在等待）";
+    return workName_ + u"（" + WaitingFiles(arrivals_.size()) + u"）";
 }
 
 void FileWorkRunner::OnCancelAsked() {
     if (arrivals_.empty() || closing_) return;
-    const std::u16string question = u"已取消当前文件。\r\n另有 " + DecimalText(arrivals_.size()) +
-                                    u" 个文件在等待，也放弃它们吗？";
+    const std::u16string question = u"已取消当前文件。\r\n" + WaitingFiles(arrivals_.size()) +
+                                    u"，也放弃" + ThemOrIt(arrivals_.size()) + u"吗？";
     if (owner_.AskOwner(question) == Answer::Yes) arrivals_.clear();
 }

@@ -489,10 +489,14 @@ std::wstring ProgressLine(HWND progress) {
 
 // A file dropped while a batch is worked on waits its turn, the progress window
 // says so, and it runs once the batch is over (one file: the save dialog). On
-// cancel, the person is asked whether the waiting file goes too: 是 drops it.
+// cancel, the person is asked whether the waiting files go too (它 for one,
+// 它们 for two): 是 drops them.
 struct ArrivalCase {
     const char* name;
     bool cancel;
+    std::vector<std::wstring> dropped;
+    const wchar_t* progressLine;
+    const wchar_t* question;  // on cancel
 };
 
 class FileWorkArrivalTest : public FileWorkTest,
@@ -501,7 +505,11 @@ class FileWorkArrivalTest : public FileWorkTest,
 TEST_P(FileWorkArrivalTest, WaitsItsTurn) {
     const ArrivalCase& c = GetParam();
     Type(ControlId::txtPassword, L"abc");
-    WriteBytes(folder / L"后来.txt", Pattern(10));
+    std::vector<fs::path> dropped;
+    for (const std::wstring& name : c.dropped) {
+        WriteBytes(folder / name, Pattern(10));
+        dropped.push_back(folder / name);
+    }
     const HWND main = window->Handle();
     ChunkHold hold({1});
     Driver driver = c.cancel ? Driver({{Act::Yes}, {Act::Ok}})      // drop the waiting? list
@@ -511,7 +519,7 @@ TEST_P(FileWorkArrivalTest, WaitsItsTurn) {
         if (!hold.WaitHeld(1)) return;
         Look look;
         FindProgress(main, look);
-        Drop(main, {folder / L"后来.txt"});
+        Drop(main, dropped);
         WaitUntil(
             [&] {
                 return !look.progress ||
@@ -531,11 +539,12 @@ TEST_P(FileWorkArrivalTest, WaitsItsTurn) {
     ASSERT_TRUE(ended);
     ASSERT_TRUE(RunLoopUntil(window, [&] { return WorkOver(); }));
 
-    EXPECT_EQ(shown, L"大文件.txt（另有 1 个文件在等待）");
+    EXPECT_EQ(shown, c.progressLine);
     if (c.cancel) {
-        EXPECT_EQ(driver.SeenWindows()[0].shown,
-                  L"已取消当前文件。\r\n另有 1 个文件在等待，也放弃它们吗？");
-        EXPECT_EQ(Listing(), (std::set<std::wstring>{L"大文件.txt", L"small.txt", L"后来.txt"}));
+        EXPECT_EQ(driver.SeenWindows()[0].shown, c.question);
+        std::set<std::wstring> expected{L"大文件.txt", L"small.txt"};
+        expected.insert(c.dropped.begin(), c.dropped.end());
+        EXPECT_EQ(Listing(), expected);
     } else {
         EXPECT_EQ(driver.SeenWindows()[1].title, L"Save Encrypted Data As ...");
         EXPECT_EQ(Listing(),
@@ -546,9 +555,21 @@ TEST_P(FileWorkArrivalTest, WaitsItsTurn) {
     EXPECT_TRUE(driver.Problems().empty()) << driver.Problems().front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FileWorkArrivalTest,
-                         ::testing::Values(ArrivalCase{"RunsAfterTheBatch", false},
-                                           ArrivalCase{"DroppedOnCancelIfAsked", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileWorkArrivalTest,
+    ::testing::Values(
+        ArrivalCase{
+            "RunsAfterTheBatch", false, {L"后来.txt"}, L"大文件.txt（另有 1 个文件在等待）", L""},
+        ArrivalCase{"DroppedOnCancelIfAsked",
+                    true,
+                    {L"后来.txt"},
+                    L"大文件.txt（另有 1 个文件在等待）",
+                    L"已取消当前文件。\r\n另有 1 个文件在等待，也放弃它吗？"},
+        ArrivalCase{"BothDroppedOnCancelIfAsked",
+                    true,
+                    {L"后来.txt", L"再后来.txt"},
+                    L"大文件.txt（另有 2 个文件在等待）",
+                    L"已取消当前文件。\r\n另有 2 个文件在等待，也放弃它们吗？"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

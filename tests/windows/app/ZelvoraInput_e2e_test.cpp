@@ -394,26 +394,29 @@ TEST_F(ZelvoraDropTest, SeveralFilesAreWrittenBesideThemselvesWithOneList) {
         << "是 was focused when Enter was pressed";
 }
 
-// A folder under a file's output name can never be replaced: no question about
-// it, only the closing list, which gives the reason in the window's Chinese,
-// and the other file written.
-TEST_F(ZelvoraDropTest, AFolderUnderAnOutputNameIsListedWithoutAQuestion) {
+// A folder or a device under a file's output name can never be replaced: no
+// question about either, only the closing list, which gives each reason in the
+// window's Chinese, and the other file written. NUL.dvp is Wine's NUL device,
+// as it is the system's on Windows before 11.
+TEST_F(ZelvoraDropTest, AFolderOrDeviceUnderAnOutputNameIsListedWithoutAQuestion) {
     Type(ControlId::txtPassword, L"abc");
     WriteBytes(folder / L"a.txt", Pattern(10));
     fs::create_directory(folder / L"a.txt.dvp");
     WriteBytes(folder / L"b.txt", Pattern(20));
 
     Driver driver({{Act::Ok}});
-    Drop({folder / L"a.txt", folder / L"b.txt"});
+    Drop({folder / L"a.txt", folder / L"NUL", folder / L"b.txt"});
     ASSERT_TRUE(SeenBoxes(driver, 1));
     RunLoopFor(window, 100);
 
     ASSERT_EQ(driver.SeenWindows().size(), 1u);
     EXPECT_EQ(driver.SeenWindows()[0].shown,
               L"已写入 1 个文件：\r\n" + (folder / L"b.txt.dvp").wstring() +
-                  L"\r\n\r\n未写入或有问题的 1 个文件：\r\n" + (folder / L"a.txt").wstring() +
+                  L"\r\n\r\n未写入或有问题的 2 个文件：\r\n" + (folder / L"a.txt").wstring() +
                   L"：未写入“" + (folder / L"a.txt.dvp").wstring() +
-                  L"”，这个名字是一个文件夹，不是文件");
+                  L"”，这个名字是一个文件夹，不是文件\r\n" + (folder / L"NUL").wstring() +
+                  L"：未写入“" + (folder / L"NUL.dvp").wstring() +
+                  L"”，这个名字是一个设备、管道或套接字，不是普通文件，不会被替换");
     EXPECT_EQ(ReadBytes(folder / L"b.txt.dvp"), EncryptedWith("abc", Pattern(20)));
     EXPECT_TRUE(fs::is_directory(folder / L"a.txt.dvp"));
     EXPECT_TRUE(fs::is_empty(folder / L"a.txt.dvp"));

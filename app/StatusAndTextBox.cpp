@@ -5,10 +5,8 @@
 #include "common/TextForms.h"
 
 const char16_t kAppTitle[] = u"Zelvora";
-const char16_t kEncryptedTooLongStatus[] =
-    u"结果超过 65535 个字符：请用 加密文件 或 zelvora-cli encrypt-text";
-const char16_t kDecryptedTooLongStatus[] =
-    u"结果超过 65535 个字符：请用 解密文件 或 zelvora-cli decrypt-text";
+const char16_t kEncryptedTooLongStatus[] = u"结果太长：请用 加密文件 或 zelvora-cli encrypt-text";
+const char16_t kDecryptedTooLongStatus[] = u"结果太长：请用 解密文件 或 zelvora-cli decrypt-text";
 
 namespace {
 

@@ -20,7 +20,9 @@ bool SetTextBoxText(MainWindowPort& window, const std::u16string& text);
 enum class TextResult { Encrypted, Decrypted };
 
 // The status after a result too long for the data box: what takes a text of
-// that length (the file command, or zelvora-cli's text command).
+// that length (the file command, or zelvora-cli's text command). The limit
+// itself is in the message just before; without it the caption fits the
+// window's width (about 370 of its 540 pixels at 96 DPI) instead of being cut.
 extern const char16_t kEncryptedTooLongStatus[];
 extern const char16_t kDecryptedTooLongStatus[];
 

@@ -83,10 +83,10 @@ TEST_P(ShowTextResultTest, EndsTheStatus) {
 
 const Events kEncryptedTooLong = {
     MessageEvent(kSizeMessage, MessageIcon::Information),
-    CaptionEvent(u"Zelvora - 结果超过 65535 个字符：请用 加密文件 或 zelvora-cli encrypt-text")};
+    CaptionEvent(u"Zelvora - 结果太长：请用 加密文件 或 zelvora-cli encrypt-text")};
 const Events kDecryptedTooLong = {
     MessageEvent(kSizeMessage, MessageIcon::Information),
-    CaptionEvent(u"Zelvora - 结果超过 65535 个字符：请用 解密文件 或 zelvora-cli decrypt-text")};
+    CaptionEvent(u"Zelvora - 结果太长：请用 解密文件 或 zelvora-cli decrypt-text")};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShowTextResultTest,

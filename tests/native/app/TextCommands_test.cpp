@@ -314,7 +314,7 @@ const Events kTooLarge = {
     CaptionEvent(u"Zelvora - Encrypting Data"),
     CaptionEvent(u"Zelvora - Converting Text"),
     MessageEvent(kSizeMessage, MessageIcon::Information),
-    CaptionEvent(u"Zelvora - 结果超过 65535 个字符：请用 加密文件 或 zelvora-cli encrypt-text"),
+    CaptionEvent(u"Zelvora - 结果太长：请用 加密文件 或 zelvora-cli encrypt-text"),
 };
 
 // 30832 bytes are 1927 blocks, 65516 characters of hex; one byte more makes 1928

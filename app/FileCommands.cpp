@@ -107,6 +107,9 @@ const std::u16string kHiddenNameText =
 // will tell it. Its temporary file goes with it. Any other failure (a missing
 // folder, no right to write) is left for the work to report.
 std::optional<std::u16string> NeverReplacedText(const std::u16string& path) {
+    // A free name is never a folder or a device: no result is begun there
+    // before the work itself (whose key may yet prove wrong) begins one.
+    if (!SomethingAt(path)) return std::nullopt;
     try {
         ReplacingFile probe{std::filesystem::path(path)};
         probe.Discard();

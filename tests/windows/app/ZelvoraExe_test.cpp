@@ -15,6 +15,7 @@
 
 #include "support/TempFolder.h"
 #include "windows/app/DialogDriver.h"
+#include "windows/support/MessagePump.h"
 
 namespace {
 
@@ -132,13 +133,18 @@ HWND TopWindowOf(DWORD process, const wchar_t* cls) {
     return found.hwnd;
 }
 
+// The windows are another process's: this thread has none to pump for.
 HWND WaitForWindow(DWORD process, const wchar_t* cls, DWORD timeoutMs = 20000) {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < timeoutMs) {
-        if (HWND hwnd = TopWindowOf(process, cls)) return hwnd;
-        Sleep(50);
-    }
-    return nullptr;
+    HWND hwnd = nullptr;
+    message_pump::WaitUntil([&] { return (hwnd = TopWindowOf(process, cls)) != nullptr; },
+                            timeoutMs);
+    return hwnd;
+}
+
+std::wstring CaptionOf(HWND window) {
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
 }
 
 std::wstring StaticTextOf(HWND box) {
@@ -219,16 +225,9 @@ TEST(ZelvoraExe, ASecondStartHandsItsFilesToTheOpenWindow) {
     ASSERT_NE(box, nullptr) << "the first window took the files";
     EXPECT_EQ(StaticTextOf(box), L"请输入密码");
     PostMessageW(box, WM_COMMAND, IDOK, 0);
-    std::wstring caption;
-    const DWORD began = GetTickCount();
-    while (GetTickCount() - began < 20000) {
-        wchar_t text[256] = {};
-        GetWindowTextW(main, text, 256);
-        caption = text;
-        if (caption.find(L"等待密钥") != std::wstring::npos) break;
-        Sleep(20);
-    }
-    EXPECT_EQ(caption, L"Zelvora - 等待密钥：2 个文件（输入密钥后按 Enter）");
+    message_pump::WaitUntil([&] { return CaptionOf(main).find(L"等待密钥") != std::wstring::npos; },
+                            20000);
+    EXPECT_EQ(CaptionOf(main), L"Zelvora - 等待密钥：2 个文件（输入密钥后按 Enter）");
 
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForSingleObject(first.hProcess, 20000), WAIT_OBJECT_0);

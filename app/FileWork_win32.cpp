@@ -8,6 +8,7 @@
 
 #include "app/StatusAndTextBox.h"
 #include "app/WindowClasses_win32.h"
+#include "common/DpiLayout_win32.h"
 #include "common/ScreenDpi_win32.h"
 #include "common/TextForms.h"
 #include "common/WideText_win32.h"
@@ -25,6 +26,13 @@ constexpr int kProgressRange = 30000;
 constexpr int kProgressCancelId = IDCANCEL;
 constexpr DWORD kProgressStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kProgressExStyle = WS_EX_DLGMODALFRAME;
+// The progress window's small layout, in twips like the main window's, so that
+// it scales the same way.
+constexpr int32_t kProgressWidthTwips = 5400;
+constexpr int32_t kProgressHeightTwips = 1680;
+constexpr TwipsBox kProgressNameTwips = {180, 180, 5040, 300};
+constexpr TwipsBox kProgressBarTwips = {180, 570, 5040, 270};
+constexpr TwipsBox kProgressCancelTwips = {3960, 1080, 1260, 420};
 
 const char16_t kStopQuestion[] = u"文件还在处理中。\r\n要停止处理并关闭 Zelvora 吗？";
 
@@ -318,11 +326,10 @@ void FileWorkRunner::ShowProgressWindow() {
 
 void FileWorkRunner::LayoutProgressWindow() {
     if (!progressWindow_) return;
-    // Its own small layout, in pixels at 96 DPI, scaled to its owner's DPI; the
-    // window is centred over its owner.
-    const auto scale = [this](int v) { return MulDiv(v, dpi_, 96); };
-    const RECT frame =
-        WindowRectForClient(scale(360), scale(112), kProgressStyle, kProgressExStyle, dpi_);
+    // Centred over its owner.
+    const RECT frame = WindowRectForClient(TwipsToPixels(kProgressWidthTwips, dpi_),
+                                           TwipsToPixels(kProgressHeightTwips, dpi_),
+                                           kProgressStyle, kProgressExStyle, dpi_);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
     RECT owner;
@@ -334,15 +341,16 @@ void FileWorkRunner::LayoutProgressWindow() {
     const HWND cancel = GetDlgItem(progressWindow_, kProgressCancelId);
     const struct {
         HWND control;
-        int x, y, w, h;
-    } places[] = {{progressName_, 12, 12, 336, 20},
-                  {progressBar_, 12, 38, 336, 18},
-                  {cancel, 264, 72, 84, 28}};
+        TwipsBox twips;
+    } places[] = {{progressName_, kProgressNameTwips},
+                  {progressBar_, kProgressBarTwips},
+                  {cancel, kProgressCancelTwips}};
     for (const auto& place : places) {
         if (place.control != progressBar_)
             SendMessageW(place.control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        SetWindowPos(place.control, nullptr, scale(place.x), scale(place.y), scale(place.w),
-                     scale(place.h), SWP_NOZORDER | SWP_NOACTIVATE);
+        const RECT pixels = PixelRect(place.twips, dpi_);
+        SetWindowPos(place.control, nullptr, pixels.left, pixels.top, pixels.right - pixels.left,
+                     pixels.bottom - pixels.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     InvalidateRect(progressWindow_, nullptr, TRUE);
 }

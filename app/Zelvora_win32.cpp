@@ -43,13 +43,11 @@ RECT FormRect(int32_t dpi) {
 
 // A control's place and size in pixels at `dpi`, within its container.
 RECT ControlRect(const ControlSpec& entry, int32_t dpi) {
-    const int x = TwipsToPixels(entry.left, dpi);
-    const int y = TwipsToPixels(entry.top, dpi);
-    int h = TwipsToPixels(entry.height, dpi);
+    RECT place = PixelRect({entry.left, entry.top, entry.width, entry.height}, dpi);
     // A drop-down list's height is its list's when it drops down; the system
     // sizes the closed box to its font.
-    if (entry.kind == ControlKind::DropDownList) h += TwipsToPixels(1500, dpi);
-    return RECT{x, y, x + TwipsToPixels(entry.width, dpi), y + h};
+    if (entry.kind == ControlKind::DropDownList) place.bottom += TwipsToPixels(1500, dpi);
+    return place;
 }
 
 // The format check box's state, kept under the settings key as a DWORD. A
@@ -117,7 +115,8 @@ std::unique_ptr<Zelvora> Zelvora::Start(HINSTANCE instance, const StartOptions& 
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (!window->CreateControls()) return nullptr;
-    window->work_.Attach(hwnd, instance, window->dpi_, window->controlFont_, options.taskbarList);
+    window->work_.Attach(hwnd, instance, window->dpi_, window->controlFont_.Get(),
+                         options.taskbarList);
     if (window->dpi_ != ScreenDpi()) vbgg::SetDpi(window->panel_, window->dpi_);
 
     // 2. Load, 3. Initialize, 4. shown with the focus in the data box.
@@ -142,15 +141,12 @@ Zelvora::~Zelvora() {
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         DestroyWindow(hwnd_);
     }
-    if (dataFontHandle_) DeleteObject(dataFontHandle_);
-    if (controlFont_) DeleteObject(controlFont_);
 }
 
 bool Zelvora::CreateControls() {
     // The controls keep the system's message font, as the forms runtime did, in
     // its size at the window's DPI.
-    const LOGFONTW messageFont = MessageFontForDpi(dpi_);
-    controlFont_ = CreateFontIndirectW(&messageFont);
+    controlFont_.Remake(MessageFontForDpi(dpi_), [](HFONT) {});
 
     for (ControlId id : kCreationOrder) {
         const ControlSpec& entry = FindControl(id);
@@ -208,7 +204,7 @@ bool Zelvora::CreateControls() {
             CreateWindowExW(exStyle, cls, Wide(entry.caption), style, x, y, w, h, parent,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
         if (!control) return false;
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(controlFont_), FALSE);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(controlFont_.Get()), FALSE);
         // The key is no screen reader's or other program's to read.
         if (entry.kind == ControlKind::PasswordBox)
             GuardPasswordBox(control, Wide(FindControl(ControlId::Label1).caption));
@@ -221,7 +217,7 @@ bool Zelvora::CreateControls() {
     SubclassDataBox(dataBox);
 
     LOGFONTW base{};
-    GetObjectW(controlFont_, sizeof base, &base);
+    GetObjectW(controlFont_.Get(), sizeof base, &base);
     dataFont_.name = FromWide(base.lfFaceName);
     dataFont_.bold = base.lfWeight >= FW_BOLD;
     dataFont_.points = base.lfHeight < 0 ? -base.lfHeight * 72.0 / dpi_ : 9.0;
@@ -421,7 +417,7 @@ void Zelvora::CloseIfAsked() {
 // changed): it takes the rectangle the system suggests, and everything in it is
 // made again for the new DPI, as if the window had been made there: places and
 // sizes from the twips table, the fonts in their sizes at that DPI (the old ones
-// deleted once nothing uses them), the link panel's contents, and the progress
+// deleted once no control shows them), the link panel's contents, and the progress
 // window while there is one. The skin follows by itself: a push button renders its
 // state images again when its font or size changes, and every painter reads the
 // window's metrics at its DPI when it paints.
@@ -431,28 +427,23 @@ void Zelvora::OnDpiChanged(int32_t dpi, const RECT& suggested) {
     SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 
-    // The old font goes only once nothing holds it any more: the progress
-    // window's controls have it until the runner has passed them the new one.
-    HFONT oldFont = nullptr;
-    const LOGFONTW messageFont = MessageFontForDpi(dpi_);
-    if (HFONT font = CreateFontIndirectW(&messageFont)) {
-        oldFont = std::exchange(controlFont_, font);
+    controlFont_.Remake(MessageFontForDpi(dpi_), [this](HFONT font) {
         for (ControlId id : kCreationOrder) {
             // The data box with a font of its own (the font toggle's) gets that
             // one made again in its size below; the points stay what they were.
-            if (id == ControlId::vbgg1 || (id == ControlId::Text1 && dataFontHandle_)) continue;
-            SendMessageW(Control(id), WM_SETFONT, reinterpret_cast<WPARAM>(controlFont_), FALSE);
+            if (id == ControlId::vbgg1 || (id == ControlId::Text1 && dataBoxFont_.Get())) continue;
+            SendMessageW(Control(id), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         }
-        if (dataFontHandle_) SetDataBoxFont(dataFont_);
-    }
+        // The progress window's controls show it too.
+        work_.DpiChanged(dpi_, font);
+    });
+    if (dataBoxFont_.Get()) SetDataBoxFont(dataFont_);
     for (ControlId id : kCreationOrder) {
         const RECT place = ControlRect(FindControl(id), dpi_);
         SetWindowPos(Control(id), nullptr, place.left, place.top, place.right - place.left,
                      place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     vbgg::SetDpi(panel_, dpi_);
-    work_.DpiChanged(dpi_, controlFont_);
-    if (oldFont) DeleteObject(oldFont);
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
@@ -470,17 +461,15 @@ bool Zelvora::SizeForDpi(int32_t dpi, SIZE& size) const {
 
 void Zelvora::SetDataBoxFont(const FontInfo& font) {
     LOGFONTW lf{};
-    GetObjectW(controlFont_, sizeof lf, &lf);
+    GetObjectW(controlFont_.Get(), sizeof lf, &lf);
     lstrcpynW(lf.lfFaceName, Wide(font.name), LF_FACESIZE);
     lf.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
     lf.lfHeight = -RoundHalfEven(font.points * dpi_ / 72.0);
     lf.lfCharSet = DEFAULT_CHARSET;
-    HFONT handle = CreateFontIndirectW(&lf);
-    if (!handle) return;
-    SendMessageW(Control(ControlId::Text1), WM_SETFONT, reinterpret_cast<WPARAM>(handle), TRUE);
-    if (dataFontHandle_) DeleteObject(dataFontHandle_);
-    dataFontHandle_ = handle;
-    dataFont_ = font;
+    const bool made = dataBoxFont_.Remake(lf, [this](HFONT handle) {
+        SendMessageW(Control(ControlId::Text1), WM_SETFONT, reinterpret_cast<WPARAM>(handle), TRUE);
+    });
+    if (made) dataFont_ = font;
 }
 
 void Zelvora::chkFormat2_Click() { WriteFormat2Setting(settingsKey_, WritesFormat2()); }

@@ -21,6 +21,7 @@
 #include "app/ZelvoraCommands.h"
 #include "app/ZelvoraLayout.h"
 #include "cipher/Format2.h"
+#include "common/DpiLayout_win32.h"
 
 class Zelvora final : public MainWindowPort, private FileWorkRunner::Owner {
 public:
@@ -141,8 +142,8 @@ private:
     HINSTANCE instance_;
     HWND hwnd_ = nullptr;
     HWND panel_ = nullptr;
-    HFONT controlFont_ = nullptr;  // the system's message font, for every control
-    HFONT dataFontHandle_ = nullptr;
+    DpiFont controlFont_;  // the system's message font, for every control
+    DpiFont dataBoxFont_;  // the font toggle's, once the data box has one of its own
     FontInfo dataFont_;
     SavedFontRecord savedFont_;
     int32_t dpi_ = 96;

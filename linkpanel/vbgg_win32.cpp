@@ -13,9 +13,9 @@
 #include "linkpanel/PanelDate.h"
 #include "linkpanel/vbgg_items_win32.h"
 #include "common/AccessibleBase_win32.h"
+#include "common/DpiLayout_win32.h"
 #include "common/HighContrast_win32.h"
 #include "common/ScreenDpi_win32.h"
-#include "common/Twips.h"
 #include "common/WideText_win32.h"
 
 namespace vbgg {
@@ -34,12 +34,9 @@ constexpr std::array<const wchar_t*, kLinkCount> kLinkCaptions = {
 constexpr wchar_t kLabelFace[] = L"宋体";
 
 // The layout as it was designed, in twips (1/1440 inch; 15 to a pixel at 96 DPI).
-struct TwipRect {
-    int left, top, width, height;
-};
-constexpr TwipRect kSearchBoxTwips = {120, 120, 2415, 270};
-constexpr TwipRect kSearchLabelTwips = {2640, 120, 1575, 270};
-constexpr std::array<TwipRect, kLinkCount> kLinkTwips = {{
+constexpr TwipsBox kSearchBoxTwips = {120, 120, 2415, 270};
+constexpr TwipsBox kSearchLabelTwips = {2640, 120, 1575, 270};
+constexpr std::array<TwipsBox, kLinkCount> kLinkTwips = {{
     {120, 480, 735, 255},
     {960, 480, 735, 255},
     {1800, 480, 735, 255},
@@ -64,8 +61,12 @@ bool IsLabel(int spot) { return spot >= 0 && spot <= kSearchLabel; }
 struct Panel {
     HWND window = nullptr;
     HWND searchBox = nullptr;
-    HFONT searchLabelFont = nullptr;
-    HFONT linkFont = nullptr;
+    DpiFont searchLabelFont;
+    DpiFont linkFont;
+    // The search box's font at a DPI other than the system's (at the system's it
+    // keeps the stock GUI font). The panel goes after its box, so the box never
+    // outlives it.
+    DpiFont searchBoxFont;
     RECT searchLabel{};
     std::array<RECT, kLinkCount> links{};
     std::array<bool, kLinkCount> red{};
@@ -156,16 +157,9 @@ Panel* PanelOf(HWND window) {
     return reinterpret_cast<Panel*>(GetWindowLongPtrW(window, 0));
 }
 
-RECT ToPixels(const TwipRect& twips, int32_t dpi) {
-    const int left = TwipsToPixels(twips.left, dpi);
-    const int top = TwipsToPixels(twips.top, dpi);
-    return RECT{left, top, left + TwipsToPixels(twips.width, dpi),
-                top + TwipsToPixels(twips.height, dpi)};
-}
-
 // tenthsOfPoint: 105 for 10.5 pt. The face is asked for by its Chinese name with the
 // GB2312 character set, so a system without it still picks a Chinese font.
-HFONT MakeLabelFont(int tenthsOfPoint, bool underline, int32_t dpi) {
+LOGFONTW LabelFont(int tenthsOfPoint, bool underline, int32_t dpi) {
     LOGFONTW font{};
     font.lfHeight = -MulDiv(tenthsOfPoint, dpi, 720);
     font.lfWeight = FW_NORMAL;
@@ -176,7 +170,7 @@ HFONT MakeLabelFont(int tenthsOfPoint, bool underline, int32_t dpi) {
     font.lfQuality = DEFAULT_QUALITY;
     font.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
     lstrcpynW(font.lfFaceName, kLabelFace, LF_FACESIZE);
-    return CreateFontIndirectW(&font);
+    return font;
 }
 
 std::u16string Keyword(HWND searchBox) { return WindowText(searchBox); }
@@ -266,7 +260,7 @@ RECT MarkRect(const Panel& panel, HDC dc, int item) {
     }
     const int link = item - items::kFirstLink;
     RECT text = panel.links[link];
-    const HGDIOBJ old = panel.linkFont ? SelectObject(dc, panel.linkFont) : nullptr;
+    const HGDIOBJ old = panel.linkFont.Get() ? SelectObject(dc, panel.linkFont.Get()) : nullptr;
     DrawTextW(dc, kLinkCaptions[link], -1, &text,
               DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
     if (old) SelectObject(dc, old);
@@ -317,13 +311,13 @@ void Paint(const Panel& panel, HDC dc) {
         DeleteObject(frame);
     }
     InflateRect(&label, -1, -1);
-    if (panel.searchLabelFont) SelectObject(dc, panel.searchLabelFont);
+    if (panel.searchLabelFont.Get()) SelectObject(dc, panel.searchLabelFont.Get());
     SetTextColor(dc, palette.ButtonText());
     DrawTextW(dc, kSearchLabelCaption, -1, &label,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 
     // The links, left and top aligned in their boxes. Not clipped to their boxes: a font a shade wider than the designer's must not lose its last stroke.
-    if (panel.linkFont) SelectObject(dc, panel.linkFont);
+    if (panel.linkFont.Get()) SelectObject(dc, panel.linkFont.Get());
     for (int i = 0; i < kLinkCount; ++i) {
         RECT box = panel.links[i];
         SetTextColor(dc, palette.Link(panel.red[i]));
@@ -461,29 +455,54 @@ LRESULT CALLBACK SearchBoxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam,
     return DefSubclassProc(box, msg, wParam, lParam);
 }
 
+// The search box keeps the system's own GUI font. That stock font is made for the
+// system DPI: at another DPI the box is given a copy in the size for it.
+void SetSearchBoxFont(Panel& panel, int32_t dpi) {
+    const auto show = [&panel](HGDIOBJ font) {
+        SendMessageW(panel.searchBox, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    };
+    const int32_t system = ScreenDpi();
+    LOGFONTW font{};
+    if (dpi != system && GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font)) {
+        font.lfHeight = MulDiv(font.lfHeight, dpi, system);
+        if (panel.searchBoxFont.Remake(font, show)) return;
+    }
+    panel.searchBoxFont.Release([&show] { show(GetStockObject(DEFAULT_GUI_FONT)); });
+}
+
+// The panel's contents at `dpi`: the search box, the search label and the links
+// where their twips put them, and the fonts in their sizes there. The panel's own
+// place and size are its parent's to set.
+void LayOut(Panel& panel, int32_t dpi) {
+    // The labels have no windows: their fonts are only selected while the panel
+    // paints, and it paints again below.
+    const auto paintedOnly = [](HFONT) {};
+    panel.searchLabelFont.Remake(LabelFont(105, false, dpi), paintedOnly);
+    panel.linkFont.Remake(LabelFont(90, true, dpi), paintedOnly);
+    panel.searchLabel = PixelRect(kSearchLabelTwips, dpi);
+    for (int i = 0; i < kLinkCount; ++i) panel.links[i] = PixelRect(kLinkTwips[i], dpi);
+
+    const RECT box = PixelRect(kSearchBoxTwips, dpi);
+    SetWindowPos(panel.searchBox, nullptr, box.left, box.top, box.right - box.left,
+                 box.bottom - box.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetSearchBoxFont(panel, dpi);
+    InvalidateRect(panel.window, nullptr, TRUE);
+}
+
 bool OnCreate(HWND window) {
     auto* panel = new Panel;
     panel->window = window;
     SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(panel));
 
-    const int32_t dpi = ScreenDpi();
-    panel->searchLabel = ToPixels(kSearchLabelTwips, dpi);
-    for (int i = 0; i < kLinkCount; ++i) panel->links[i] = ToPixels(kLinkTwips[i], dpi);
-    panel->searchLabelFont = MakeLabelFont(105, false, dpi);
-    panel->linkFont = MakeLabelFont(90, true, dpi);
-
-    const RECT box = ToPixels(kSearchBoxTwips, dpi);
+    // Placed by LayOut, at the system DPI the panel is made at.
     panel->searchBox = CreateWindowExW(
         WS_EX_CLIENTEDGE, L"EDIT", kSearchText,
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, box.left, box.top,
-        box.right - box.left, box.bottom - box.top, window,
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, 0, 0, 0, 0, window,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSearchBoxId)),
         reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)), nullptr);
     if (!panel->searchBox) return false;
-    // The box keeps the system's own GUI font.
-    SendMessageW(panel->searchBox, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     SetWindowSubclass(panel->searchBox, SearchBoxProc, 0, 0);
+    LayOut(*panel, ScreenDpi());
     return true;
 }
 
@@ -498,8 +517,6 @@ void OnNcDestroy(HWND window) {
     Panel* panel = PanelOf(window);
     SetWindowLongPtrW(window, 0, 0);
     if (!panel) return;
-    if (panel->searchLabelFont) DeleteObject(panel->searchLabelFont);
-    if (panel->linkFont) DeleteObject(panel->linkFont);
     if (panel->accessible) {
         // A screen reader may still hold it: from now on it answers that the
         // panel is gone.
@@ -717,64 +734,10 @@ COLORREF LinkColor(HWND panel, int index) {
     return state->red[index] ? kLinkRed : kLinkBlue;
 }
 
-namespace {
-
-// The stock GUI font the search box keeps is made for the system DPI; at another
-// DPI the box gets a copy in the size for it, which the box owns (in this property)
-// and which goes with the box.
-constexpr wchar_t kBoxFontProp[] = L"vbgg.BoxFont";
-
-LRESULT CALLBACK BoxFontOwnerProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                  DWORD_PTR) {
-    if (msg == WM_NCDESTROY) {
-        RemoveWindowSubclass(box, BoxFontOwnerProc, id);
-        if (HANDLE font = RemovePropW(box, kBoxFontProp)) DeleteObject(font);
-    }
-    return DefSubclassProc(box, msg, wParam, lParam);
-}
-
-HFONT BoxFontForDpi(int32_t dpi) {
-    const int32_t system = ScreenDpi();
-    if (dpi == system) return nullptr;
-    LOGFONTW font{};
-    if (!GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font)) return nullptr;
-    font.lfHeight = MulDiv(font.lfHeight, dpi, system);
-    return CreateFontIndirectW(&font);
-}
-
-}  // namespace
-
 void SetDpi(HWND panel, int32_t dpi) {
     Panel* state = PanelOf(panel);
     if (!state || dpi <= 0) return;
-    HFONT labelFont = MakeLabelFont(105, false, dpi);
-    HFONT linkFont = MakeLabelFont(90, true, dpi);
-    if (labelFont) {
-        if (state->searchLabelFont) DeleteObject(state->searchLabelFont);
-        state->searchLabelFont = labelFont;
-    }
-    if (linkFont) {
-        if (state->linkFont) DeleteObject(state->linkFont);
-        state->linkFont = linkFont;
-    }
-    state->searchLabel = ToPixels(kSearchLabelTwips, dpi);
-    for (int i = 0; i < kLinkCount; ++i) state->links[i] = ToPixels(kLinkTwips[i], dpi);
-
-    const RECT box = ToPixels(kSearchBoxTwips, dpi);
-    SetWindowPos(state->searchBox, nullptr, box.left, box.top, box.right - box.left,
-                 box.bottom - box.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    // The box takes its new font before the old one is deleted.
-    HFONT boxFont = BoxFontForDpi(dpi);
-    SendMessageW(state->searchBox, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(boxFont ? boxFont : GetStockObject(DEFAULT_GUI_FONT)),
-                 TRUE);
-    HANDLE oldFont = RemovePropW(state->searchBox, kBoxFontProp);
-    if (boxFont) {
-        SetPropW(state->searchBox, kBoxFontProp, boxFont);
-        SetWindowSubclass(state->searchBox, BoxFontOwnerProc, 0, 0);
-    }
-    if (oldFont) DeleteObject(oldFont);
-    InvalidateRect(panel, nullptr, TRUE);
+    LayOut(*state, dpi);
 }
 
 }  // namespace vbgg

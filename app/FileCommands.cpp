@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/FileTexts.h"
 #include "app/Format2Texts.h"
 #include "app/StatusAndTextBox.h"
 #include "common/FileError.h"
@@ -31,16 +32,6 @@ const std::u16string kDecryptOutputTitle = u"Save Decrypted Data As ...";
 const std::u16string kAllFiles = u"*.*|*.*";
 const std::u16string kEncryptedFiles = u"*.dvp|*.dvp|*.*|*.*";
 const std::u16string kExtension = u".dvp";
-
-// What the user reads when a file cannot be used: which file, and the system's
-// own reason, so they know whether to look at the name, the folder or the disk.
-std::u16string FileFailureText(const FileError& error) {
-    std::u16string text = error.GetAction() == FileError::Action::Read ? u"无法读取文件：\r\n"
-                                                                       : u"无法写入文件：\r\n";
-    text += error.Path().u16string();
-    if (!error.Reason().empty()) text += u"\r\n\r\n原因：" + error.Reason();
-    return text;
-}
 
 // Decrypting "x.txt.dvp" proposes "x.txt". Only a lower-case ".dvp" that ends
 // the name counts; anything else proposes nothing rather than a wrong guess.
@@ -90,15 +81,6 @@ bool SomethingAt(const std::u16string& path) {
     return NameHoldsSomething(std::filesystem::path(path), false);
 }
 
-// What the file layer will never put a file in place of, whatever the user
-// answers: asking "replace it?" about these would promise what the work then
-// refuses.
-const std::u16string kFolderNameText = u"这个名字是一个文件夹，不是文件";
-const std::u16string kSpecialNameText =
-    u"这个名字是一个设备、管道或套接字，不是普通文件，不会被替换";
-const std::u16string kHiddenNameText =
-    u"这个名字下有系统不显示的东西（在 Wine 下：指向不存在的文件的符号链接），不会被替换";
-
 // Why a result can never take this name, in the window's words, or nothing
 // when it may (no file there, or a file the user may agree to replace). The
 // file layer is asked itself, by beginning a result under the name and
@@ -114,9 +96,17 @@ std::optional<std::u16string> NeverReplacedText(const std::u16string& path) {
         ReplacingFile probe{std::filesystem::path(path)};
         probe.Discard();
     } catch (const FileError& error) {
-        if (error.Reason() == kFolderReason) return kFolderNameText;
-        if (error.Reason() == kSpecialFileReason) return kSpecialNameText;
-        if (error.Reason() == kHiddenNameReason) return kHiddenNameText;
+        // What the file layer will never put a file in place of, whatever the
+        // user answers: asking "replace it?" about these would promise what
+        // the work then refuses.
+        switch (error.Problem()) {
+        case FileProblem::Folder:
+        case FileProblem::SpecialFile:
+        case FileProblem::HiddenName:
+            return FileProblemText(error.Problem(), error.System());
+        default:
+            break;
+        }
     }
     return std::nullopt;
 }
@@ -163,12 +153,6 @@ std::u16string Lines(const std::vector<std::u16string>& said) {
         text += message;
     }
     return text;
-}
-
-// The second format's engine says nothing itself; the first format's says
-// this, and a user who picked the input as the output reads the same words.
-std::u16string SelfDecryptText(const std::u16string& path) {
-    return u"解密后的文件不能保存为被解密的文件本身：\r\n" + path + u"\r\n请另选一个文件名。";
 }
 
 // Asked when the key test failed before anything was written: the user may
@@ -369,8 +353,6 @@ ZelvoraCommands::FileRun ZelvoraCommands::RunFormat2OnFile(
     const std::exception_ptr unforeseen = WorkOnFile(path, run, link, [&] { return call(engine); });
     if (unforeseen) std::rethrow_exception(unforeseen);
     run.damage = engine.LastDamage();
-    if (!run.failure && run.outcome == cRijndael::FileOutcome::OutputIsInput)
-        run.said.push_back(SelfDecryptText(path));
     if (!run.failure && run.outcome == cRijndael::FileOutcome::Written) {
         run.remarks = engine.LastReplaceRemarks();
         run.cancelCameLate = link.stop.load();
@@ -398,6 +380,10 @@ std::exception_ptr ZelvoraCommands::WorkOnFile(
             }
         },
         link);
+    // Neither engine words this itself: the user who picked the input as the
+    // output reads the window's words, in either format.
+    if (!unforeseen && !run.failure && run.outcome == cRijndael::FileOutcome::OutputIsInput)
+        run.said.push_back(SelfDecryptText(path));
     return unforeseen;
 }
 

@@ -369,7 +369,7 @@ Outcome Engine::EncryptOutcome(const SealingKey& key, InputFile& plaintext, Outp
     lastRemarks_ = {};
     // Appending to the file being read would keep it growing ahead of the reading.
     if (ciphertext.WritesAsItGoes() && ciphertext.Identity().IsSameFileAs(plaintext.Identity()))
-        throw FileError(FileError::Action::Write, ciphertext.Name(), kOutputIsInputReason);
+        throw FileError(FileError::Action::Write, ciphertext.Name(), FileProblem::OutputIsInput);
     std::array<uint8_t, 16> nonce{};
     crypto::Randomize(nonce.data(), nonce.size());
     const std::vector<uint8_t> none;

@@ -111,7 +111,9 @@ public:
         WrongKeyWritten,     // the same, and the decrypted bytes were written as asked
         Cancelled,           // stopped (SetStopFlag): nothing put in place
         SizeError,           // encrypted length 0 or not a multiple of 16: nothing written
-        OutputIsInput,       // decrypting a file onto itself: refused, nothing written
+        // Decrypting a file onto itself: refused, nothing written. No message
+        // goes with it: the caller says it in its own words.
+        OutputIsInput,
         // Format 2 (cipher/Format2.h) only:
         WrongKeyCertain,  // the header's MAC fails under this key: nothing made, certainly wrong
         Damaged,          // a chunk's tag fails or the file is cut: nothing committed

@@ -45,12 +45,6 @@ const std::string kSizeError = "File Size Error - ciphertext file not a multiple
 const std::string kLengthWarning =
     "warning - incorrect length field in decrypted file.\r\nWrong key or keysize?";
 
-std::string SelfDecryptMessage(const std::filesystem::path& file) {
-    const std::u8string name = file.u8string();
-    return "解密后的文件不能保存为被解密的文件本身：\r\n" + std::string(name.begin(), name.end()) +
-           "\r\n请另选一个文件名。";
-}
-
 // Where a buffer starts: big enough for the whole of a small file with its
 // padding block, so a short file costs no 4 MB, and a chunk for anything else.
 // Always a multiple of 16, so the padding of a final piece fits behind it.
@@ -139,7 +133,7 @@ cRijndael::FileOutcome cRijndael::FileEncryptOutcome(InputFile& plaintext, Outpu
     lastRemarks_ = {};
     // Appending to the file being read would keep it growing ahead of the reading.
     if (ciphertext.WritesAsItGoes() && ciphertext.Identity().IsSameFileAs(plaintext.Identity()))
-        throw FileError(FileError::Action::Write, ciphertext.Name(), kOutputIsInputReason);
+        throw FileError(FileError::Action::Write, ciphertext.Name(), FileProblem::OutputIsInput);
 
     // A stop leaves the temporary file to Discard, and the user's file as it was.
     const auto cancelled = [&] {
@@ -238,10 +232,8 @@ cRijndael::FileOutcome cRijndael::FileDecryptOutcome(OutputFile& plaintext, Inpu
         Notify(kSizeError);
         return FileOutcome::SizeError;
     }
-    if (plaintext.Identity().IsSameFileAs(ciphertext.Identity())) {
-        Notify(SelfDecryptMessage(ciphertext.Name()));
-        return FileOutcome::OutputIsInput;
-    }
+    // Said by the caller, in the words of the window or of the CLI.
+    if (plaintext.Identity().IsSameFileAs(ciphertext.Identity())) return FileOutcome::OutputIsInput;
     const bool writesSuspect = WritesSuspect(suspect, plaintext.ReplacesExistingFile());
     // Found in microseconds, before a single byte is made: nothing to discard
     // but an empty temporary file, and nothing has gone to standard output.

@@ -1,4 +1,5 @@
 #include "cli/CliFileCommand.h"
+#include "cli/CliTexts.h"
 
 #include "cipher/Format2.h"
 #include "cipher/cRijndael.h"
@@ -231,7 +232,7 @@ int FileCommand(const CliOptions& o, CliKey& key, CliContext& context) {
             Say(context.err, StoppedText(o, toStdout));
             return StoppedExitCode();
         }
-        Say(context.err, e.what());
+        Say(context.err, FileFailureWords(e));
         return CliExit::kFileFailure;
     }
     // Refused before the key is derived or anything is made.
@@ -316,7 +317,7 @@ int FileCommand(const CliOptions& o, CliKey& key, CliContext& context) {
         // A wait on a pipe given up on the user's request is the stop, not a failure.
         if (context.stopOnSignal && SignalStopFlag()) return stopped();
         progress.End();
-        Say(context.err, e.what());
+        Say(context.err, FileFailureWords(e));
         return CliExit::kFileFailure;
     }
     const bool done = outcome == Outcome::Written || outcome == Outcome::WrongKeyWritten;
@@ -338,10 +339,9 @@ int FileCommand(const CliOptions& o, CliKey& key, CliContext& context) {
     case Outcome::Written:
         return CliExit::kOk;
     case Outcome::OutputIsInput:
-        // Format 1's engine says why itself; format 2's leaves the words to us.
-        if (!cipher)
-            Say(context.err, "decrypting a file onto itself is refused: " + o.files[1] + " and " +
-                                 InputName(o, fromStdin) + " are the same file; give another OUT");
+        // Neither engine words this itself.
+        Say(context.err, "decrypting a file onto itself is refused: " + o.files[1] + " and " +
+                             InputName(o, fromStdin) + " are the same file; give another OUT");
         return CliExit::kRefused;
     case Outcome::SizeError:
         return CliExit::kRefused;  // the engine has said why

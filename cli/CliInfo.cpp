@@ -1,4 +1,5 @@
 #include "cli/CliInfo.h"
+#include "cli/CliTexts.h"
 
 #include "cipher/Format2.h"
 #include "cli/CliCommon.h"
@@ -96,7 +97,7 @@ int InfoCommand(const CliOptions& o, CliContext& context) {
             size = total;
         }
     } catch (const FileError& e) {
-        Say(context.err, e.what());
+        Say(context.err, FileFailureWords(e));
         return CliExit::kFileFailure;
     }
     const format2::Description d = format2::Describe(first.data(), first.size(), size);

@@ -1,4 +1,5 @@
 #include "cli/CliKey.h"
+#include "cli/CliTexts.h"
 
 #include "cli/CliCommon.h"
 #include "cli/CliOutput.h"
@@ -274,8 +275,8 @@ std::u16string KeyText(const CliOptions& o, CliContext& context, FileIdentity& k
         keyFile = file.Identity();
         line = FirstLine(file, *o.keyFile);
     } catch (const FileError& e) {
-        throw CliFailure{CliExit::kFileFailure,
-                         "cannot read the key file " + *o.keyFile + ": " + TextToUtf8(e.Reason())};
+        throw CliFailure{CliExit::kFileFailure, "cannot read the key file " + *o.keyFile + ": " +
+                                                    FileProblemWords(e.Problem(), e.System())};
     }
     const auto text = KeyLineText(std::move(line));
     if (!text) throw CliFailure{CliExit::kRefused, "the key file's first line is not UTF-8 text"};

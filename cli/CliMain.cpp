@@ -5,6 +5,7 @@
 // program's own rule: what one side makes, the other opens.
 
 #include "cli/CliMain.h"
+#include "cli/CliTexts.h"
 
 #include "cipher/cRijndael.h"
 #include "cli/CliCommon.h"
@@ -46,7 +47,7 @@ int StandardOutputDelivered(CliContext& context) {
         failed = !context.out;
     } catch (const FileError& e) {
         failed = true;
-        reason = TextToUtf8(e.Reason());
+        reason = FileProblemWords(e.Problem(), e.System());
     } catch (const std::ios::failure&) {
         failed = true;
     }
@@ -85,6 +86,9 @@ int RunZelvoraCli(const std::vector<std::string>& args, CliContext& context) {
     } catch (const CliFailure& f) {
         Say(context.err, f.message);
         return f.code;
+    } catch (const FileError& e) {
+        Say(context.err, FileFailureWords(e));
+        return CliExit::kFileFailure;
     } catch (const std::exception& e) {
         Say(context.err, e.what());
         return CliExit::kFailed;

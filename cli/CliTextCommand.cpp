@@ -1,4 +1,5 @@
 #include "cli/CliTextCommand.h"
+#include "cli/CliTexts.h"
 
 #include "cipher/Format2.h"
 #include "cipher/cRijndael.h"
@@ -359,9 +360,10 @@ int RunOnPipe(CliContext& context, ChunkedPipe& pipe, Command command) {
     } catch (const CliFailure& f) {
         return fail(f.code, f.message);
     } catch (const FileError& e) {
-        if (e.GetAction() == FileError::Action::Read) return fail(CliExit::kFileFailure, e.what());
-        return fail(CliExit::kFileFailure,
-                    std::string(kCannotWriteStandardOutput) + ": " + TextToUtf8(e.Reason()));
+        if (e.GetAction() == FileError::Action::Read)
+            return fail(CliExit::kFileFailure, FileFailureWords(e));
+        return fail(CliExit::kFileFailure, std::string(kCannotWriteStandardOutput) + ": " +
+                                               FileProblemWords(e.Problem(), e.System()));
     } catch (const std::bad_alloc&) {
         return fail(CliExit::kFailed, kOutOfMemory);
     }

@@ -17,7 +17,7 @@
 // while it is read is read to its new end.
 //
 // Every failure throws FileError naming the file the user chose (never the
-// temporary name) and the reason. Sizes and counts are 64-bit: nothing here
+// temporary name) and the problem. Sizes and counts are 64-bit: nothing here
 // limits a file to 2 or 4 GiB.
 //
 // The system calls sit in FileIo_posix.cpp and FileIo_win32.cpp; CMake builds
@@ -35,58 +35,6 @@
 #include "common/ReplaceRemarks.h"
 // The stop on a signal that the file operations honour.
 #include "common/StopOnSignal.h"
-
-// The reasons that are this program's own rather than the system's.
-
-// Another program shortened the file underneath us: reading on would encrypt
-// zeros that were never in the file, stopping early would drop bytes silently.
-inline constexpr char16_t kFileShrankReason[] = u"the file became shorter while it was being read";
-// Another program wrote into the file while it was read (its size, modification
-// or change time moved): the result would mix old and new bytes.
-inline constexpr char16_t kFileChangedReason[] = u"the file was changed while it was being read";
-// A symbolic link made by another user in a folder that everyone may write in
-// and that protects its entries (the sticky bit, as /tmp): following it would
-// let that user choose which file gets written. The kernel refuses such links
-// for its own opens; the output's links are followed here, so here too.
-inline constexpr char16_t kForeignLinkReason[] =
-    u"this is a link another user made in a shared folder (such as /tmp); it is not followed";
-// An output or input name that is a folder ("outdir/", ".").
-inline constexpr char16_t kFolderReason[] = u"this name is a folder, not a file";
-// An output name that holds a device, pipe or socket: replacing it by a regular
-// file would break whatever relies on it (a device node of the system).
-inline constexpr char16_t kSpecialFileReason[] =
-    u"this is a device, pipe or socket, not an ordinary file; it is left as it is";
-// An input that is a character device other than a terminal: /dev/zero and its
-// kind never end. A block device (a disk image, a partition) ends and is read.
-inline constexpr char16_t kDeviceReason[] =
-    u"this is a character device such as /dev/zero or /dev/urandom, which may never end; "
-    u"files, disks and partitions, pipes and terminals are read";
-// No file had the output's name when the work began, so the result was not
-// meant to replace one: a file another program put there meanwhile stays.
-inline constexpr char16_t kAppearedReason[] =
-    u"a file of this name appeared while the result was being made; it is left as it is";
-// The caller allowed only a new file (a result under a key that fails the key
-// test never replaces one), and a file holds the name.
-inline constexpr char16_t kNotReplacedReason[] =
-    u"a file of this name exists, and this result may not replace one; it is left as it is";
-// Wine hides a unix symbolic link whose file is missing from every call that
-// would show it or where it leads; only creating a file of that name says that
-// something is there. Writing over it would replace the link by a file.
-inline constexpr char16_t kHiddenNameReason[] =
-    u"something the system does not show holds this name (under Wine: a symbolic link to a "
-    u"file that does not exist); it is left as it is";
-// A named pipe that nobody opened for writing within kPipeWriterWaitSeconds.
-inline constexpr char16_t kNoPipeWriterReason[] = u"no program is writing into this pipe";
-// A write stopped by the file-size limit (SIGXFSZ, EFBIG) or the file system's own limit.
-inline constexpr char16_t kFileTooLargeReason[] =
-    u"file too large: over the file-size limit of this process or of the file system";
-// Output written as it goes (standard output) into the very file being read:
-// the reading would never reach an end.
-inline constexpr char16_t kOutputIsInputReason[] = u"the output is the input file itself";
-
-// A read or write waiting on a pipe or terminal was given up because the user
-// asked to stop (Ctrl+C, SIGTERM, SIGHUP): see ArmStopOnSignal.
-inline constexpr char16_t kStoppedReason[] = u"stopped on request";
 
 // How long a named pipe is waited on for a program to open it for writing.
 inline constexpr int kPipeWriterWaitSeconds = 5;
@@ -141,7 +89,7 @@ public:
 
     // Reads until count bytes have arrived or the input has ended, and returns
     // how many arrived: fewer than count only at the end. An ordinary file that
-    // ends before its length at opening throws FileError(Read, ..., kFileShrankReason).
+    // ends before its length at opening throws FileError(Read, ..., FileProblem::FileShrank).
     size_t Read(uint8_t* buffer, size_t count);
 
     // An ordinary file's last count bytes, read without moving the position
@@ -237,9 +185,9 @@ public:
     // owner-only until the new file has its final name. On Windows the old
     // target's security, attributes and streams are kept the system's way.
     // Where it goes is FilePolicy's DecideCommit: a file that took the name
-    // while no file had it at the start is never replaced (kAppearedReason),
+    // while no file had it at the start is never replaced (FileProblem::Appeared),
     // nor a folder, device, pipe or socket put there meanwhile; each throws
-    // FileError(Write, target, reason) with that file left as it is.
+    // FileError(Write, target, problem) with that file left as it is.
     void Commit() override;
     void Discard() noexcept override;
 

@@ -36,23 +36,10 @@
 
 namespace {
 
-// The C library's message for an error number, as UTF-16. It is English in the
-// "C" locale; anything that is not valid UTF-8 keeps its ASCII and loses the rest.
-std::u16string Reason(int error) {
-    if (error == EFBIG) return kFileTooLargeReason;
-    const std::string text = std::system_category().message(error);
-    try {
-        return std::filesystem::path(text).u16string();
-    } catch (...) {
-        std::u16string ascii;
-        for (const char c : text)
-            ascii.push_back(static_cast<unsigned char>(c) < 0x80 ? static_cast<char16_t>(c) : u'?');
-        return ascii;
-    }
-}
-
 [[noreturn]] void Fail(FileError::Action action, const std::filesystem::path& path, int error) {
-    throw FileError(action, path, Reason(error));
+    if (error == EFBIG)
+        throw FileError(action, path, FileProblem::FileTooLarge, SystemErrorOf(EFBIG));
+    throw FileError(action, path, FileProblem::System, SystemErrorOf(static_cast<uint32_t>(error)));
 }
 
 int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
@@ -155,7 +142,7 @@ void RefuseForeignLink(const std::filesystem::path& target, const std::filesyste
     if (stat(FolderOf(link).c_str(), &folder) != 0) return;
     const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
     if (shared && linkStat.st_uid != geteuid() && linkStat.st_uid != folder.st_uid)
-        throw FileError(FileError::Action::Write, target, kForeignLinkReason);
+        throw FileError(FileError::Action::Write, target, FileProblem::ForeignLink);
 }
 
 // Follows symbolic links in the last part of target to the file they lead to,
@@ -312,11 +299,11 @@ void InputFile::Classify(bool openedByName) {
     if (fstat(fd, &st) != 0) Fail(FileError::Action::Read, path_, errno);
     identity_ = IdentityOf(st);
 
-    if (S_ISDIR(st.st_mode)) throw FileError(FileError::Action::Read, path_, kFolderReason);
+    if (S_ISDIR(st.st_mode)) throw FileError(FileError::Action::Read, path_, FileProblem::Folder);
     // A terminal ends when the user says so (Ctrl+D); /dev/zero and the random
     // devices never do, and would fill the disk.
     if (S_ISCHR(st.st_mode) && !isatty(fd))
-        throw FileError(FileError::Action::Read, path_, kDeviceReason);
+        throw FileError(FileError::Action::Read, path_, FileProblem::Device);
     if (S_ISREG(st.st_mode) && !OnKernelFileSystem(fd)) {
         const off_t at = openedByName ? 0 : lseek(fd, 0, SEEK_CUR);
         const auto whole = static_cast<uint64_t>(st.st_size);
@@ -349,7 +336,7 @@ void InputFile::Classify(bool openedByName) {
                 break;
             }
             if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-            throw FileError(FileError::Action::Read, path_, kNoPipeWriterReason);
+            throw FileError(FileError::Action::Read, path_, FileProblem::NoPipeWriter);
         }
     }
     const int flags = fcntl(fd, F_GETFL);
@@ -392,8 +379,8 @@ size_t InputFile::Read(uint8_t* buffer, size_t count) {
         uint64_t now[5] = {};
         if (fstat(Descriptor(handle_), &st) == 0) Stamp(st, now);
         const bool sameStamp = std::memcmp(now, platform_->stamp, sizeof now) == 0;
-        if (const char16_t* refusal = ReadEndRefusal(*size_, delivered_, sameStamp))
-            throw FileError(FileError::Action::Read, path_, refusal);
+        if (const auto refusal = ReadEndRefusal(*size_, delivered_, sameStamp))
+            throw FileError(FileError::Action::Read, path_, *refusal);
     }
     return total;
 }
@@ -422,14 +409,14 @@ ReplacingFile::ReplacingFile(std::filesystem::path target, ReplaceChoice choice)
     : OutputFile(std::move(target)), choice_(choice), platform_(std::make_unique<PlatformState>()) {
     // "outdir/" names a folder whether or not one is there.
     if (!name_.empty() && !name_.has_filename())
-        throw FileError(FileError::Action::Write, name_, kFolderReason);
+        throw FileError(FileError::Action::Write, name_, FileProblem::Folder);
     destination_ = FollowLinks(name_);
 
     struct stat st {};
     if (stat(destination_.c_str(), &st) == 0) {
         const NameState state = StateOf(st);
-        if (const char16_t* refusal = RefusalOfName(state.holds))
-            throw FileError(FileError::Action::Write, name_, refusal);
+        if (const auto refusal = RefusalOfName(state.holds))
+            throw FileError(FileError::Action::Write, name_, *refusal);
         existing_ = state.identity;
     } else if (errno != ENOENT) {
         Fail(FileError::Action::Write, name_, errno);

@@ -58,28 +58,10 @@
 
 namespace {
 
-std::u16string Reason(DWORD error) {
-    if (error == ERROR_FILE_TOO_LARGE) return kFileTooLargeReason;
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::u16string reason;
-    if (length > 0 && text != nullptr) reason = FromWide(text, length);
-    if (text != nullptr) LocalFree(text);
-    // The system's texts end in a line break, which would split the message box line.
-    while (!reason.empty() &&
-           (reason.back() == u'\r' || reason.back() == u'\n' || reason.back() == u' '))
-        reason.pop_back();
-    if (reason.empty()) {
-        const std::string number = "error " + std::to_string(error);
-        reason.assign(number.begin(), number.end());
-    }
-    return reason;
-}
-
 [[noreturn]] void Fail(FileError::Action action, const std::filesystem::path& path, DWORD error) {
-    throw FileError(action, path, Reason(error));
+    throw FileError(action, path,
+                    error == ERROR_FILE_TOO_LARGE ? FileProblem::FileTooLarge : FileProblem::System,
+                    SystemErrorOf(error));
 }
 
 HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
@@ -667,7 +649,7 @@ InputFile::InputFile(std::filesystem::path path)
     const std::wstring name = SystemPathName(path_);
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw FileError(FileError::Action::Read, path_, kFolderReason);
+        throw FileError(FileError::Action::Read, path_, FileProblem::Folder);
     // Others may keep reading and writing the file meanwhile, as with any viewer.
     const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -698,7 +680,7 @@ void InputFile::Classify(bool) {
         // A console ends when the user says so (Ctrl+Z); NUL and the serial ports are devices.
         DWORD mode = 0;
         if (!GetConsoleMode(file, &mode))
-            throw FileError(FileError::Action::Read, path_, kDeviceReason);
+            throw FileError(FileError::Action::Read, path_, FileProblem::Device);
     }
     if (type == FILE_TYPE_DISK) {
         LARGE_INTEGER size{};
@@ -739,8 +721,8 @@ size_t InputFile::Read(uint8_t* buffer, size_t count) {
         uint64_t now[3] = {};
         Stamp(Handle(handle_), now);
         const bool sameStamp = std::memcmp(now, platform_->stamp, sizeof now) == 0;
-        if (const char16_t* refusal = ReadEndRefusal(*size_, delivered_, sameStamp))
-            throw FileError(FileError::Action::Read, path_, refusal);
+        if (const auto refusal = ReadEndRefusal(*size_, delivered_, sameStamp))
+            throw FileError(FileError::Action::Read, path_, *refusal);
     }
     return total;
 }
@@ -775,13 +757,13 @@ ReplacingFile::ReplacingFile(std::filesystem::path target, ReplaceChoice choice)
     : OutputFile(std::move(target)), choice_(choice), platform_(std::make_unique<PlatformState>()) {
     // "outdir\" names a folder whether or not one is there.
     if (!name_.empty() && !name_.has_filename())
-        throw FileError(FileError::Action::Write, name_, kFolderReason);
+        throw FileError(FileError::Action::Write, name_, FileProblem::Folder);
     destination_ = name_;
 
     const std::wstring wide = SystemPathName(name_);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw FileError(FileError::Action::Write, name_, kFolderReason);
+        throw FileError(FileError::Action::Write, name_, FileProblem::Folder);
     // Opened only to see what the name holds: a device (NUL, COM1), a pipe, or a
     // file, and which file after links. Its attributes, which anyone who may
     // list the folder may read, are what GetFileInformationByHandle needs.
@@ -795,14 +777,14 @@ ReplacingFile::ReplacingFile(std::filesystem::path target, ReplaceChoice choice)
             type == FILE_TYPE_DISK ? FinalPath(existing) : std::filesystem::path();
         CloseHandle(existing);
         if (type != FILE_TYPE_DISK)
-            throw FileError(FileError::Action::Write, name_, kSpecialFileReason);
+            throw FileError(FileError::Action::Write, name_, FileProblem::SpecialFile);
         // A symbolic link is written through: the file it leads to is replaced.
         if (!final.empty()) destination_ = final;
     } else {
         // No file yet: a symbolic link to one still to be made leads to where it is made.
         destination_ = FollowLinksToNothing(name_);
         if (HidesSomething(destination_))
-            throw FileError(FileError::Action::Write, name_, kHiddenNameReason);
+            throw FileError(FileError::Action::Write, name_, FileProblem::HiddenName);
     }
 
     OwnerOnly ownerOnly;

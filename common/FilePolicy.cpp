@@ -1,33 +1,33 @@
 #include "common/FilePolicy.h"
 
-const char16_t* RefusalOfName(NameHolds holds) noexcept {
+std::optional<FileProblem> RefusalOfName(NameHolds holds) noexcept {
     switch (holds) {
     case NameHolds::Folder:
-        return kFolderReason;
+        return FileProblem::Folder;
     case NameHolds::Special:
-        return kSpecialFileReason;
+        return FileProblem::SpecialFile;
     case NameHolds::Hidden:
-        return kHiddenNameReason;
+        return FileProblem::HiddenName;
     case NameHolds::Nothing:
     case NameHolds::File:
         break;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 CommitDecision DecideCommit(const NameState& atStart, const NameState& now,
                             ReplaceChoice choice) noexcept {
-    if (const char16_t* refusal = RefusalOfName(now.holds)) return {Placement::Refused, refusal};
+    if (const auto refusal = RefusalOfName(now.holds)) return {Placement::Refused, refusal};
     // Also when a file was there at the start and has gone: a file that comes
     // back meanwhile was not what the user chose to replace.
-    if (now.holds == NameHolds::Nothing) return {Placement::WhereNothingIs, nullptr};
+    if (now.holds == NameHolds::Nothing) return {Placement::WhereNothingIs, std::nullopt};
     // A file, and none was there when the work began: another program made it
     // meanwhile, and nobody chose to replace it.
-    if (atStart.holds != NameHolds::File) return {Placement::Refused, kAppearedReason};
-    if (choice == ReplaceChoice::NewFileOnly) return {Placement::Refused, kNotReplacedReason};
+    if (atStart.holds != NameHolds::File) return {Placement::Refused, FileProblem::Appeared};
+    if (choice == ReplaceChoice::NewFileOnly) return {Placement::Refused, FileProblem::NotReplaced};
     // The file chosen, or what took its name since (an editor saves by
     // renaming a new file over the old): the user chose the name, not the inode.
-    return {Placement::Replacing, nullptr};
+    return {Placement::Replacing, std::nullopt};
 }
 
 void PlaceByPolicy(PlacementSteps& steps, const NameState& atStart, ReplaceChoice choice,
@@ -41,7 +41,7 @@ void PlaceByPolicy(PlacementSteps& steps, const NameState& atStart, ReplaceChoic
         const CommitDecision decision = DecideCommit(atStart, now, choice);
         switch (decision.placement) {
         case Placement::Refused:
-            throw FileError(FileError::Action::Write, shownName, decision.reason);
+            throw FileError(FileError::Action::Write, shownName, *decision.refusal);
         case Placement::Replacing:
             steps.PlaceReplacing();
             return;
@@ -52,12 +52,12 @@ void PlaceByPolicy(PlacementSteps& steps, const NameState& atStart, ReplaceChoic
     }
 }
 
-const char16_t* ReadEndRefusal(uint64_t sizeAtOpening, uint64_t delivered,
-                               bool sameStamp) noexcept {
+std::optional<FileProblem> ReadEndRefusal(uint64_t sizeAtOpening, uint64_t delivered,
+                                          bool sameStamp) noexcept {
     // Reading on would give zeros that were never in the file; stopping early
     // would drop bytes without a word.
-    if (delivered < sizeAtOpening) return kFileShrankReason;
+    if (delivered < sizeAtOpening) return FileProblem::FileShrank;
     // Written to while it was read: what we have may mix old bytes and new.
-    if (!sameStamp || delivered != sizeAtOpening) return kFileChangedReason;
-    return nullptr;
+    if (!sameStamp || delivered != sizeAtOpening) return FileProblem::FileChanged;
+    return std::nullopt;
 }

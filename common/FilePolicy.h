@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "common/FileIo.h"
 
@@ -31,9 +32,9 @@ struct NameState {
     FileIdentity identity;
 };
 
-// The reason a name may not be written at all, or nullptr when it may: a
-// folder, a device or what the system hides are never replaced by a file.
-const char16_t* RefusalOfName(NameHolds holds) noexcept;
+// Why a name may not be written at all, or nothing when it may: a folder, a
+// device or what the system hides are never replaced by a file.
+std::optional<FileProblem> RefusalOfName(NameHolds holds) noexcept;
 
 enum class Placement {
     Replacing,       // over the file the name holds, in one step
@@ -43,8 +44,8 @@ enum class Placement {
 
 struct CommitDecision {
     Placement placement = Placement::Refused;
-    // Why, for Refused: one of the reasons of common/FileIo.h.
-    const char16_t* reason = nullptr;
+    // Why, for Refused.
+    std::optional<FileProblem> refusal;
 
     bool operator==(const CommitDecision&) const = default;
 };
@@ -69,14 +70,15 @@ public:
 };
 
 // Looks, decides and places; a refusal throws FileError(Write, shownName,
-// reason) with the temporary file left for the caller to discard. Something
+// problem) with the temporary file left for the caller to discard. Something
 // that takes the name between the look and a placement where nothing is is
 // looked at again and judged as if it had been there at the look.
 void PlaceByPolicy(PlacementSteps& steps, const NameState& atStart, ReplaceChoice choice,
                    const std::filesystem::path& shownName);
 
-// At the end of an ordinary file: the reason what was read is not the file
-// as it was at opening, or nullptr when it is. sizeAtOpening is what there was
+// At the end of an ordinary file: why what was read is not the file as it
+// was at opening, or nothing when it is. sizeAtOpening is what there was
 // to read from where reading began; sameStamp says whether the system's marks of
 // a write (size, times) are as they were at opening.
-const char16_t* ReadEndRefusal(uint64_t sizeAtOpening, uint64_t delivered, bool sameStamp) noexcept;
+std::optional<FileProblem> ReadEndRefusal(uint64_t sizeAtOpening, uint64_t delivered,
+                                          bool sameStamp) noexcept;

@@ -11,7 +11,7 @@
 // can be caught (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGUSR1, SIGPIPE,
 // the real-time ones, and the faults) first removes any temporary file that
 // still has a name, then ends the process as the signal says. A write past the
-// file-size limit fails with kFileTooLargeReason instead of killing the process
+// file-size limit fails with FileProblem::FileTooLarge instead of killing the process
 // with SIGXFSZ. Signals the process was started ignoring stay ignored, and a
 // handler someone else installed first (a sanitizer's, a debugger's) stays. On
 // Windows the system deletes temporary files of a process that dies, and
@@ -22,7 +22,7 @@ void InstallFileSignalHandling();
 // SIGINT, SIGTERM or SIGHUP (on Windows Ctrl+C or Ctrl+Break) does not end the
 // process: it raises SignalStopFlag() for the file operation to stop at its next
 // chunk and clean up after itself, and a read or write waiting on a pipe or
-// terminal gives up with kStoppedReason. Should the process still run two
+// terminal gives up with FileProblem::Stopped. Should the process still run two
 // seconds later (stuck in a read the signal does not reach, or in a long flush
 // to a slow disk), or a second signal come, it says SetOverdueStopMessage's
 // words on standard error and ends as InstallFileSignalHandling says. Unarmed, a

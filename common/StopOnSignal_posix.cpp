@@ -135,7 +135,7 @@ void ForgetTemporaryName(int place) noexcept {
 bool StopArmed() noexcept { return stopArmed.load(); }
 
 void GiveUpIfStopped(FileError::Action action, const std::filesystem::path& path) {
-    if (stopRaised.load()) throw FileError(action, path, kStoppedReason);
+    if (stopRaised.load()) throw FileError(action, path, FileProblem::Stopped);
 }
 
 // Without ppoll, a signal that lands just before read(2) would leave the read
@@ -149,7 +149,7 @@ void WaitForInputOrStop(int fd, const std::filesystem::path& path) {
     sigprocmask(SIG_BLOCK, &ending, &previous);
     if (stopRaised.load()) {
         sigprocmask(SIG_SETMASK, &previous, nullptr);
-        throw FileError(FileError::Action::Read, path, kStoppedReason);
+        throw FileError(FileError::Action::Read, path, FileProblem::Stopped);
     }
     pollfd watch{fd, POLLIN, 0};
     const int ready = ppoll(&watch, 1, nullptr, &previous);
@@ -202,7 +202,7 @@ void InstallFileSignalHandling() {
         handler.sa_mask = ours;
         sigaction(signal, &handler, nullptr);
     }
-    // write(2) then fails with EFBIG, which becomes kFileTooLargeReason.
+    // write(2) then fails with EFBIG, which becomes FileProblem::FileTooLarge.
     std::signal(SIGXFSZ, SIG_IGN);
 }
 

@@ -19,7 +19,7 @@ void ForgetTemporaryName(int place) noexcept;
 // stop can cut short.
 bool StopArmed() noexcept;
 
-// Throws FileError(action, path, kStoppedReason) once a stop has been asked for.
+// Throws FileError(action, path, FileProblem::Stopped) once a stop has been asked for.
 void GiveUpIfStopped(FileError::Action action, const std::filesystem::path& path);
 
 // Waits until a stream has something to read (or has ended), or a stop comes

@@ -89,7 +89,7 @@ public:
     }
 
     // As ReadFile or WriteFile, for at most a buffer's worth; throws
-    // FileError(action, name, kStoppedReason) when the stop comes first.
+    // FileError(action, name, FileProblem::Stopped) when the stop comes first.
     bool Transfer(bool write, HANDLE file, uint8_t* data, DWORD count, DWORD* done,
                   FileError::Action action, const std::filesystem::path& name) {
         AcquireSRWLockExclusive(&lock_);
@@ -98,7 +98,7 @@ public:
             ~Unlock() { ReleaseSRWLockExclusive(lock); }
         } unlock{&lock_};
         // busy_: a transfer given up before still waits; only a stop gives one up.
-        if (busy_ || stopRaised.load()) throw FileError(action, name, kStoppedReason);
+        if (busy_ || stopRaised.load()) throw FileError(action, name, FileProblem::Stopped);
         count_ = std::min<DWORD>(count, sizeof(buffer_));
         if (write) std::memcpy(buffer_, data, count_);
         write_ = write;
@@ -107,7 +107,7 @@ public:
         SetEvent(go_);
         const HANDLE waits[] = {done_, StopEvent()};
         if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0)
-            throw FileError(action, name, kStoppedReason);
+            throw FileError(action, name, FileProblem::Stopped);
         busy_ = false;
         if (!write && ok_) std::memcpy(data, buffer_, got_);
         *done = got_;
@@ -166,7 +166,7 @@ void NoteResultPlaced() noexcept { resultPlaced.store(true); }
 bool StreamTransfer(bool write, HANDLE file, uint8_t* data, DWORD count, DWORD* done,
                     FileError::Action action, const std::filesystem::path& name) {
     if (stopArmed.load()) {
-        if (stopRaised.load()) throw FileError(action, name, kStoppedReason);
+        if (stopRaised.load()) throw FileError(action, name, FileProblem::Stopped);
         DWORD waiting = 0;
         const bool ready =
             !write && PeekNamedPipe(file, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0;

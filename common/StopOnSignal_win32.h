@@ -28,6 +28,6 @@ public:
 void NoteResultPlaced() noexcept;
 
 // One ReadFile or WriteFile on a pipe or console that may wait: given up with
-// FileError(action, name, kStoppedReason) on a stop while one is armed.
+// FileError(action, name, FileProblem::Stopped) on a stop while one is armed.
 bool StreamTransfer(bool write, HANDLE file, uint8_t* data, DWORD count, DWORD* done,
                     FileError::Action action, const std::filesystem::path& name);

@@ -57,7 +57,7 @@ FileError CatchFileError(F&& f) {
         return e;
     }
     ADD_FAILURE() << "expected a FileError";
-    return FileError(FileError::Action::Read, {}, u"");
+    return FileError(FileError::Action::Read, {}, FileProblem::System);
 }
 
 // Both operations share their failure handling, so the fault tests run for both.

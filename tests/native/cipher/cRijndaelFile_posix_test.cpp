@@ -27,10 +27,6 @@
 
 namespace {
 
-std::u16string SystemReason(int error) {
-    return fs::path(std::system_category().message(error)).u16string();
-}
-
 // A result larger than the 100,000-byte file size limit of the full-disk test.
 class PosixFileFault : public OperationFiles {
 protected:
@@ -45,7 +41,8 @@ TEST_P(PosixFileFault, OutputWhereNoFileCanBeCreatedIsAWriteError) {
         const FileError e = CatchFileError([&] { Run(input, chosen); });
         EXPECT_EQ(e.GetAction(), FileError::Action::Write) << folder;
         EXPECT_EQ(e.Path(), chosen);
-        EXPECT_FALSE(e.Reason().empty());
+        EXPECT_EQ(e.Problem(), FileProblem::System);
+        EXPECT_NE(e.System().code, 0u);
         EXPECT_FALSE(fs::exists(chosen));
     }
     EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
@@ -60,7 +57,8 @@ TEST_P(PosixFileFault, OutputInReadOnlyFolderIsAWriteErrorKeepingTheOldFile) {
 
     EXPECT_EQ(e.GetAction(), FileError::Action::Write);
     EXPECT_EQ(e.Path(), output);
-    EXPECT_EQ(e.Reason(), SystemReason(EACCES));
+    EXPECT_EQ(e.Problem(), FileProblem::System);
+    EXPECT_EQ(e.System(), (SystemError{EACCES, SystemErrorKind::NoAccess}));
     EXPECT_EQ(ReadBytes(output), old);
     EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
 }
@@ -91,7 +89,7 @@ private:
 
 // The disk fills up partway through the output.
 TEST_P(PosixFileFault, FullDiskIsAWriteErrorLeavingNoPartialFile) {
-    FileError e(FileError::Action::Read, {}, u"");
+    FileError e(FileError::Action::Read, {}, FileProblem::System);
     {
         FileSizeLimit limit(100'000);
         ASSERT_TRUE(limit.Ok());
@@ -99,7 +97,7 @@ TEST_P(PosixFileFault, FullDiskIsAWriteErrorLeavingNoPartialFile) {
     }
     EXPECT_EQ(e.GetAction(), FileError::Action::Write);
     EXPECT_EQ(e.Path(), output);
-    EXPECT_EQ(e.Reason(), kFileTooLargeReason);
+    EXPECT_EQ(e.Problem(), FileProblem::FileTooLarge);
     EXPECT_EQ(ReadBytes(output), old);
     EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
 }
@@ -110,7 +108,7 @@ TEST_F(FileCipher, FullDiskWithInputAsOutputKeepsTheInput) {
     const fs::path input = dir / "input";
     const Bytes before = Noise(300'005, 4);
     WriteBytes(input, before);
-    FileError e(FileError::Action::Read, {}, u"");
+    FileError e(FileError::Action::Read, {}, FileProblem::System);
     {
         FileSizeLimit limit(100'000);
         ASSERT_TRUE(limit.Ok());
@@ -118,7 +116,7 @@ TEST_F(FileCipher, FullDiskWithInputAsOutputKeepsTheInput) {
     }
     EXPECT_EQ(e.GetAction(), FileError::Action::Write);
     EXPECT_EQ(e.Path(), input);
-    EXPECT_EQ(e.Reason(), kFileTooLargeReason);
+    EXPECT_EQ(e.Problem(), FileProblem::FileTooLarge);
     EXPECT_TRUE(ReadBytes(input) == before);
     EXPECT_EQ(Names(), std::set<std::string>{"input"});
 }
@@ -145,7 +143,7 @@ TEST_F(FileCipher, KernelFileIsReadToItsRealEnd) {
 struct ChangeCase {
     const char* name;
     std::function<void(const fs::path&)> change;
-    const char16_t* reason;
+    FileProblem reason;
 };
 
 class InputChangedMidRun : public FileCipher, public ::testing::WithParamInterface<ChangeCase> {};
@@ -167,7 +165,7 @@ TEST_P(InputChangedMidRun, IsARefusalKeepingTheOldOutput) {
     cRijndael::SetChunkHookForTests(nullptr);
     EXPECT_EQ(e.GetAction(), FileError::Action::Read);
     EXPECT_EQ(e.Path(), dir / "in");
-    EXPECT_EQ(e.Reason(), GetParam().reason);
+    EXPECT_EQ(e.Problem(), GetParam().reason);
     EXPECT_EQ(ReadBytes(dir / "out"), old);
     EXPECT_EQ(Names(), (std::set<std::string>{"in", "out"}));
 }
@@ -183,15 +181,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, InputChangedMidRun,
     ::testing::Values(
         ChangeCase{"Shortened", [](const fs::path& f) { fs::resize_file(f, 5'000'000); },
-                   kFileShrankReason},
+                   FileProblem::FileShrank},
         ChangeCase{"Grown", [](const fs::path& f) { Overwrite(f, 9'000'000, Counting(10, 1)); },
-                   kFileChangedReason},
+                   FileProblem::FileChanged},
         // Behind the reading, so only the times tell.
         ChangeCase{"RewrittenBehind", [](const fs::path& f) { Overwrite(f, 10, Counting(10, 1)); },
-                   kFileChangedReason},
+                   FileProblem::FileChanged},
         ChangeCase{"RewrittenAhead",
                    [](const fs::path& f) { Overwrite(f, 8'000'000, Counting(10, 1)); },
-                   kFileChangedReason}),
+                   FileProblem::FileChanged}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- What the output name holds ----
@@ -275,7 +273,7 @@ TEST_P(PosixFileFault, ForeignLinkInASharedStickyFolderIsNotFollowed) {
             const FileError e = CatchFileError([&] { Run(input, link); });
             EXPECT_EQ(e.GetAction(), FileError::Action::Write);
             EXPECT_EQ(e.Path(), link);
-            EXPECT_EQ(e.Reason(), kForeignLinkReason);
+            EXPECT_EQ(e.Problem(), FileProblem::ForeignLink);
             EXPECT_EQ(ReadBytes(dir / "victim"), old);
         }
         EXPECT_EQ(NamesIn(shared), std::set<std::string>{"out"});
@@ -335,7 +333,7 @@ TEST_P(PosixFileFault, PipeOrSocketAsOutputIsRefused) {
         const FileError e = CatchFileError([&] { Run(input, chosen); });
         EXPECT_EQ(e.GetAction(), FileError::Action::Write);
         EXPECT_EQ(e.Path(), chosen);
-        EXPECT_EQ(e.Reason(), kSpecialFileReason);
+        EXPECT_EQ(e.Problem(), FileProblem::SpecialFile);
     }
     close(sock);
     EXPECT_TRUE(fs::is_fifo(pipe));
@@ -468,7 +466,7 @@ TEST_P(PosixFileFault, NamedPipeWithoutWriterIsAReadError) {
     const FileError e = CatchFileError([&] { Run(pipe, output); });
     EXPECT_EQ(e.GetAction(), FileError::Action::Read);
     EXPECT_EQ(e.Path(), pipe);
-    EXPECT_EQ(e.Reason(), kNoPipeWriterReason);
+    EXPECT_EQ(e.Problem(), FileProblem::NoPipeWriter);
     EXPECT_EQ(ReadBytes(output), old);
     EXPECT_EQ(Names(), (std::set<std::string>{"input", "output", "pipe"}));
 }
@@ -495,7 +493,7 @@ TEST_P(PosixFileFault, EndlessDeviceInputIsRefused) {
         const FileError e = CatchFileError([&] { Run(device, output); });
         EXPECT_EQ(e.GetAction(), FileError::Action::Read);
         EXPECT_EQ(e.Path(), fs::path(device));
-        EXPECT_EQ(e.Reason(), kDeviceReason);
+        EXPECT_EQ(e.Problem(), FileProblem::Device);
     }
     EXPECT_EQ(ReadBytes(output), old);
     EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
@@ -555,7 +553,8 @@ TEST_F(FileCipher, DeviceNodeAsOutputIsRefusedAndKept) {
                         : cipher.FileDecrypt(device, dir / "input.dvp");
                 return kChildFailed;
             } catch (const FileError& e) {
-                if (e.Path() != device || e.Reason() != kSpecialFileReason) return kChildFailed;
+                if (e.Path() != device || e.Problem() != FileProblem::SpecialFile)
+                    return kChildFailed;
             }
         }
         struct stat st {};
@@ -699,8 +698,9 @@ TEST_F(FileCipher, FileSizeLimitIsAFileTooLargeFailure) {
         try {
             cipher.FileEncrypt(dir / "input", dir / "output");
         } catch (const FileError& e) {
-            return e.Reason() == kFileTooLargeReason && e.Path() == dir / "output" ? kChildDone
-                                                                                   : kChildFailed;
+            return e.Problem() == FileProblem::FileTooLarge && e.Path() == dir / "output"
+                       ? kChildDone
+                       : kChildFailed;
         }
         return kChildFailed;
     });
@@ -719,8 +719,10 @@ TEST_F(FileCipher, DecryptOntoItselfThroughALinkOrStandardInputIsRefused) {
     WriteBytes(dir / "file.dvp", encrypted);
     fs::create_symlink("file.dvp", dir / "link");
 
-    EXPECT_EQ(cipher.FileDecrypt(dir / "link", dir / "file.dvp"), 1);
-    EXPECT_EQ(cipher.FileDecrypt(dir / "file.dvp", dir / "link"), 1);
+    EXPECT_EQ(cipher.FileDecryptOutcome(dir / "link", dir / "file.dvp"),
+              cRijndael::FileOutcome::OutputIsInput);
+    EXPECT_EQ(cipher.FileDecryptOutcome(dir / "file.dvp", dir / "link"),
+              cRijndael::FileOutcome::OutputIsInput);
 
     // Standard input redirected from the file, as in "zelvora-cli decrypt-file - f < f".
     const int saved = dup(STDIN_FILENO);
@@ -738,9 +740,7 @@ TEST_F(FileCipher, DecryptOntoItselfThroughALinkOrStandardInputIsRefused) {
     close(saved);
     EXPECT_EQ(outcome, cRijndael::FileOutcome::OutputIsInput);
 
-    ASSERT_EQ(messages.size(), 3u);
-    for (const std::string& m : messages)
-        EXPECT_EQ(m.rfind("解密后的文件不能保存为被解密的文件本身：", 0), 0u) << m;
+    EXPECT_TRUE(messages.empty()) << "the callers word it";
     EXPECT_TRUE(ReadBytes(dir / "file.dvp") == encrypted);
     EXPECT_EQ(Names(), (std::set<std::string>{"file.dvp", "link"}));
 }
@@ -799,7 +799,7 @@ TEST(NoRenameat2, DISABLED_PlacesByLinkWithoutReplacing) {
     });
     const FileError e = CatchFileError([&] { cipher.FileEncrypt(dir / "in", dir / "late"); });
     cRijndael::SetChunkHookForTests(nullptr);
-    EXPECT_EQ(e.Reason(), kAppearedReason);
+    EXPECT_EQ(e.Problem(), FileProblem::Appeared);
     EXPECT_EQ(ReadBytes(dir / "late"), theirs);
     EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"in", "late", "new"}));
 }

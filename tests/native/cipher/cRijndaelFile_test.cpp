@@ -243,7 +243,8 @@ TEST_P(FileFault, MissingInputIsAReadErrorNamingIt) {
     const FileError e = CatchFileError([&] { Run(dir / "missing", output); });
     EXPECT_EQ(e.GetAction(), FileError::Action::Read);
     EXPECT_EQ(e.Path(), dir / "missing");
-    EXPECT_FALSE(e.Reason().empty());
+    EXPECT_EQ(e.Problem(), FileProblem::System);
+    EXPECT_NE(e.System().code, 0u);
     EXPECT_EQ(ReadBytes(output), old);
     EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
 }
@@ -253,7 +254,7 @@ TEST_P(FileFault, FolderAsInputIsAReadErrorNamingIt) {
     const FileError e = CatchFileError([&] { Run(dir / "folder", output); });
     EXPECT_EQ(e.GetAction(), FileError::Action::Read);
     EXPECT_EQ(e.Path(), dir / "folder");
-    EXPECT_FALSE(e.Reason().empty());
+    EXPECT_EQ(e.Problem(), FileProblem::Folder);
     EXPECT_EQ(ReadBytes(output), old);
     EXPECT_EQ(Names(), (std::set<std::string>{"input", "output", "folder"}));
 }
@@ -263,7 +264,8 @@ TEST_P(FileFault, OutputInMissingFolderIsAWriteErrorNamingIt) {
     const FileError e = CatchFileError([&] { Run(input, chosen); });
     EXPECT_EQ(e.GetAction(), FileError::Action::Write);
     EXPECT_EQ(e.Path(), chosen);
-    EXPECT_FALSE(e.Reason().empty());
+    EXPECT_EQ(e.Problem(), FileProblem::System);
+    EXPECT_NE(e.System().code, 0u);
     EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
 }
 
@@ -288,7 +290,7 @@ TEST_P(FileFault, FolderAsOutputIsRefusedAsAFolder) {
         const FileError e = CatchFileError([&] { Run(input, chosen); });
         EXPECT_EQ(e.GetAction(), FileError::Action::Write);
         EXPECT_EQ(e.Path(), chosen);
-        EXPECT_EQ(e.Reason(), kFolderReason);
+        EXPECT_EQ(e.Problem(), FileProblem::Folder);
     }
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
     EXPECT_EQ(Names(), (std::set<std::string>{"input", "output", "folder"}));
@@ -330,11 +332,9 @@ TEST_P(DecryptOntoItself, IsRefusedAndTheFileKept) {
     const fs::path output = GetParam().make(dir);
     const std::set<std::string> before = Names();
 
-    EXPECT_EQ(cipher.FileDecrypt(output, file), 1);
-    const std::u8string shown = file.u8string();
-    EXPECT_EQ(messages, std::vector<std::string>{"解密后的文件不能保存为被解密的文件本身：\r\n" +
-                                                 std::string(shown.begin(), shown.end()) +
-                                                 "\r\n请另选一个文件名。"});
+    EXPECT_EQ(cipher.FileDecryptOutcome(output, file), cRijndael::FileOutcome::OutputIsInput);
+    // Worded by the window and by the CLI, each in its own language.
+    EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(ReadBytes(file) == encrypted);
     EXPECT_EQ(Names(), before);
     // No temporary file beside the encrypted one either.
@@ -518,10 +518,10 @@ struct AppearCase {
     Route route;
     bool wrongKey;
     Suspect suspect;
-    bool oldOutput;          // a file had the name when the work began
-    uint64_t atChunk;        // what appears, appears once this many chunks are done
-    bool folder;             // a folder appears instead of a file
-    const char16_t* reason;  // nullptr: the result replaces what is there
+    bool oldOutput;                     // a file had the name when the work began
+    uint64_t atChunk;                   // what appears, appears once this many chunks are done
+    bool folder;                        // a folder appears instead of a file
+    std::optional<FileProblem> reason;  // none: the result replaces what is there
 };
 
 std::ostream& operator<<(std::ostream& os, const AppearCase& c) { return os << c.name; }
@@ -568,14 +568,14 @@ TEST_P(AppearsMeanwhile, IsKeptAndSaidOrReplacedAsChosen) {
                        : cipher.FileDecryptOutcome(output, input, c.suspect);
     };
 
-    if (c.reason == nullptr) {
+    if (!c.reason) {
         EXPECT_EQ(run(), Outcome::Written);
         EXPECT_TRUE(ReadBytes(dir / "out") == (encrypt ? encrypted : plain));
     } else {
         const FileError e = CatchFileError(run);
         EXPECT_EQ(e.GetAction(), FileError::Action::Write);
         EXPECT_EQ(e.Path(), dir / "out");
-        EXPECT_EQ(e.Reason(), c.reason);
+        EXPECT_EQ(e.Problem(), *c.reason);
         if (c.folder)
             EXPECT_TRUE(fs::is_directory(dir / "out"));
         else
@@ -591,29 +591,29 @@ constexpr auto kUnless = Suspect::WriteUnlessReplacing;
 INSTANTIATE_TEST_SUITE_P(
     Cases, AppearsMeanwhile,
     ::testing::Values(AppearCase{"EncryptByName", Route::EncryptByName, false, kDrop, false, 1,
-                                 false, kAppearedReason},
+                                 false, FileProblem::Appeared},
                       AppearCase{"EncryptByNameAtTheEnd", Route::EncryptByName, false, kDrop, false,
-                                 2, false, kAppearedReason},
+                                 2, false, FileProblem::Appeared},
                       AppearCase{"EncryptObjects", Route::EncryptObjects, false, kDrop, false, 1,
-                                 false, kAppearedReason},
+                                 false, FileProblem::Appeared},
                       AppearCase{"DecryptByName", Route::DecryptByName, false, kDrop, false, 1,
-                                 false, kAppearedReason},
+                                 false, FileProblem::Appeared},
                       AppearCase{"DecryptObjectsAtTheEnd", Route::DecryptObjects, false, kDrop,
-                                 false, 2, false, kAppearedReason},
+                                 false, 2, false, FileProblem::Appeared},
                       AppearCase{"SuspectByName", Route::DecryptByName, true, kUnless, false, 1,
-                                 false, kAppearedReason},
+                                 false, FileProblem::Appeared},
                       AppearCase{"SuspectByNameAtTheEnd", Route::DecryptByName, true, kUnless,
-                                 false, 2, false, kAppearedReason},
+                                 false, 2, false, FileProblem::Appeared},
                       AppearCase{"SuspectObjects", Route::DecryptObjects, true, kUnless, false, 1,
-                                 false, kAppearedReason},
+                                 false, FileProblem::Appeared},
                       AppearCase{"SuspectWrittenAnywhere", Route::DecryptByName, true,
-                                 Suspect::Write, false, 1, false, kAppearedReason},
+                                 Suspect::Write, false, 1, false, FileProblem::Appeared},
                       AppearCase{"FolderAppears", Route::EncryptByName, false, kDrop, false, 1,
-                                 true, kFolderReason},
+                                 true, FileProblem::Folder},
                       AppearCase{"OldSwappedIsReplaced", Route::EncryptByName, false, kDrop, true,
-                                 1, false, nullptr},
+                                 1, false, std::nullopt},
                       AppearCase{"OldSwappedIsReplacedByDecryption", Route::DecryptObjects, false,
-                                 kDrop, true, 2, false, nullptr}),
+                                 kDrop, true, 2, false, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -75,7 +75,8 @@ TEST_F(StubbornOutput, KeepsItsAttributesWhenTheReplaceFails) {
 
     EXPECT_EQ(e.GetAction(), FileError::Action::Write);
     EXPECT_EQ(e.Path(), output);
-    EXPECT_FALSE(e.Reason().empty());
+    EXPECT_EQ(e.Problem(), FileProblem::System);
+    EXPECT_NE(e.System().code, 0u);
     EXPECT_EQ(Attributes(), kStubborn);
     EXPECT_EQ(ReadBytes(output), old);
     EXPECT_EQ(Names(), (std::set<std::string>{"input", "output"}));
@@ -106,13 +107,13 @@ TEST_F(FileCipher, DevicesAndPipesAreRefused) {
         const FileError e = CatchFileError([&] { cipher.FileEncrypt(dir / "input", output); });
         EXPECT_EQ(e.GetAction(), FileError::Action::Write);
         EXPECT_EQ(e.Path(), output);
-        EXPECT_EQ(e.Reason(), kSpecialFileReason);
+        EXPECT_EQ(e.Problem(), FileProblem::SpecialFile);
     }
     CloseHandle(server);
 
     const FileError e = CatchFileError([&] { cipher.FileEncrypt(L"NUL", dir / "output"); });
     EXPECT_EQ(e.GetAction(), FileError::Action::Read);
-    EXPECT_EQ(e.Reason(), kDeviceReason);
+    EXPECT_EQ(e.Problem(), FileProblem::Device);
     EXPECT_EQ(Names(), std::set<std::string>{"input"});
 }
 
@@ -173,7 +174,8 @@ TEST_F(FileCipher, DecryptOntoItselfByAnotherCaseOrStandardInputIsRefused) {
     Bytes encrypted;
     cipher.ArrayEncrypt(Noise(100, 5), encrypted, 1);
     WriteBytes(dir / "file.dvp", encrypted);
-    EXPECT_EQ(cipher.FileDecrypt(dir / "FILE.DVP", dir / "file.dvp"), 1);
+    EXPECT_EQ(cipher.FileDecryptOutcome(dir / "FILE.DVP", dir / "file.dvp"),
+              cRijndael::FileOutcome::OutputIsInput);
 
     const HANDLE file =
         CreateFileW((dir / "file.dvp").wstring().c_str(), GENERIC_READ,
@@ -186,9 +188,7 @@ TEST_F(FileCipher, DecryptOntoItselfByAnotherCaseOrStandardInputIsRefused) {
         EXPECT_EQ(cipher.FileDecryptOutcome(out, in), cRijndael::FileOutcome::OutputIsInput);
     }
     CloseHandle(file);
-    ASSERT_EQ(messages.size(), 2u);
-    for (const std::string& m : messages)
-        EXPECT_EQ(m.rfind("解密后的文件不能保存为被解密的文件本身：", 0), 0u) << m;
+    EXPECT_TRUE(messages.empty()) << "the callers word it";
     EXPECT_TRUE(ReadBytes(dir / "file.dvp") == encrypted);
     EXPECT_EQ(Names(), std::set<std::string>{"file.dvp"});
 }
@@ -452,7 +452,7 @@ TEST_F(WindowsReplace, AFileThatAppearsMeanwhileIsLeftAlone) {
     const FileError e = CatchFileError([&] { cipher.FileEncrypt(dir / "in", dir / "out"); });
     EXPECT_EQ(e.GetAction(), FileError::Action::Write);
     EXPECT_EQ(e.Path(), dir / "out");
-    EXPECT_NE(e.Reason().find(u"appeared"), std::u16string::npos);
+    EXPECT_EQ(e.Problem(), FileProblem::Appeared);
     EXPECT_EQ(ReadBytes(dir / "out"), theirs);
     EXPECT_EQ(Names(), (std::set<std::string>{"in", "out"}));
 }
@@ -469,7 +469,7 @@ TEST_F(FileCipher, InputWrittenToWhileReadIsRefused) {
     });
     const FileError e = CatchFileError([&] { cipher.FileEncryptOutcome(dir / "in", dir / "out"); });
     cRijndael::SetChunkHookForTests(nullptr);
-    EXPECT_EQ(e.Reason(), kFileChangedReason);
+    EXPECT_EQ(e.Problem(), FileProblem::FileChanged);
     EXPECT_EQ(ReadBytes(dir / "out"), Counting(10, 6));
     EXPECT_EQ(Names(), (std::set<std::string>{"in", "out"}));
 }

@@ -2,6 +2,7 @@
 // standard input and output through pipes and redirections, the output that is
 // the input, and the signal handling its main sets up.
 
+#include "cli/CliTexts.h"
 #include "cipher/cRijndael.h"
 #include "common/FileIo.h"
 #include "common/Utf8.h"
@@ -560,7 +561,7 @@ TEST_F(CliProgram, NamesOfStandardInputAreReadAsIt) {
 // other than a terminal is refused with the reason, which says which is which.
 TEST_F(CliProgram, BlockDevicesAreReadCharacterDevicesRefused) {
     EXPECT_EQ(Shell("$Z encrypt-file --key-file key /dev/zero out"), 4);
-    EXPECT_EQ(Err(), "zelvora-cli: cannot read /dev/zero: " + TextToUtf8(kDeviceReason) + "\n");
+    EXPECT_EQ(Err(), "zelvora-cli: cannot read /dev/zero: " + FileProblemWords(FileProblem::Device, {}) + "\n");
     EXPECT_FALSE(fs::exists(dir / "out"));
 
     std::string image(65536, '\0');

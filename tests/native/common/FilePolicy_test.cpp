@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,9 @@ const NameState kFolder{NameHolds::Folder, {}};
 const NameState kSpecial{NameHolds::Special, {}};
 const NameState kHidden{NameHolds::Hidden, {}};
 
-constexpr CommitDecision kReplace{Placement::Replacing, nullptr};
-constexpr CommitDecision kWhereNothingIs{Placement::WhereNothingIs, nullptr};
-CommitDecision Refused(const char16_t* reason) { return {Placement::Refused, reason}; }
+const CommitDecision kReplace{Placement::Replacing, std::nullopt};
+const CommitDecision kWhereNothingIs{Placement::WhereNothingIs, std::nullopt};
+CommitDecision Refused(FileProblem problem) { return {Placement::Refused, problem}; }
 
 struct CommitCase {
     const char* name;
@@ -43,8 +44,7 @@ TEST_P(CommitTable, DecidesThePlacement) {
     const CommitCase& c = GetParam();
     const CommitDecision got = DecideCommit(c.atStart, c.now, c.choice);
     EXPECT_EQ(got.placement, c.expected.placement);
-    EXPECT_EQ(got.reason == nullptr ? std::u16string() : std::u16string(got.reason),
-              c.expected.reason == nullptr ? std::u16string() : std::u16string(c.expected.reason));
+    EXPECT_EQ(got.refusal, c.expected.refusal);
 }
 
 constexpr auto kMay = ReplaceChoice::MayReplace;
@@ -55,21 +55,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Nothing there at the start: only ever a new file.
         CommitCase{"NewStaysNew", kNothing, kNothing, kMay, kWhereNothingIs},
-        CommitCase{"NewFileAppeared", kNothing, kOtherFile, kMay, Refused(kAppearedReason)},
+        CommitCase{"NewFileAppeared", kNothing, kOtherFile, kMay, Refused(FileProblem::Appeared)},
         CommitCase{"NewFileAppearedUnderSuspect", kNothing, kOtherFile, kNew,
-                   Refused(kAppearedReason)},
-        CommitCase{"NewFolderAppeared", kNothing, kFolder, kMay, Refused(kFolderReason)},
-        CommitCase{"NewPipeAppeared", kNothing, kSpecial, kMay, Refused(kSpecialFileReason)},
-        CommitCase{"NewHiddenAppeared", kNothing, kHidden, kMay, Refused(kHiddenNameReason)},
+                   Refused(FileProblem::Appeared)},
+        CommitCase{"NewFolderAppeared", kNothing, kFolder, kMay, Refused(FileProblem::Folder)},
+        CommitCase{"NewPipeAppeared", kNothing, kSpecial, kMay, Refused(FileProblem::SpecialFile)},
+        CommitCase{"NewHiddenAppeared", kNothing, kHidden, kMay, Refused(FileProblem::HiddenName)},
         CommitCase{"SuspectNew", kNothing, kNothing, kNew, kWhereNothingIs},
         // A file at the start: replaced, or whatever took its name since.
         CommitCase{"OldReplaced", kOldFile, kOldFile, kMay, kReplace},
         CommitCase{"OldRenamedOverReplaced", kOldFile, kOtherFile, kMay, kReplace},
         CommitCase{"OldGoneNewOnly", kOldFile, kNothing, kMay, kWhereNothingIs},
-        CommitCase{"OldBecameFolder", kOldFile, kFolder, kMay, Refused(kFolderReason)},
-        CommitCase{"OldBecamePipe", kOldFile, kSpecial, kMay, Refused(kSpecialFileReason)},
+        CommitCase{"OldBecameFolder", kOldFile, kFolder, kMay, Refused(FileProblem::Folder)},
+        CommitCase{"OldBecamePipe", kOldFile, kSpecial, kMay, Refused(FileProblem::SpecialFile)},
         // The caller allows no replacing: a file stays whoever put it there.
-        CommitCase{"SuspectOverOld", kOldFile, kOldFile, kNew, Refused(kNotReplacedReason)},
+        CommitCase{"SuspectOverOld", kOldFile, kOldFile, kNew, Refused(FileProblem::NotReplaced)},
         CommitCase{"SuspectOldGone", kOldFile, kNothing, kNew, kWhereNothingIs}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -100,13 +100,14 @@ private:
     std::deque<bool> placements_;
 };
 
-std::u16string ReasonOf(ScriptedSteps& steps, const NameState& atStart, ReplaceChoice choice) {
+std::optional<FileProblem> ReasonOf(ScriptedSteps& steps, const NameState& atStart,
+                                    ReplaceChoice choice) {
     try {
         PlaceByPolicy(steps, atStart, choice, "out");
     } catch (const FileError& e) {
         EXPECT_EQ(e.GetAction(), FileError::Action::Write);
         EXPECT_EQ(e.Path(), std::filesystem::path("out"));
-        return e.Reason();
+        return e.Problem();
     }
     return {};
 }
@@ -117,32 +118,32 @@ using Calls = std::vector<std::string>;
 // if it had been there at the look: kept, and the reason is what took the name.
 TEST(PlaceByPolicy, ANameTakenAtTheLastMomentIsLookedAtAgain) {
     ScriptedSteps appeared({kNothing, kOtherFile}, {false});
-    EXPECT_EQ(ReasonOf(appeared, kNothing, kMay), kAppearedReason);
+    EXPECT_EQ(ReasonOf(appeared, kNothing, kMay), FileProblem::Appeared);
     EXPECT_EQ(appeared.calls, (Calls{"look", "new", "look"}));
 
     ScriptedSteps folder({kNothing, kFolder}, {false});
-    EXPECT_EQ(ReasonOf(folder, kNothing, kMay), kFolderReason);
+    EXPECT_EQ(ReasonOf(folder, kNothing, kMay), FileProblem::Folder);
 
     // The old file went and another came back: the name the user chose is replaced.
     ScriptedSteps back({kNothing, kOtherFile}, {false});
-    EXPECT_EQ(ReasonOf(back, kOldFile, kMay), u"");
+    EXPECT_EQ(ReasonOf(back, kOldFile, kMay), std::nullopt);
     EXPECT_EQ(back.calls, (Calls{"look", "new", "look", "replace"}));
 }
 
 // Taken, yet nothing to see twice: something the system hides holds the name.
 TEST(PlaceByPolicy, ANameTakenByWhatCannotBeSeenIsRefusedAsHidden) {
     ScriptedSteps hidden({kNothing}, {false});
-    EXPECT_EQ(ReasonOf(hidden, kNothing, kMay), kHiddenNameReason);
+    EXPECT_EQ(ReasonOf(hidden, kNothing, kMay), FileProblem::HiddenName);
     EXPECT_EQ(hidden.calls, (Calls{"look", "new", "look"}));
 }
 
 TEST(PlaceByPolicy, PlacesOnceWhenNothingIsInTheWay) {
     ScriptedSteps fresh({kNothing}, {true});
-    EXPECT_EQ(ReasonOf(fresh, kNothing, kMay), u"");
+    EXPECT_EQ(ReasonOf(fresh, kNothing, kMay), std::nullopt);
     EXPECT_EQ(fresh.calls, (Calls{"look", "new"}));
 
     ScriptedSteps refused({kOldFile}, {true});
-    EXPECT_EQ(ReasonOf(refused, kOldFile, kNew), kNotReplacedReason);
+    EXPECT_EQ(ReasonOf(refused, kOldFile, kNew), FileProblem::NotReplaced);
     EXPECT_EQ(refused.calls, (Calls{"look"})) << "refused before any placement";
 }
 
@@ -151,7 +152,7 @@ struct ReadEndCase {
     uint64_t size;
     uint64_t delivered;
     bool sameStamp;
-    const char16_t* expected;
+    std::optional<FileProblem> expected;
 };
 
 std::ostream& operator<<(std::ostream& os, const ReadEndCase& c) { return os << c.name; }
@@ -160,20 +161,18 @@ class ReadEnd : public ::testing::TestWithParam<ReadEndCase> {};
 
 TEST_P(ReadEnd, JudgesTheInputFromItsCounts) {
     const ReadEndCase& c = GetParam();
-    const char16_t* got = ReadEndRefusal(c.size, c.delivered, c.sameStamp);
-    EXPECT_EQ(got == nullptr ? std::u16string(u"-") : std::u16string(got),
-              c.expected == nullptr ? std::u16string(u"-") : std::u16string(c.expected));
+    EXPECT_EQ(ReadEndRefusal(c.size, c.delivered, c.sameStamp), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadEnd,
-    ::testing::Values(ReadEndCase{"Whole", 100, 100, true, nullptr},
-                      ReadEndCase{"Empty", 0, 0, true, nullptr},
-                      ReadEndCase{"Shorter", 100, 60, true, kFileShrankReason},
-                      ReadEndCase{"ShorterAndStamped", 100, 60, false, kFileShrankReason},
-                      ReadEndCase{"Longer", 100, 140, true, kFileChangedReason},
-                      ReadEndCase{"WrittenInPlace", 100, 100, false, kFileChangedReason},
-                      ReadEndCase{"BeyondFourGiB", 5'000'000'000u, 5'000'000'000u, true, nullptr}),
+    ::testing::Values(ReadEndCase{"Whole", 100, 100, true, std::nullopt},
+                      ReadEndCase{"Empty", 0, 0, true, std::nullopt},
+                      ReadEndCase{"Shorter", 100, 60, true, FileProblem::FileShrank},
+                      ReadEndCase{"ShorterAndStamped", 100, 60, false, FileProblem::FileShrank},
+                      ReadEndCase{"Longer", 100, 140, true, FileProblem::FileChanged},
+                      ReadEndCase{"WrittenInPlace", 100, 100, false, FileProblem::FileChanged},
+                      ReadEndCase{"BeyondFourGiB", 5'000'000'000u, 5'000'000'000u, true, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -235,7 +235,8 @@ TEST_F(LongFolder, FailuresNameTheFileAsTheUserWroteIt) {
         const std::u8string name = fs::path(written).u8string();
         EXPECT_NE(what.find(std::string(name.begin(), name.end())), std::string::npos) << what;
         EXPECT_EQ(what.find("\\\\?\\"), std::string::npos) << what;
-        EXPECT_FALSE(e.Reason().empty());
+        EXPECT_EQ(e.Problem(), FileProblem::System);
+        EXPECT_NE(e.System().code, 0u);
     }
     EXPECT_EQ(ClassicPathLimit::Refusals(), 0);
     EXPECT_EQ(DeepNames(), std::set<std::wstring>{input.filename().wstring()});

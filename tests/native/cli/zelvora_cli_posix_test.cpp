@@ -561,7 +561,8 @@ TEST_F(CliProgram, NamesOfStandardInputAreReadAsIt) {
 // other than a terminal is refused with the reason, which says which is which.
 TEST_F(CliProgram, BlockDevicesAreReadCharacterDevicesRefused) {
     EXPECT_EQ(Shell("$Z encrypt-file --key-file key /dev/zero out"), 4);
-    EXPECT_EQ(Err(), "zelvora-cli: cannot read /dev/zero: " + FileProblemWords(FileProblem::Device, {}) + "\n");
+    EXPECT_EQ(Err(), "zelvora-cli: cannot read /dev/zero: " +
+                         FileProblemWords(FileProblem::Device, {}) + "\n");
     EXPECT_FALSE(fs::exists(dir / "out"));
 
     std::string image(65536, '\0');

@@ -172,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadEndCase{"ShorterAndStamped", 100, 60, false, FileProblem::FileShrank},
                       ReadEndCase{"Longer", 100, 140, true, FileProblem::FileChanged},
                       ReadEndCase{"WrittenInPlace", 100, 100, false, FileProblem::FileChanged},
-                      ReadEndCase{"BeyondFourGiB", 5'000'000'000u, 5'000'000'000u, true, std::nullopt}),
+                      ReadEndCase{"BeyondFourGiB", 5'000'000'000u, 5'000'000'000u, true,
+                                  std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // The main window's long file work: a worker thread per file, the window's
-// messages run by a nested loop meanwhile, the progress window and its timer,
-// the taskbar button's progress, the stop asked by 取消, Esc or closing, and
-// the files that come while it all runs.
+// messages run by a nested loop meanwhile, the timer that shows the progress
+// window and moves it on, the taskbar button's progress, the stop asked by 取消,
+// Esc or closing, and the files that come while it all runs.
 //
 // What may happen while a command or its file work runs, all decided here:
 // - Files that arrive (a drop, a second start of the program) are held in
@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "app/MainWindowPort.h"
+#include "app/ProgressWindow_win32.h"
 #include "app/TaskbarProgress_win32.h"
 
 class FileWorkRunner {
@@ -54,12 +55,8 @@ public:
     FileWorkRunner(const FileWorkRunner&) = delete;
     FileWorkRunner& operator=(const FileWorkRunner&) = delete;
 
-    // The progress window's class procedure, for the window classes' registration.
-    static LRESULT CALLBACK ProgressWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-
-    // Once the owner's window and its font exist, before it is shown.
-    void Attach(HWND window, HINSTANCE instance, int32_t dpi, HFONT font,
-                TaskbarListFactory taskbarList);
+    // Once the owner's window exists, before it is shown.
+    void Attach(HWND window, HINSTANCE instance, int32_t dpi, TaskbarListFactory taskbarList);
 
     // Runs work on a thread of its own, and the window's messages on this one
     // until it has returned.
@@ -102,8 +99,8 @@ public:
     // cancel, the shell's taskbar message); true when msg was one.
     bool HandleMessage(UINT msg, WPARAM wParam);
 
-    // The owner's DPI and font changed: the progress window is laid out anew.
-    void DpiChanged(int32_t dpi, HFONT font);
+    // The owner's DPI changed: the progress window follows it.
+    void DpiChanged(int32_t dpi);
 
     // The file work's progress on the taskbar button; the owner's message boxes
     // show there too.
@@ -111,27 +108,21 @@ public:
 
 private:
     void OnTimer();
-    void ShowProgressWindow();
-    // The progress window's place, sizes and font at the owner's DPI.
-    void LayoutProgressWindow();
-    std::u16string ProgressText() const;
+    // 取消 or Esc: the work is asked to stop.
+    void AskStop(FileWorkLink& link);
     void OnCancelAsked();
 
     Owner& owner_;
     HWND window_ = nullptr;
     HINSTANCE instance_ = nullptr;
     int32_t dpi_ = 96;
-    HFONT font_ = nullptr;
     bool commandRunning_ = false;
     // The file work under way, its file's name and start.
     FileWorkLink* work_ = nullptr;
     std::u16string workName_;
     // When the work said it has begun (FileWorkLink::begun), 0 before.
     DWORD workBegun_ = 0;
-    HWND progressWindow_ = nullptr;
-    HWND progressName_ = nullptr;
-    HWND progressBar_ = nullptr;
-    int progressPosition_ = 0;
+    ProgressWindow progress_;
     bool closing_ = false;
     // The question whether to stop and close is open (a message box of ours).
     bool closeQuestionOpen_ = false;

@@ -96,7 +96,7 @@ std::unique_ptr<Zelvora> Zelvora::Start(HINSTANCE instance, const StartOptions& 
     window->quitOnClose_ = options.quitOnClose;
     window->settingsKey_ = options.settingsKey;
     if (options.format2Params) window->commands_.SetFormat2Params(*options.format2Params);
-    RegisterWindowClasses(instance, {WndProc, FileWorkRunner::ProgressWindowProc});
+    RegisterWindowClasses(instance, {WndProc, ProgressWindow::WindowProc});
 
     // Made at the system DPI; a window that the system places on a monitor of
     // another scale is sized again for that one before its controls are made.
@@ -115,8 +115,7 @@ std::unique_ptr<Zelvora> Zelvora::Start(HINSTANCE instance, const StartOptions& 
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (!window->CreateControls()) return nullptr;
-    window->work_.Attach(hwnd, instance, window->dpi_, window->controlFont_.Get(),
-                         options.taskbarList);
+    window->work_.Attach(hwnd, instance, window->dpi_, options.taskbarList);
     if (window->dpi_ != ScreenDpi()) vbgg::SetDpi(window->panel_, window->dpi_);
 
     // 2. Load, 3. Initialize, 4. shown with the focus in the data box.
@@ -434,8 +433,6 @@ void Zelvora::OnDpiChanged(int32_t dpi, const RECT& suggested) {
             if (id == ControlId::vbgg1 || (id == ControlId::Text1 && dataBoxFont_.Get())) continue;
             SendMessageW(Control(id), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         }
-        // The progress window's controls show it too.
-        work_.DpiChanged(dpi_, font);
     });
     if (dataBoxFont_.Get()) SetDataBoxFont(dataFont_);
     for (ControlId id : kCreationOrder) {
@@ -444,6 +441,7 @@ void Zelvora::OnDpiChanged(int32_t dpi, const RECT& suggested) {
                      place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     vbgg::SetDpi(panel_, dpi_);
+    work_.DpiChanged(dpi_);
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 

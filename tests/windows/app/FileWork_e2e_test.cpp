@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/ProgressWindow_win32.h"
 #include "app/Zelvora_win32.h"
 #include "cipher/cRijndael.h"
 #include "skin/SkinProps.h"
@@ -185,7 +186,7 @@ TEST_F(FileWorkTest, WindowAnswersWhileTheWorkRunsAndTheBarEndsFull) {
         hold.Release(2);
         if (!hold.WaitHeld(4)) return;
         look.answered = Answers(main) && look.answered;
-        WatchBarUntil(Bar(look.progress), 30000, look);
+        WatchBarUntil(Bar(look.progress), ProgressWindow::kRange, look);
         hold.Release(4);
     });
     Drop(main, {big, folder / L"small.txt"});
@@ -201,13 +202,13 @@ TEST_F(FileWorkTest, WindowAnswersWhileTheWorkRunsAndTheBarEndsFull) {
     EXPECT_EQ(look.owner, main);
     EXPECT_EQ(look.shownName, L"大文件.txt");
     EXPECT_EQ(look.barClass, L"ProgressBar20WndClass");
-    EXPECT_EQ(look.barRange, 30000);
+    EXPECT_EQ(look.barRange, ProgressWindow::kRange);
     EXPECT_TRUE(look.barSkinned);
     EXPECT_EQ(look.cancelText, L"取消");
     EXPECT_TRUE(look.cancelSkinned);
     ASSERT_FALSE(look.positions.empty());
     EXPECT_TRUE(std::is_sorted(look.positions.begin(), look.positions.end()));
-    EXPECT_EQ(look.positions.back(), 30000);
+    EXPECT_EQ(look.positions.back(), ProgressWindow::kRange);
     EXPECT_FALSE(IsWindow(look.progress)) << "the progress window goes with the work";
 
     EXPECT_EQ(driver.SeenWindows()[0].shown, L"已写入 2 个文件：\r\n" +

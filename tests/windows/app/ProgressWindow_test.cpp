@@ -106,15 +106,17 @@ TEST_F(ProgressWindowTest, AStopAskedElsewhereIsNotTakenForACancel) {
 }
 
 TEST_F(ProgressWindowTest, TheBarNeverGoesBack) {
+    constexpr int kFull = ProgressWindow::kRange;
+    constexpr int kHalf = kFull / 2;
     const struct {
         uint64_t done, total;
         bool moved;
         int position;
     } steps[] = {
-        {0, 100, false, 0},      {50, 100, true, 15000},
-        {40, 100, false, 15000},                           // the file grew while it was read
-        {50, 200, false, 15000}, {300, 200, true, 30000},  // more than the total: full
-        {7, 0, false, 30000},
+        {0, 100, false, 0},      {50, 100, true, kHalf},
+        {40, 100, false, kHalf},                           // the file grew while it was read
+        {50, 200, false, kHalf}, {300, 200, true, kFull},  // more than the total: full
+        {7, 0, false, kFull},
     };
     HWND bar = FindWindowExW(Window(), nullptr, kProgressBarClass, nullptr);
     for (const auto& step : steps) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/TaskbarProgress_win32.h"
+#include "app/ProgressWindow_win32.h"
 #include "app/Zelvora_win32.h"
 #include "support/ChangeInPlace_win32.h"
 #include "support/TempFolder.h"
@@ -54,7 +55,7 @@ using zelvora_test::Text;
 using zelvora_test::WriteBytes;
 
 constexpr DWORD kWait = ChunkHold::kWaitMs;
-constexpr int kRange = 30000;
+constexpr int kRange = ProgressWindow::kRange;
 const std::vector<uint64_t> kEveryChunk = {1, 2, 3, 4};
 
 // ---- Looking at the window from the test's second thread ----

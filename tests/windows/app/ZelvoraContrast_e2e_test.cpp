@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/WindowClasses_win32.h"
+#include "app/ProgressWindow_win32.h"
 #include "app/Zelvora_win32.h"
 #include "skin/SkinProps.h"
 #include "skin/mSkinner.h"
@@ -244,8 +245,8 @@ TEST_F(ZelvoraContrast, ProgressWindowFollowsTheSwitch) {
                                   WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 264, 72, 84, 28, progress,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)),
                                   GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(bar, PBM_SETRANGE32, 0, 30000);
-    SendMessageW(bar, PBM_SETPOS, 15000, 0);
+    SendMessageW(bar, PBM_SETRANGE32, 0, ProgressWindow::kRange);
+    SendMessageW(bar, PBM_SETPOS, ProgressWindow::kRange / 2, 0);
     mSkinner::SkinWindow(bar);
     mSkinner::SkinWindow(cancel);
     // As the program shows it: without the activation, which would have the skin

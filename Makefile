@@ -65,6 +65,21 @@ bench: deps
 code-page-data: deps
 	@tools/make-code-page-data.sh
 
+# clang-tidy (the checks in .clang-tidy) over the program's portable sources.
+.PHONY: tidy
+tidy: deps
+	@tools/tidy.sh
+
+# The libFuzzer targets (tests/fuzz) in an optimised clang build with the
+# sanitizers (build/fuzz), each run ten times as long as in `make test`, from
+# the committed seeds and what earlier runs of this build found. A failure
+# leaves the input that caused it in build/fuzz/tests/fuzz/ (crash-..., leak-...).
+.PHONY: fuzz
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
+	ctest --preset fuzz
+
 # The file test above 4 GiB (ctest label "large"), in a build of its own so that
 # `make test` never picks it up.
 .PHONY: test-large

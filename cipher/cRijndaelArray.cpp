@@ -27,10 +27,7 @@ int32_t cRijndael::ArrayEncrypt(const std::vector<uint8_t>& plaintext,
     const size_t whole = n - r;
 
     size_t size = whole;
-    if (appendsize != 0)
-        size = whole + kBlockSize;
-    else if (r > 0)
-        size = whole + kBlockSize;
+    if (appendsize != 0 || r > 0) size = whole + kBlockSize;
 
     // The last, padded block is put together apart: the tail in front of the
     // zeros, and r <= 15 keeps it off the length byte. Taken before the resize,

@@ -13,6 +13,7 @@ packages=(
     xvfb xauth                                  # a display for Wine where there is none
     fonts-wqy-microhei                          # the Chinese captions
     clang-format-14                             # make format, and the layout check of make test
+    clang-tidy-14                               # make tidy
     strace acl                                  # tests: a signal or kill at an exact system call; access lists
     wixl msitools zip unzip                     # make installer: the .msi and the portable .zip
     libgcrypt20-dev libgpg-error-dev            # format 2 natively: Argon2id, HMAC, AES-GCM (linked statically)

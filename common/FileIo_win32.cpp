@@ -22,10 +22,11 @@
 // FILE_FLAG_DELETE_ON_CLOSE would do the first half, but neither Windows nor
 // Wine lets it be taken back, and the finished file would vanish with the handle.
 //
-// On Windows an existing file is replaced by ReplaceFileW, which gives the new
-// file the old one's access list, attributes and streams (under Wine by one
-// rename: see Commit). Whatever did not come over is put right afterwards where
-// that can be done, and said in the remarks where not.
+// An existing file is replaced in one of two ways (common/FileReplace_win32.h),
+// taken once by the system the program runs on: on Windows by ReplaceFileW,
+// which gives the new file the old one's access list, attributes and streams,
+// under Wine by one rename (see PlaceReplacing). Whatever did not come over is
+// put right afterwards where that can be done, and said in the remarks where not.
 //
 // Wine shows a Windows program the unix mode as an access list, and back: the
 // owner's bits become an entry for the user, the others' an entry for Everyone,
@@ -47,10 +48,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "common/FilePolicy.h"
+#include "common/FileReplace_win32.h"
 #include "common/LongPath.h"
 #include "common/LongPath_win32.h"
 #include "common/StopOnSignal_win32.h"
@@ -156,6 +159,9 @@ bool OnWine() {
         GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
     return wine;
 }
+
+// Set only by tests, while no commit runs.
+std::optional<file_replace::Replacement> forcedReplacement;
 
 // The full name, in the extended form when it is long.
 std::wstring Absolute(const std::filesystem::path& path) {
@@ -521,10 +527,13 @@ bool OpenToReadersUnderWine(const std::wstring& target, OwnerOnly& ownerOnly) {
     return SetFileAttributesW(target.c_str(), Settable(attributes & ~FILE_ATTRIBUTE_READONLY)) != 0;
 }
 
-// After ReplaceFileW: what of the old file the new one still lacks is given to
-// it where that can be done, and said where not. The new file is in place by
+// After the replacement: what of the old file the new one still lacks is given
+// to it where that can be done, and said where not. The new file is in place by
 // now, so nothing here is a failure.
-ReplaceRemarks KeepWhatTheSystemDidNot(OldFile& old, const std::wstring& target) {
+ReplaceRemarks KeepWhatTheSystemDidNot(OldFile& old, const std::wstring& target,
+                                       file_replace::Replacement how) {
+    // Wine's way: no owner or access list by hand (see the top of this file).
+    const bool wineWay = how == file_replace::Replacement::RenameOver;
     ReplaceRemarks remarks;
     remarks.otherNames = old.links > 1 ? old.links - 1 : 0;
 
@@ -536,7 +545,7 @@ ReplaceRemarks KeepWhatTheSystemDidNot(OldFile& old, const std::wstring& target)
             if (!SameOwner(old.security, now)) {
                 // Giving a file to another user takes a privilege few processes hold.
                 remarks.ownerNotKept =
-                    OnWine() ||
+                    wineWay ||
                     SetNamedSecurityInfoW(const_cast<wchar_t*>(target.c_str()), SE_FILE_OBJECT,
                                           OWNER_SECURITY_INFORMATION, OwnerIn(old.security),
                                           nullptr, nullptr, nullptr) != ERROR_SUCCESS;
@@ -550,9 +559,9 @@ ReplaceRemarks KeepWhatTheSystemDidNot(OldFile& old, const std::wstring& target)
                     DACL_SECURITY_INFORMATION | (guarded ? PROTECTED_DACL_SECURITY_INFORMATION
                                                          : UNPROTECTED_DACL_SECURITY_INFORMATION);
                 bool kept =
-                    !OnWine() && SetNamedSecurityInfoW(const_cast<wchar_t*>(target.c_str()),
-                                                       SE_FILE_OBJECT, which, nullptr, nullptr,
-                                                       access, nullptr) == ERROR_SUCCESS;
+                    !wineWay && SetNamedSecurityInfoW(const_cast<wchar_t*>(target.c_str()),
+                                                      SE_FILE_OBJECT, which, nullptr, nullptr,
+                                                      access, nullptr) == ERROR_SUCCESS;
                 if (kept) {
                     now = SecurityOf(target);
                     kept = !now.empty() && SameAccess(old.security, now);
@@ -561,11 +570,11 @@ ReplaceRemarks KeepWhatTheSystemDidNot(OldFile& old, const std::wstring& target)
                 // the old file was, as a new file there would be; otherwise
                 // owner-only. Never wider than the old one for others, and said
                 // on every replacement it would be noise, not news.
-                if (OnWine() && EveryoneMayRead(old.security)) {
+                if (wineWay && EveryoneMayRead(old.security)) {
                     OwnerOnly ownerOnly;
                     OpenToReadersUnderWine(target, ownerOnly);
                 }
-                remarks.extrasNotKept = !kept && !OnWine();
+                remarks.extrasNotKept = !kept && !wineWay;
             }
         }
     }
@@ -591,11 +600,10 @@ ReplaceRemarks KeepWhatTheSystemDidNot(OldFile& old, const std::wstring& target)
 }
 
 // A new file gets what any new file in its folder gets: the access list it
-// inherits, in place of the temporary file's owner-only one. Not under Wine
+// inherits, in place of the temporary file's owner-only one. Not Wine's way
 // (see the top of this file). Should the folder pass nothing on, an empty list
 // would shut out even the owner: the owner-only one stays.
 void TakeTheFoldersAccess(const std::wstring& path, OwnerOnly& ownerOnly) {
-    if (OnWine()) return;
     ACL none{};
     if (!InitializeAcl(&none, sizeof(none), ACL_REVISION)) return;
     auto* name = const_cast<wchar_t*>(path.c_str());
@@ -612,6 +620,36 @@ void TakeTheFoldersAccess(const std::wstring& path, OwnerOnly& ownerOnly) {
 }
 
 }  // namespace
+
+namespace file_replace {
+
+Replacement SystemReplacement() {
+    return OnWine() ? Replacement::RenameOver : Replacement::SystemReplaceKeepingSecurity;
+}
+
+Replacement CurrentReplacement() { return forcedReplacement.value_or(SystemReplacement()); }
+
+void ForceReplacement(std::optional<Replacement> replacement) { forcedReplacement = replacement; }
+
+PlaceCalls SystemPlaceCalls() {
+    PlaceCalls calls;
+    calls.replaceFile = [](const std::wstring& replaced, const std::wstring& replacement) {
+        return ReplaceFileW(replaced.c_str(), replacement.c_str(), nullptr,
+                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+    };
+    calls.renameOpenFile = RenameThroughHandle;
+    calls.moveFile = [](const std::wstring& from, const std::wstring& to, DWORD flags) {
+        return MoveFileExW(from.c_str(), to.c_str(), flags) != 0;
+    };
+    return calls;
+}
+
+PlaceCalls& CurrentPlaceCalls() {
+    static PlaceCalls calls = SystemPlaceCalls();
+    return calls;
+}
+
+}  // namespace file_replace
 
 namespace {
 // What tells that a file was written to: its size and its write and change times.
@@ -829,8 +867,11 @@ namespace {
 class WindowsPlacement final : public PlacementSteps {
 public:
     WindowsPlacement(std::intptr_t& handle, bool& unnamed, const std::filesystem::path& destination,
-                     const std::filesystem::path& temporary, const std::filesystem::path& shown)
-        : handle_(handle),
+                     const std::filesystem::path& temporary, const std::filesystem::path& shown,
+                     file_replace::Replacement how)
+        : how_(how),
+          calls_(file_replace::CurrentPlaceCalls()),
+          handle_(handle),
           unnamed_(unnamed),
           destination_(destination),
           target_(Absolute(destination)),
@@ -854,21 +895,19 @@ public:
         // for a moment the name holds no file at all, and leaves that name
         // behind when it fails. Under Wine the new file is renamed over the old
         // one in one step instead, as rename(2) does.
-        const bool bySystem = !OnWine();
+        const bool bySystem = how_ == file_replace::Replacement::SystemReplaceKeepingSecurity;
         // ReplaceFileW opens the new file itself.
         if (bySystem && !Close()) Fail(FileError::Action::Write, shown_, GetLastError());
         // Full names: Wine's ReplaceFileW fails on a relative one.
         const std::wstring replacement = Absolute(temporary_);
         const auto replace = [&] {
-            if (bySystem)
-                return ReplaceFileW(target_.c_str(), replacement.c_str(), nullptr,
-                                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-            if (handle_ != -1 && RenameThroughHandle(Handle(handle_), destination_, true))
+            if (bySystem) return calls_.replaceFile(target_, replacement);
+            if (handle_ != -1 && calls_.renameOpenFile(Handle(handle_), destination_, true))
                 return true;
             // Where the system will not rename through a handle, by name once closed.
             Close();
-            return MoveFileExW(replacement.c_str(), target_.c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+            return calls_.moveFile(replacement, target_,
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
         };
         bool replaced = replace();
         DWORD error = replaced ? ERROR_SUCCESS : GetLastError();
@@ -889,8 +928,8 @@ public:
         // The system has removed the old file without putting the new one in its
         // place: by name, then, or the result would be lost with the old file.
         if (!replaced && error == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
-            replaced = MoveFileExW(replacement.c_str(), target_.c_str(),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+            replaced = calls_.moveFile(replacement, target_,
+                                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
         Close();
         if (!replaced) {
             if (cleared) SetFileAttributesW(target_.c_str(), Settable(old.attributes));
@@ -907,7 +946,7 @@ public:
         bool renamed = false;
         DWORD error = ERROR_SUCCESS;
         if (handle_ != -1) {
-            renamed = RenameThroughHandle(Handle(handle_), destination_, false);
+            renamed = calls_.renameOpenFile(Handle(handle_), destination_, false);
             error = renamed ? ERROR_SUCCESS : GetLastError();
             const HANDLE file = Handle(handle_);
             handle_ = -1;
@@ -917,8 +956,7 @@ public:
         // Where the system will not rename through a handle, by name once
         // closed; MoveFileExW without MOVEFILE_REPLACE_EXISTING replaces nothing.
         if (!renamed && !inTheWay(error)) {
-            renamed = MoveFileExW(SystemPathName(temporary_).c_str(), target_.c_str(),
-                                  MOVEFILE_WRITE_THROUGH) != 0;
+            renamed = calls_.moveFile(SystemPathName(temporary_), target_, MOVEFILE_WRITE_THROUGH);
             if (!renamed) error = GetLastError();
         }
         if (renamed) return true;
@@ -946,6 +984,8 @@ private:
         return CloseHandle(file) != 0;
     }
 
+    const file_replace::Replacement how_;
+    const file_replace::PlaceCalls& calls_;
     std::intptr_t& handle_;
     bool& unnamed_;
     const std::filesystem::path& destination_;
@@ -963,18 +1003,21 @@ void ReplacingFile::Commit() {
     const CommitGate gate;  // a stop waits until the result is in place, or not
 
     // Where the result goes, and whether at all, is the policy's (FilePolicy.h).
-    WindowsPlacement steps(handle_, platform_->unnamed, destination_, temporary_, name_);
+    // The strategy is taken once, for every step of this commit.
+    const file_replace::Replacement how = file_replace::CurrentReplacement();
+    WindowsPlacement steps(handle_, platform_->unnamed, destination_, temporary_, name_, how);
     const NameState atStart = existing_.known ? NameState{NameHolds::File, existing_} : NameState{};
     PlaceByPolicy(steps, atStart, choice_, name_);
     committed_ = true;
     NoteResultPlaced();
     if (steps.Replaced()) {
-        remarks_ = KeepWhatTheSystemDidNot(steps.Old(), steps.Target());
+        remarks_ = KeepWhatTheSystemDidNot(steps.Old(), steps.Target(), how);
         return;
     }
     OwnerOnly ownerOnly;
-    TakeTheFoldersAccess(steps.Target(), ownerOnly);
-    if (OnWine() && NewFilesThereAreReadByAll(destination_.parent_path()))
+    if (how == file_replace::Replacement::SystemReplaceKeepingSecurity)
+        TakeTheFoldersAccess(steps.Target(), ownerOnly);
+    else if (NewFilesThereAreReadByAll(destination_.parent_path()))
         OpenToReadersUnderWine(steps.Target(), ownerOnly);
 }
 

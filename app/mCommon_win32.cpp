@@ -5,16 +5,11 @@
 #include <cderr.h>
 #include <commdlg.h>
 
-#include <filesystem>
-
-#include "common/LongPath_win32.h"
 #include "common/WideText_win32.h"
 
 namespace mCommon {
 
 namespace {
-
-std::filesystem::path FromU16(const std::u16string& path) { return std::filesystem::path(path); }
 
 // The record says "none" with an empty text; the system wants a null pointer.
 const wchar_t* WideOrNull(const std::u16string& text) {
@@ -71,23 +66,6 @@ std::u16string FileDialog(bool save, const std::u16string& title, const std::u16
                           const std::u16string& initialDirectory) {
     SystemFileDialogHost host;
     return FileDialog(host, save, title, filter, initialName, defaultExtension, initialDirectory);
-}
-
-bool FileExists(const std::u16string& path) {
-    if (path.empty()) return false;
-    // A wildcard is no file name: GetFileAttributesW fails on it, so "*.*" can
-    // never make KillFile delete whatever happens to match.
-    const DWORD attributes = GetFileAttributesW(SystemPathName(FromU16(path)).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool KillFile(const std::u16string& path) {
-    if (!FileExists(path)) return true;
-    // DeleteFileW refuses a read-only file; hidden and system go with it so the
-    // file is plain before it goes.
-    const std::wstring name = SystemPathName(FromU16(path));
-    SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
-    return DeleteFileW(name.c_str()) != 0;
 }
 
 }  // namespace mCommon

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/mCommon_win32.h"
 #include "common/LongPath_win32.h"
 #include "native/cipher/FileTestSupport.h"
 #include "windows/support/ClassicPathLimit.h"
@@ -243,7 +242,7 @@ TEST_F(LongFolder, FailuresNameTheFileAsTheUserWroteIt) {
 }
 
 // What the commands look up before the engine runs (a dropped folder, a name
-// already taken) and mCommon's helpers see long names too.
+// already taken) sees long names too.
 TEST_F(LongFolder, LookUpsSeeLongNames) {
     const fs::path file = Name(L"file");
     WriteBytes(file, Noise(10, 2));
@@ -256,9 +255,6 @@ TEST_F(LongFolder, LookUpsSeeLongNames) {
     EXPECT_TRUE(NameHoldsSomething(file, false));
     EXPECT_TRUE(NameHoldsSomething(file, true));
     EXPECT_FALSE(NameHoldsSomething(Name(L"none"), false));
-    EXPECT_TRUE(mCommon::FileExists(file.u16string()));
-    EXPECT_TRUE(mCommon::KillFile(file.u16string()));
-    EXPECT_FALSE(mCommon::FileExists(file.u16string()));
     EXPECT_EQ(ClassicPathLimit::Refusals(), 0);
 }
 

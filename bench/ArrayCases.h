@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cipher/CipherTestHooks.h"
 #include "cipher/cRijndael.h"
 
 using Path = cRijndael::AesPath;
@@ -43,10 +44,10 @@ template <typename Fn>
 void ForEachCase(const std::vector<size_t>& sizes, Fn fn) {
     std::vector<Path> paths;
     for (Path path : {Path::Table, Path::Aesni, Path::Vaes}) {
-        cRijndael::SetWidestPath(path);
+        cipher_test_hooks::SetWidestPath(path);
         if (cRijndael::ActivePath() == path) paths.push_back(path);
     }
-    cRijndael::SetWidestPath(Path::Vaes);
+    cipher_test_hooks::SetWidestPath(Path::Vaes);
 
     for (Path path : paths)
         for (bool encrypt : {true, false})
@@ -60,12 +61,12 @@ class ArrayCase {
 public:
     ArrayCase(Path path, bool encrypt, int32_t keyBits, size_t size)
         : encrypt_(encrypt), in_(size) {
-        cRijndael::SetWidestPath(path);
+        cipher_test_hooks::SetWidestPath(path);
         cipher_.SetCipherKey(std::vector<uint8_t>(32, 0x5A), keyBits);
         for (size_t i = 0; i < size; ++i) in_[i] = static_cast<uint8_t>(i * 131 + 7);
         out_.reserve(size + 32);
     }
-    ~ArrayCase() { cRijndael::SetWidestPath(Path::Vaes); }
+    ~ArrayCase() { cipher_test_hooks::SetWidestPath(Path::Vaes); }
     ArrayCase(const ArrayCase&) = delete;
     ArrayCase& operator=(const ArrayCase&) = delete;
 

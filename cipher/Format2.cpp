@@ -16,6 +16,7 @@
 #include <system_error>
 #include <utility>
 
+#include "cipher/CipherTestHooks.h"
 #include "cipher/Format2Crypto.h"
 #include "common/FileIo.h"
 #include "common/ZelvoraError.h"
@@ -164,7 +165,7 @@ auto InBackground(Job job) -> std::future<decltype(job())> {
 }
 
 // Set only while no file operation runs (the tests' set-up), so it needs no lock.
-cRijndael::ChunkHook chunkHook;
+cipher_test_hooks::ChunkHook chunkHook;
 
 }  // namespace
 
@@ -250,7 +251,6 @@ void OpenedInputDeleter::operator()(OpenedInput* opened) const noexcept { delete
 
 Engine::Engine() = default;
 
-void Engine::SetChunkHookForTests(cRijndael::ChunkHook hook) { chunkHook = std::move(hook); }
 Engine::~Engine() = default;
 
 void Engine::ChunkDone(uint64_t done, uint64_t total, uint64_t chunks) const {
@@ -595,3 +595,7 @@ Description Describe(const uint8_t* firstBytes, size_t count, std::optional<uint
 }
 
 }  // namespace format2
+
+void cipher_test_hooks::SetFormat2ChunkHook(ChunkHook hook) {
+    format2::chunkHook = std::move(hook);
+}

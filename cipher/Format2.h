@@ -205,8 +205,6 @@ public:
     // engine's own, or one the caller shares between engines.
     DerivationCache& Cache() { return *cache_; }
     void ShareCache(DerivationCache& cache) { cache_ = &cache; }
-    // Called after each chunk with the number of chunks done, as cRijndael's.
-    static void SetChunkHookForTests(cRijndael::ChunkHook hook);
 
     // ---- Encryption ----
     // Writes the header (a new random nonce) and the chunks of plaintext to

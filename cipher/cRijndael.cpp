@@ -8,6 +8,7 @@
 #include "cipher/cRijndael.h"
 
 #include "cipher/AesInstructions.h"
+#include "cipher/CipherTestHooks.h"
 #include "common/ZelvoraError.h"
 
 #include <algorithm>
@@ -89,7 +90,7 @@ cRijndael::AesPath cRijndael::ActivePath() {
     return std::min(WidestPresent(), PathLimit().load(std::memory_order_relaxed));
 }
 
-void cRijndael::SetWidestPath(AesPath widest) {
+void cipher_test_hooks::SetWidestPath(cRijndael::AesPath widest) {
     PathLimit().store(widest, std::memory_order_relaxed);
 }
 

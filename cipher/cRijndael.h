@@ -23,6 +23,11 @@ class OutputFile;
 
 class cRijndael {
 public:
+    // ---- What the program calls ----
+    // The window and zelvora-cli key the engine with SetCipherKey, work on text
+    // through ArrayEncrypt and ArrayDecrypt, and on files through the ...Outcome
+    // calls, watched through the observer and stopped through the flag below.
+
     // The engine's own user-facing messages (bad ciphertext length, bad length
     // field), in UTF-8, go through this; the program shows them in a message box, the default
     // writes them to stderr. The operation goes on once the call returns.
@@ -30,58 +35,13 @@ public:
 
     cRijndael();
 
-    // Which code does the rounds of the buffer and file operations (and of the
-    // single blocks). All give the same bytes; the table code is the reference.
-    // The widest the processor has is taken, found at run time through CPUID:
-    // the same program runs on processors with and without the AES instructions.
-    enum class AesPath { Table, Aesni, Vaes };
-
-    // The path in use now: the widest the processor has, within the limit below.
-    static AesPath ActivePath();
-    // Limits every instance to paths up to widest (Table: tables only), for tests
-    // and benchmarks that compare the paths. The limit starts from the environment,
-    // read once: ZELVORA_AES=table or ZELVORA_AES=aesni; otherwise no limit.
-    static void SetWidestPath(AesPath widest);
-
     void SetNotifier(Notifier notifier);
-
-    // What the file operations return when asked to stop: the temporary file is
-    // gone, an existing output is as it was, and nothing has been told.
-    static constexpr int32_t kFileCancelled = 2;
-
-    // Told after every chunk of a file operation, on the thread doing the work:
-    // the input bytes worked through, and the input's length (0 when it is a
-    // stream whose length nobody knows). The last call comes with the whole
-    // input done, before the output takes its place.
-    using ProgressObserver = std::function<void(uint64_t done, uint64_t total)>;
-    void SetProgressObserver(ProgressObserver observer);
-    // Looked at before every chunk and once more before the output takes its
-    // place; once it holds true, the operation ends as Cancelled. Null: never
-    // stopped. The flag must outlive every file operation that may look at it.
-    void SetStopFlag(const std::atomic<bool>* stop);
-    // For tests that need to look at a run while it is under way: called by
-    // every instance after each chunk's progress has been told, with the number
-    // of chunks done, on the working thread. It may block to hold the run there.
-    using ChunkHook = std::function<void(uint64_t chunksDone)>;
-    static void SetChunkHookForTests(ChunkHook hook);
 
     // Keys with the first KeyBits/8 bytes of pass. KeyBits must be 128, 192 or 256.
     // A failed call throws ZelvoraError and leaves the previous key in force.
-    // SetCipherKey, SetCipherKeyString and ArrayEncrypt always return 0: failures
-    // are thrown, and the result is kept for callers written against
-    // result-returning calls.
+    // SetCipherKey and ArrayEncrypt always return 0: failures are thrown, and
+    // the result is the one the old contract gave (see the compatibility calls).
     int32_t SetCipherKey(const std::vector<uint8_t>& pass, int32_t KeyBits);
-    // Keys with AnsiKeyBytes(PassPhrase) (common/TextForms.h): the phrase in the
-    // ANSI code page, cut or zero-filled to 32 bytes; no hashing.
-    int32_t SetCipherKeyString(const std::u16string& PassPhrase, int32_t KeyBits);
-
-    // Encrypts plaintext[p..p+15] into ciphertext[q..q+15]. Both may be the same
-    // vector, also with p == q: all input bytes are read before any is written.
-    void BlockEncrypt(const std::vector<uint8_t>& plaintext, std::vector<uint8_t>& ciphertext,
-                      int32_t p, int32_t q);
-    // Decrypts ciphertext[q..q+15] into plaintext[p..p+15]; destination first.
-    void BlockDecrypt(std::vector<uint8_t>& plaintext, const std::vector<uint8_t>& ciphertext,
-                      int32_t p, int32_t q);
 
     // Zero-pads to whole blocks; with appendsize != 0 one more block ends in the
     // length mod 16. Always returns 0 (see SetCipherKey).
@@ -129,13 +89,9 @@ public:
     // The key test on a decrypted last block: its last byte is the number r of
     // plaintext bytes in it (0 to 15), and bytes r to 14 are the zeros that
     // encryption pads with. Random bytes from a wrong key pass with
-    // a chance of about 1 in 255 (the length byte alone: 1 in 16).
+    // a chance of about 1 in 255 (the length byte alone: 1 in 16). The file
+    // operations apply it; tests and benchmarks call it on blocks of their own.
     static bool LastBlockIsPlausible(const uint8_t* block);
-
-    // The outcome as a number, as FileEncrypt and FileDecrypt give it: 0 when
-    // the file went through (a suspect result too, dropped or written), 1 when
-    // it was refused with a message, kFileCancelled when stopped.
-    static int32_t FileResult(FileOutcome outcome);
 
     // Encrypts a whole file. The input may itself be the output.
     FileOutcome FileEncryptOutcome(const std::filesystem::path& PlaintextFileName,
@@ -151,13 +107,6 @@ public:
                                    const std::filesystem::path& CiphertextFileName,
                                    SuspectResult suspect = SuspectResult::Drop);
 
-    // FileResult of FileEncryptOutcome and FileDecryptOutcome (with Drop): the
-    // engine's result-returning calls, for callers written against them.
-    int32_t FileEncrypt(const std::filesystem::path& PlaintextFileName,
-                        const std::filesystem::path& CiphertextFileName);
-    int32_t FileDecrypt(const std::filesystem::path& PlaintextFileName,
-                        const std::filesystem::path& CiphertextFileName);
-
     // The same on files already open, for standard input and output. Standard
     // output gets the bytes as they are made: after a refusal found only at the
     // end of a stream (a bad length, a suspect last block), every chunk before
@@ -170,10 +119,67 @@ public:
                                    SuspectResult suspect = SuspectResult::Drop,
                                    const std::vector<uint8_t>& alreadyRead = {});
 
+    // Told after every chunk of a file operation, on the thread doing the work:
+    // the input bytes worked through, and the input's length (0 when it is a
+    // stream whose length nobody knows). The last call comes with the whole
+    // input done, before the output takes its place.
+    using ProgressObserver = std::function<void(uint64_t done, uint64_t total)>;
+    void SetProgressObserver(ProgressObserver observer);
+    // Looked at before every chunk and once more before the output takes its
+    // place; once it holds true, the operation ends as Cancelled. Null: never
+    // stopped. The flag must outlive every file operation that may look at it.
+    void SetStopFlag(const std::atomic<bool>* stop);
+
     // What the last file operation's replacement could not carry over from the
     // file it replaced (its owner, access list, other names): nothing unless it
     // wrote a file in place of another.
     const ReplaceRemarks& LastReplaceRemarks() const noexcept { return lastRemarks_; }
+
+    // ---- Which code does the rounds ----
+    // The program leaves this to the engine; tests and benchmarks ask which.
+
+    // Which code does the rounds of the buffer and file operations (and of the
+    // single blocks). All give the same bytes; the table code is the reference.
+    // The widest the processor has is taken, found at run time through CPUID:
+    // the same program runs on processors with and without the AES instructions.
+    // The environment may limit it, read once: ZELVORA_AES=table or
+    // ZELVORA_AES=aesni. (Tests and benchmarks limit it through
+    // cipher/CipherTestHooks.h.)
+    enum class AesPath { Table, Aesni, Vaes };
+    // The path in use now: the widest the processor has, within the limit.
+    static AesPath ActivePath();
+
+    // ---- Compatibility: the calls with integer results ----
+    // Only the tests and the benchmarks call these now. They stay because their
+    // results and messages are the old contract (0 done, 1 refused with the
+    // engine's message, single blocks by index, a key from the ANSI bytes of
+    // a phrase), and the tests still hold the engine to it through them.
+
+    // Keys with AnsiKeyBytes(PassPhrase) (common/TextForms.h): the phrase in the
+    // ANSI code page, cut or zero-filled to 32 bytes; no hashing. Always returns
+    // 0 (see SetCipherKey).
+    int32_t SetCipherKeyString(const std::u16string& PassPhrase, int32_t KeyBits);
+
+    // Encrypts plaintext[p..p+15] into ciphertext[q..q+15]. Both may be the same
+    // vector, also with p == q: all input bytes are read before any is written.
+    void BlockEncrypt(const std::vector<uint8_t>& plaintext, std::vector<uint8_t>& ciphertext,
+                      int32_t p, int32_t q);
+    // Decrypts ciphertext[q..q+15] into plaintext[p..p+15]; destination first.
+    void BlockDecrypt(std::vector<uint8_t>& plaintext, const std::vector<uint8_t>& ciphertext,
+                      int32_t p, int32_t q);
+
+    // What the file operations return when asked to stop: the temporary file is
+    // gone, an existing output is as it was, and nothing has been told.
+    static constexpr int32_t kFileCancelled = 2;
+    // The outcome as a number, as FileEncrypt and FileDecrypt give it: 0 when
+    // the file went through (a suspect result too, dropped or written), 1 when
+    // it was refused with a message, kFileCancelled when stopped.
+    static int32_t FileResult(FileOutcome outcome);
+    // FileResult of FileEncryptOutcome and FileDecryptOutcome (with Drop).
+    int32_t FileEncrypt(const std::filesystem::path& PlaintextFileName,
+                        const std::filesystem::path& CiphertextFileName);
+    int32_t FileDecrypt(const std::filesystem::path& PlaintextFileName,
+                        const std::filesystem::path& CiphertextFileName);
 
 private:
     // Tests read the round keys through this to compare them with FIPS-197 Appendix A.
@@ -185,7 +191,7 @@ private:
     // An ordinary file's last block decrypted and put to the key test;
     // nothing for a stream, whose end is not known yet.
     std::optional<bool> LastBlockVerdict(InputFile& ciphertext) const;
-    // After a chunk: tells the observer, then the test hook.
+    // After a chunk: tells the observer, then the test hook (CipherTestHooks.h).
     void ChunkDone(uint64_t done, uint64_t total, uint64_t chunks) const;
     bool StopRequested() const { return stop_ && stop_->load(std::memory_order_relaxed); }
 

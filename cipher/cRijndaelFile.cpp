@@ -26,6 +26,8 @@
 
 #include "cipher/cRijndael.h"
 
+#include "cipher/CipherTestHooks.h"
+
 #include "common/FileIo.h"
 #include "common/ZelvoraError.h"
 
@@ -67,7 +69,7 @@ size_t FillChunk(InputFile& input, std::vector<uint8_t>& chunk, size_t from) {
 }
 
 // Set only while no file operation runs (the tests' set-up), so it needs no lock.
-cRijndael::ChunkHook chunkHook;
+cipher_test_hooks::ChunkHook chunkHook;
 
 bool SizeIsRefused(const InputFile& input) {
     const auto size = input.Size();
@@ -79,7 +81,7 @@ void cRijndael::SetProgressObserver(ProgressObserver observer) { progress_ = std
 
 void cRijndael::SetStopFlag(const std::atomic<bool>* stop) { stop_ = stop; }
 
-void cRijndael::SetChunkHookForTests(ChunkHook hook) { chunkHook = std::move(hook); }
+void cipher_test_hooks::SetRijndaelChunkHook(ChunkHook hook) { chunkHook = std::move(hook); }
 
 void cRijndael::ChunkDone(uint64_t done, uint64_t total, uint64_t chunks) const {
     if (progress_) progress_(done, total);

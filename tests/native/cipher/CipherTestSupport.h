@@ -2,6 +2,7 @@
 // Helpers shared by the cipher tests: a look at the instance's private key state,
 // hexadecimal vectors, and a notifier that records instead of writing to stderr.
 
+#include "cipher/CipherTestHooks.h"
 #include "cipher/cRijndael.h"
 #include "common/ZelvoraError.h"
 
@@ -95,8 +96,8 @@ protected:
 // lifts the limit again afterwards, so one test's choice never leaks into others.
 class AesPathLimit {
 public:
-    explicit AesPathLimit(cRijndael::AesPath widest) { cRijndael::SetWidestPath(widest); }
-    ~AesPathLimit() { cRijndael::SetWidestPath(cRijndael::AesPath::Vaes); }
+    explicit AesPathLimit(cRijndael::AesPath widest) { cipher_test_hooks::SetWidestPath(widest); }
+    ~AesPathLimit() { cipher_test_hooks::SetWidestPath(cRijndael::AesPath::Vaes); }
     AesPathLimit(const AesPathLimit&) = delete;
     AesPathLimit& operator=(const AesPathLimit&) = delete;
 };

@@ -3,6 +3,7 @@
 // format 2 file by its length; a stop leaves nothing; a file is never decrypted
 // onto itself; and the derivation kept for the next file is the right one.
 
+#include "cipher/CipherTestHooks.h"
 #include "cipher/Format2.h"
 #include "native/cipher/Format2TestSupport.h"
 
@@ -151,7 +152,7 @@ TEST_P(Format2Stop, LeavesNothingAndKeepsTheOldOutput) {
     format2::Engine engine;
     engine.SetStopFlag(&stop);
     uint64_t chunksSeen = 0;
-    format2::Engine::SetChunkHookForTests([&](uint64_t chunks) {
+    cipher_test_hooks::SetFormat2ChunkHook([&](uint64_t chunks) {
         chunksSeen = chunks;
         if (chunks == GetParam().atChunk) stop = true;
     });

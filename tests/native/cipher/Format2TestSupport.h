@@ -4,6 +4,7 @@
 // as a pipe does), an output that writes as it goes (standard output's kind),
 // and the reading of the known-answer file.
 
+#include "cipher/CipherTestHooks.h"
 #include "cipher/Format2.h"
 #include "native/cipher/FileTestSupport.h"
 
@@ -208,7 +209,7 @@ protected:
     Format2Files() { AllowUnnamedTemporaryFiles(false); }
     ~Format2Files() override {
         AllowUnnamedTemporaryFiles(true);
-        format2::Engine::SetChunkHookForTests(nullptr);
+        cipher_test_hooks::SetFormat2ChunkHook(nullptr);
     }
 
     std::set<std::string> Names() const {

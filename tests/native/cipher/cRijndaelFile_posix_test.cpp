@@ -4,6 +4,7 @@
 // as outputs, pipes and devices as inputs, permissions, and processes killed
 // halfway. Each must leave no partial or temporary file and lose nothing.
 
+#include "cipher/CipherTestHooks.h"
 #include "native/cipher/FileTestSupport.h"
 
 #include <fcntl.h>
@@ -158,11 +159,11 @@ TEST_P(InputChangedMidRun, IsARefusalKeepingTheOldOutput) {
     const Bytes old = Counting(100, 3);
     WriteBytes(dir / "out", old);
 
-    cRijndael::SetChunkHookForTests([&](uint64_t chunks) {
+    cipher_test_hooks::SetRijndaelChunkHook([&](uint64_t chunks) {
         if (chunks == 1) GetParam().change(dir / "in");
     });
     const FileError e = CatchFileError([&] { cipher.FileEncryptOutcome(dir / "in", dir / "out"); });
-    cRijndael::SetChunkHookForTests(nullptr);
+    cipher_test_hooks::SetRijndaelChunkHook(nullptr);
     EXPECT_EQ(e.GetAction(), FileError::Action::Read);
     EXPECT_EQ(e.Path(), dir / "in");
     EXPECT_EQ(e.Problem(), GetParam().reason);
@@ -794,11 +795,11 @@ TEST(NoRenameat2, DISABLED_PlacesByLinkWithoutReplacing) {
     EXPECT_EQ(ReadBytes(dir / "new").size(), 4'000'112u);
 
     const Bytes theirs = Counting(30, 9);
-    cRijndael::SetChunkHookForTests([&](uint64_t chunks) {
+    cipher_test_hooks::SetRijndaelChunkHook([&](uint64_t chunks) {
         if (chunks == 1) WriteBytes(dir / "late", theirs);
     });
     const FileError e = CatchFileError([&] { cipher.FileEncrypt(dir / "in", dir / "late"); });
-    cRijndael::SetChunkHookForTests(nullptr);
+    cipher_test_hooks::SetRijndaelChunkHook(nullptr);
     EXPECT_EQ(e.Problem(), FileProblem::Appeared);
     EXPECT_EQ(ReadBytes(dir / "late"), theirs);
     EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"in", "late", "new"}));

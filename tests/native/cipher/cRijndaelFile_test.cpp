@@ -1,6 +1,7 @@
 // Whole files: the .dvp layout across chunk boundaries, what FileDecrypt refuses
 // or warns about, and the failures that must leave every file as it was.
 
+#include "cipher/CipherTestHooks.h"
 #include "native/cipher/FileTestSupport.h"
 
 #include <algorithm>
@@ -367,7 +368,7 @@ namespace {
 
 // Undoes the process-wide chunk hook whatever a test does.
 struct HookGuard {
-    ~HookGuard() { cRijndael::SetChunkHookForTests(nullptr); }
+    ~HookGuard() { cipher_test_hooks::SetRijndaelChunkHook(nullptr); }
 };
 
 // Runs op (FileEncrypt of "in" to "out", or FileDecrypt of "in" into "out").
@@ -430,7 +431,7 @@ TEST_P(FileStop, LeavesNoTraceAndKeepsTheOldOutput) {
 
     std::atomic<bool> stop{c.atChunk == 0};
     cipher.SetStopFlag(&stop);
-    cRijndael::SetChunkHookForTests([&](uint64_t chunks) {
+    cipher_test_hooks::SetRijndaelChunkHook([&](uint64_t chunks) {
         if (chunks == c.atChunk) stop = true;
     });
     EXPECT_EQ(RunOp(cipher, c.op, dir), cRijndael::kFileCancelled);
@@ -444,7 +445,7 @@ TEST_P(FileStop, LeavesNoTraceAndKeepsTheOldOutput) {
     }
 
     // The same instance works on once the flag is down.
-    cRijndael::SetChunkHookForTests(nullptr);
+    cipher_test_hooks::SetRijndaelChunkHook(nullptr);
     stop = false;
     EXPECT_EQ(RunOp(cipher, c.op, dir), 0);
     EXPECT_EQ(ReadBytes(dir / "out").size(), c.op.encrypt ? 8'000'016u : 8'000'005u);
@@ -475,7 +476,7 @@ TEST_F(FileCipher, HeldAtAChunkAndStoppedFromAnotherThread) {
     bool held = false;
     bool released = false;
     std::vector<uint64_t> hookCalls;
-    cRijndael::SetChunkHookForTests([&](uint64_t chunks) {
+    cipher_test_hooks::SetRijndaelChunkHook([&](uint64_t chunks) {
         std::unique_lock lock(m);
         hookCalls.push_back(chunks);
         if (chunks != 2) return;
@@ -547,7 +548,7 @@ TEST_P(AppearsMeanwhile, IsKeptAndSaidOrReplacedAsChosen) {
     if (c.wrongKey) cipher.SetCipherKey(KeyFailingTheTest(cipher, encrypted), 128);
 
     const Bytes theirs = Counting(77, 3);
-    cRijndael::SetChunkHookForTests([&](uint64_t chunks) {
+    cipher_test_hooks::SetRijndaelChunkHook([&](uint64_t chunks) {
         if (chunks != c.atChunk) return;
         if (c.folder) {
             fs::create_directory(dir / "out");

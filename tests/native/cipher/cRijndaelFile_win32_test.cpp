@@ -5,6 +5,7 @@
 // a pipe or a file; Ctrl+Break while a file operation waits on a pipe or is
 // stuck, and a process ended by TerminateProcess halfway through a file.
 
+#include "cipher/CipherTestHooks.h"
 #include "native/cipher/FileTestSupport.h"
 #include "support/ChangeInPlace_win32.h"
 
@@ -277,7 +278,7 @@ TEST_F(FileCipher, TerminatedMidFileLeavesTheOldOutputAndNoTemporaryFile) {
 namespace {
 
 struct HookGuard {
-    ~HookGuard() { cRijndael::SetChunkHookForTests(nullptr); }
+    ~HookGuard() { cipher_test_hooks::SetRijndaelChunkHook(nullptr); }
 };
 
 std::vector<uint8_t> CurrentUser() {
@@ -373,7 +374,7 @@ TEST_F(WindowsReplace, TheTemporaryFileIsTheUsersAlone) {
         WriteBytes(dir / "in", encrypt ? plain : encrypted);
         std::vector<Entry> seen;
         HookGuard guard;
-        cRijndael::SetChunkHookForTests([&](uint64_t chunks) {
+        cipher_test_hooks::SetRijndaelChunkHook([&](uint64_t chunks) {
             if (chunks != 1) return;
             for (const std::string& name : Names())
                 if (name.rfind(".zelvora-", 0) == 0) seen = AccessList(dir / name);
@@ -446,7 +447,7 @@ TEST_F(WindowsReplace, AFileThatAppearsMeanwhileIsLeftAlone) {
     WriteBytes(dir / "in", Noise(4'000'100, 6));
     const Bytes theirs = Counting(77, 3);
     HookGuard guard;
-    cRijndael::SetChunkHookForTests([&](uint64_t chunks) {
+    cipher_test_hooks::SetRijndaelChunkHook([&](uint64_t chunks) {
         if (chunks == 1) WriteBytes(dir / "out", theirs);
     });
     const FileError e = CatchFileError([&] { cipher.FileEncrypt(dir / "in", dir / "out"); });
@@ -463,12 +464,12 @@ TEST_F(WindowsReplace, AFileThatAppearsMeanwhileIsLeftAlone) {
 TEST_F(FileCipher, InputWrittenToWhileReadIsRefused) {
     WriteBytes(dir / "in", Counting(9'000'000, 5));
     WriteBytes(dir / "out", Counting(10, 6));
-    cRijndael::SetChunkHookForTests([&](uint64_t chunks) {
+    cipher_test_hooks::SetRijndaelChunkHook([&](uint64_t chunks) {
         // Behind the reading and at the same size: only the times can tell.
         if (chunks == 1) zelvora_test::ChangeInPlace(dir / "in");
     });
     const FileError e = CatchFileError([&] { cipher.FileEncryptOutcome(dir / "in", dir / "out"); });
-    cRijndael::SetChunkHookForTests(nullptr);
+    cipher_test_hooks::SetRijndaelChunkHook(nullptr);
     EXPECT_EQ(e.Problem(), FileProblem::FileChanged);
     EXPECT_EQ(ReadBytes(dir / "out"), Counting(10, 6));
     EXPECT_EQ(Names(), (std::set<std::string>{"in", "out"}));
@@ -495,7 +496,7 @@ TEST(StoppedChild, DISABLED_StuckAtTheFirstChunk) {
     ArmStopOnSignal(true);
     cipher.SetStopFlag(&SignalStopFlag());
     HookGuard guard;
-    cRijndael::SetChunkHookForTests([&](uint64_t) {
+    cipher_test_hooks::SetRijndaelChunkHook([&](uint64_t) {
         WriteBytes(ready, Counting(1, 1));
         for (;;) Sleep(INFINITE);
     });

@@ -11,6 +11,7 @@
 #include <set>
 #include <utility>
 
+#include "cipher/CipherTestHooks.h"
 #include "cipher/cRijndael.h"
 
 namespace zelvora_test {
@@ -28,7 +29,7 @@ public:
     explicit ChunkHold(std::set<uint64_t> at) : at_(std::move(at)) {
         for (auto& e : held_) e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         for (auto& e : release_) e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        cRijndael::SetChunkHookForTests([this](uint64_t chunks) {
+        cipher_test_hooks::SetRijndaelChunkHook([this](uint64_t chunks) {
             if (!at_.count(chunks) || chunks >= held_.size()) return;
             SetEvent(held_[chunks]);
             WaitForSingleObject(release_[chunks], kWaitMs);
@@ -36,7 +37,7 @@ public:
     }
     ~ChunkHold() {
         for (HANDLE e : release_) SetEvent(e);
-        cRijndael::SetChunkHookForTests(nullptr);
+        cipher_test_hooks::SetRijndaelChunkHook(nullptr);
         for (HANDLE e : held_) CloseHandle(e);
         for (HANDLE e : release_) CloseHandle(e);
     }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cipher/CipherTestHooks.h"
 #include "common/LongPath_win32.h"
 #include "native/cipher/FileTestSupport.h"
 #include "windows/support/ClassicPathLimit.h"
@@ -184,7 +185,7 @@ TEST_F(LongFolder, AnOldOutputStaysWholeUntilItsReplacementIsComplete) {
         SetFileAttributesW(extended.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
     Bytes seenOld;
     std::set<std::wstring> seenNames;
-    cRijndael::SetChunkHookForTests([&](uint64_t chunks) {
+    cipher_test_hooks::SetRijndaelChunkHook([&](uint64_t chunks) {
         if (chunks != 1) return;
         seenOld = ReadBytes(output);
         seenNames = DeepNames();
@@ -194,7 +195,7 @@ TEST_F(LongFolder, AnOldOutputStaysWholeUntilItsReplacementIsComplete) {
         EXPECT_EQ(cipher.FileEncrypt(input, output), 0);
         EXPECT_EQ(ClassicPathLimit::Refusals(), 0);
     }
-    cRijndael::SetChunkHookForTests(nullptr);
+    cipher_test_hooks::SetRijndaelChunkHook(nullptr);
 
     EXPECT_EQ(seenOld, old);
     EXPECT_EQ(seenNames.size(), 3u) << "no temporary file beside the old output";

@@ -311,7 +311,7 @@ ZelvoraCommands::FileRun ZelvoraCommands::RunOnFile(
     link.begun = true;
     // While the work runs, the cipher is the worker's alone, and its messages
     // wait for the window until the work is over.
-    *collecting_ = &run.said;
+    collecting_ = &run.said;
     cipher.SetProgressObserver([&link](uint64_t done, uint64_t total) {
         link.total.store(total);
         link.done.store(done);
@@ -323,7 +323,7 @@ ZelvoraCommands::FileRun ZelvoraCommands::RunOnFile(
     });
     cipher.SetProgressObserver(nullptr);
     cipher.SetStopFlag(nullptr);
-    *collecting_ = nullptr;
+    collecting_ = nullptr;
     if (unforeseen) std::rethrow_exception(unforeseen);
     const bool written = !run.failure && (run.outcome == cRijndael::FileOutcome::Written ||
                                           run.outcome == cRijndael::FileOutcome::WrongKeyWritten);

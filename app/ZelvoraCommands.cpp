@@ -43,18 +43,15 @@ cRijndael& ZelvoraCommands::Cipher() {
 void ZelvoraCommands::InstallNotifier() {
     // The engine's messages appear in a box without an icon, like every input
     // problem. While several dropped files are worked through, they are kept for
-    // the closing list instead, so that one message tells about every file. The
-    // window is captured, not this, which stays right if the commands object is
-    // moved.
-    MainWindowPort* const window = &window_;
-    cipher_->SetNotifier([window, collecting = collecting_](const std::string& message) {
+    // the closing list instead, so that one message tells about every file.
+    cipher_->SetNotifier([this](const std::string& message) {
         // The engine's messages are UTF-8: English texts, and some with Chinese
         // lines and file names.
         std::u16string text = Utf8ToTextReplacing(message);
-        if (*collecting) {
-            (*collecting)->push_back(std::move(text));
+        if (collecting_) {
+            collecting_->push_back(std::move(text));
         } else {
-            window->ShowMessage(text, MessageIcon::None);
+            window_.ShowMessage(text, MessageIcon::None);
         }
     });
 }

@@ -26,6 +26,10 @@ extern const char16_t kNoKeyText[];  // u"请输入密码"
 class ZelvoraCommands {
 public:
     explicit ZelvoraCommands(MainWindowPort& window);
+    // The engine's notifier points back at this object, so it stays where it
+    // was made (a member of the window, or a test's local).
+    ZelvoraCommands(const ZelvoraCommands&) = delete;
+    ZelvoraCommands& operator=(const ZelvoraCommands&) = delete;
 
     // KeyBytesFromText on the key box, the hex mode and the key size.
     std::vector<uint8_t> GetKeyBytes() const;
@@ -142,7 +146,7 @@ private:
     // ---- Shared (ZelvoraCommands.cpp) ----
 
     // The engine's messages go to the window, or, while a batch runs, into the
-    // list *collecting_ points at.
+    // list collecting_ points at.
     void InstallNotifier();
 
     MainWindowPort& window_;
@@ -154,8 +158,6 @@ private:
     std::vector<std::u16string> waiting_;
     // The key text and size last agreed to (or asked nothing of) as to its length.
     mutable std::optional<std::pair<std::u16string, int32_t>> agreedLongKey_;
-    // Shared with the engine's notifier, which must not point into this object:
-    // the object may be moved after its cipher exists.
-    std::shared_ptr<std::vector<std::u16string>*> collecting_ =
-        std::make_shared<std::vector<std::u16string>*>(nullptr);
+    // Where the engine's messages go while a file is worked on; none: to the window.
+    std::vector<std::u16string>* collecting_ = nullptr;
 };

@@ -351,20 +351,4 @@ TEST_F(TextCommandsTest, WrongKeyShowsOtherText) {
     EXPECT_EQ(events[4], CaptionEvent(u"Zelvora"));
 }
 
-// The window outlives the commands object, which may be moved after its cipher
-// exists; the engine's messages must still reach the window (under the
-// sanitizers a stale pointer to the old object shows as a use after free).
-TEST(ZelvoraCommandsMoved, EngineMessagesStillReachTheWindow) {
-    RecordingWindow window;
-    auto original = std::make_unique<ZelvoraCommands>(window);
-    original->Cipher();
-    ZelvoraCommands moved(std::move(*original));
-    original.reset();
-
-    window.dataText = u"00112233";
-    window.keyText = u"abc";
-    moved.cmdDecrypt_Click();
-    EXPECT_EQ(window.events, kEngineRefusesEvents);
-}
-
 }  // namespace

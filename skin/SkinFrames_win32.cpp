@@ -74,10 +74,12 @@ void PaintProgressClient(HWND window) {
             // From the top of the bar down to the bottom edge. Rounding the top and
             // the height each on its own leaves the bottom row empty when both
             // halves go down (101 rows at one half: 50 + 50).
-            const int32_t y = RoundHalfEven(ch - f * ch);
+            const auto height = static_cast<float>(ch);
+            const int32_t y = RoundHalfEven(height - f * height);
             FillInside(surface.dc(), area, 0, y, cw, ch - y, colours.fill);
         } else {
-            FillInside(surface.dc(), area, 0, 0, RoundHalfEven(f * cw), ch, colours.fill);
+            FillInside(surface.dc(), area, 0, 0, RoundHalfEven(f * static_cast<float>(cw)), ch,
+                       colours.fill);
         }
     }
     PAINTSTRUCT paint{};
@@ -107,11 +109,12 @@ void PaintProgressWindow(HWND window) {
     if (f != 0) {
         if (vertical) {
             FillInside(s, clientArea, border.bx, border.by, cw, ch, colours.fill);
-            FillInside(s, clientArea, border.bx, border.by, cw, RoundHalfEven(ch - f * ch),
+            FillInside(s, clientArea, border.bx, border.by, cw,
+                       RoundHalfEven(static_cast<float>(ch) - f * static_cast<float>(ch)),
                        colours.empty);
         } else {
-            FillInside(s, clientArea, border.bx, border.by, RoundHalfEven(f * cw), ch,
-                       colours.fill);
+            FillInside(s, clientArea, border.bx, border.by,
+                       RoundHalfEven(f * static_cast<float>(cw)), ch, colours.fill);
         }
     }
     HDC windowDc = GetWindowDC(window);

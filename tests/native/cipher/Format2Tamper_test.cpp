@@ -290,7 +290,7 @@ TEST_F(Format2Files, EveryHeaderByteChangedIsRefusedAsDamageBeforeAnyKeyWork) {
     format2::Engine engine;
     for (size_t at = 0; at < 104; ++at) {
         SCOPED_TRACE("byte " + std::to_string(at));
-        for (uint8_t bit : {0x01, 0x80}) {
+        for (const uint8_t bit : {uint8_t{0x01}, uint8_t{0x80}}) {
             Bytes changed = good;
             changed[at] ^= bit;
             const HeaderProblem expected =

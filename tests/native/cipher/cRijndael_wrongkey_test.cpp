@@ -22,10 +22,15 @@ double ChanceOfPassing() {
     return p;
 }
 
+double Percent(uint64_t part, uint64_t whole) {
+    return 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+}
+
 // A count of n trials of chance p, within z standard deviations of its mean.
 void ExpectBinomial(const char* what, uint64_t count, uint64_t n, double p, double z = 5) {
-    const double mean = n * p;
-    const double spread = z * std::sqrt(n * p * (1 - p));
+    const auto trials = static_cast<double>(n);
+    const double mean = trials * p;
+    const double spread = z * std::sqrt(trials * p * (1 - p));
     EXPECT_GE(static_cast<double>(count), mean - spread) << what;
     EXPECT_LE(static_cast<double>(count), mean + spread) << what;
 }
@@ -60,16 +65,16 @@ TEST(WrongKeyRate, AboutOneIn255SlipsThroughInsteadOfOneIn16) {
         }
         std::printf("%8d  %6llu  %6llu (%.3f %%)       %6llu (%.3f %%)\n", keyBits,
                     static_cast<unsigned long long>(kTrials), static_cast<unsigned long long>(now),
-                    100.0 * now / kTrials, static_cast<unsigned long long>(before),
-                    100.0 * before / kTrials);
+                    Percent(now, kTrials), static_cast<unsigned long long>(before),
+                    Percent(before, kTrials));
         total += kTrials;
         silentNow += now;
         silentBefore += before;
     }
     std::printf("all       %6llu  %6llu (%.3f %%)       %6llu (%.3f %%)\n",
                 static_cast<unsigned long long>(total), static_cast<unsigned long long>(silentNow),
-                100.0 * silentNow / total, static_cast<unsigned long long>(silentBefore),
-                100.0 * silentBefore / total);
+                Percent(silentNow, total), static_cast<unsigned long long>(silentBefore),
+                Percent(silentBefore, total));
     ExpectBinomial("whole block", silentNow, total, ChanceOfPassing());
     ExpectBinomial("length byte only", silentBefore, total, 1.0 / 16);
 }

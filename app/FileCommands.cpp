@@ -12,8 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/FileTexts.h"
-#include "app/Format2Texts.h"
+#include "app/WindowTexts.h"
 #include "app/StatusAndTextBox.h"
 #include "common/FileError.h"
 #include "common/FileIo.h"
@@ -22,15 +21,6 @@
 
 namespace {
 
-const std::u16string kEncryptingFile = u"Encrypting File";
-const std::u16string kDecryptingFile = u"Decrypting File";
-
-const std::u16string kEncryptInputTitle = u"File to Encrypt";
-const std::u16string kEncryptOutputTitle = u"Save Encrypted Data As ...";
-const std::u16string kDecryptInputTitle = u"File to Decrypt";
-const std::u16string kDecryptOutputTitle = u"Save Decrypted Data As ...";
-const std::u16string kAllFiles = u"*.*|*.*";
-const std::u16string kEncryptedFiles = u"*.dvp|*.dvp|*.*|*.*";
 const std::u16string kExtension = u".dvp";
 
 // Decrypting "x.txt.dvp" proposes "x.txt". Only a lower-case ".dvp" that ends
@@ -116,21 +106,12 @@ std::optional<std::u16string> NeverReplacedText(const std::u16string& path) {
 bool RefusesOutput(MainWindowPort& window, const std::u16string& output) {
     const std::optional<std::u16string> never = NeverReplacedText(output);
     if (!never) return false;
-    window.ShowMessage(u"无法写入“" + output + u"”：\r\n" + *never + u"。\r\n请另选一个文件名。",
-                       MessageIcon::Exclamation);
+    window.ShowMessage(NeverWrittenText(output, *never), MessageIcon::Exclamation);
     return true;
 }
 
 std::u16string FileNameOf(const std::u16string& path) {
     return std::filesystem::path(path).filename().u16string();
-}
-
-std::u16string FolderRefusedText(const std::u16string& path) {
-    return u"“" + path + u"”是文件夹，不能加密或解密。\r\n请拖入文件夹中的文件。";
-}
-
-std::u16string ReplaceQuestion(const std::u16string& path) {
-    return u"“" + path + u"”已存在。\r\n要替换它吗？";
 }
 
 // One line of the closing list: the engine's messages run on in one line, each
@@ -153,16 +134,6 @@ std::u16string Lines(const std::vector<std::u16string>& said) {
         text += message;
     }
     return text;
-}
-
-// Asked when the key test failed before anything was written: the user may
-// know better (a file made by another program that pads otherwise), so the
-// bytes are theirs to have, but No is the default.
-std::u16string WriteAnywayQuestion(const std::vector<std::u16string>& said,
-                                   const std::u16string& output) {
-    return Lines(said) +
-           u"\r\n\r\n还没有写入任何文件：用这个密钥解密出的数据很可能是乱码。\r\n仍要把它写入“" +
-           output + u"”吗？";
 }
 
 // Outcomes that leave the user without the file they asked for, for a reason
@@ -188,31 +159,24 @@ bool EndedInFailure(cRijndael::FileOutcome outcome) {
 
 void ZelvoraCommands::cmdFileEncrypt_Click() {
     // The data box plays no part in a file command.
-    if (window_.KeyText().empty()) {
-        window_.ShowMessage(kNoKeyText, MessageIcon::None);
-        window_.FocusKeyBox();
-        return;
-    }
-    const std::u16string input = window_.FileDialog(false, kEncryptInputTitle, kAllFiles, u"");
+    if (KeyMissingTold()) return;
+    const std::u16string input =
+        window_.FileDialog(false, kEncryptInputTitle, kAllFilesFilter, u"");
     if (input.empty()) return;
     EncryptFileFrom(input);
 }
 
 void ZelvoraCommands::cmdFileDecrypt_Click() {
-    if (window_.KeyText().empty()) {
-        window_.ShowMessage(kNoKeyText, MessageIcon::None);
-        window_.FocusKeyBox();
-        return;
-    }
+    if (KeyMissingTold()) return;
     const std::u16string input =
-        window_.FileDialog(false, kDecryptInputTitle, kEncryptedFiles, u"");
+        window_.FileDialog(false, kDecryptInputTitle, kEncryptedFilesFilter, u"");
     if (input.empty()) return;
     DecryptFileFrom(input);
 }
 
 void ZelvoraCommands::EncryptFileFrom(const std::u16string& input) {
     const std::u16string output =
-        window_.FileDialog(true, kEncryptOutputTitle, kEncryptedFiles, input + kExtension);
+        window_.FileDialog(true, kEncryptOutputTitle, kEncryptedFilesFilter, input + kExtension);
     if (output.empty()) return;
     if (RefusesOutput(window_, output)) return;
 
@@ -226,7 +190,7 @@ void ZelvoraCommands::EncryptFileFrom(const std::u16string& input) {
         keys.key = std::move(*key);
     }
 
-    Status(window_, kEncryptingFile);
+    Status(window_, kEncryptingFileStatus);
     const FileRun run = EncryptOneFile(input, output, format2, keys);
     ShowFileRun(run, input, output);
     Status(window_, u"");
@@ -250,14 +214,14 @@ ZelvoraCommands::FileRun ZelvoraCommands::EncryptOneFile(const std::u16string& i
 
 void ZelvoraCommands::DecryptFileFrom(const std::u16string& input) {
     const std::u16string output =
-        window_.FileDialog(true, kDecryptOutputTitle, kAllFiles, DecryptedName(input));
+        window_.FileDialog(true, kDecryptOutputTitle, kAllFilesFilter, DecryptedName(input));
     if (output.empty()) return;
     if (RefusesOutput(window_, output)) return;
 
     if (StartsAsFormat2(input)) {
         // A wrong key is certain here and found before any output exists:
         // there is nothing to ask, only to say.
-        Status(window_, kDecryptingFile);
+        Status(window_, kDecryptingFileStatus);
         const std::string keyUtf8 = TextToUtf8(window_.KeyText());
         const FileRun run = RunFormat2OnFile(input, nullptr, [&](format2::Engine& engine) {
             return engine.DecryptOutcome(keyUtf8, std::filesystem::path(output),
@@ -272,7 +236,7 @@ void ZelvoraCommands::DecryptFileFrom(const std::u16string& input) {
     const std::optional<std::vector<uint8_t>> key = AgreedKeyBytes();
     if (!key) return;
 
-    Status(window_, kDecryptingFile);
+    Status(window_, kDecryptingFileStatus);
     const auto decrypt = [&](cRijndael::SuspectResult suspect) {
         return RunOnFile(input, *key, keyBits, [&](cRijndael& cipher) {
             // The plaintext file comes first: here it is the output.
@@ -284,7 +248,7 @@ void ZelvoraCommands::DecryptFileFrom(const std::u16string& input) {
     // A wrong key is found before anything is written (for a file, before the
     // progress window could appear): the warning comes as a question.
     if (run.outcome == cRijndael::FileOutcome::WrongKeyNotWritten && !window_.Closing()) {
-        const Answer answer = window_.AskYesNo(WriteAnywayQuestion(run.said, output),
+        const Answer answer = window_.AskYesNo(WriteAnywayQuestion(Lines(run.said), output),
                                                MessageIcon::Exclamation, Answer::No);
         if (answer != Answer::Yes) {
             Status(window_, u"");
@@ -387,19 +351,6 @@ std::exception_ptr ZelvoraCommands::WorkOnFile(
     return unforeseen;
 }
 
-namespace {
-// What a written file could not keep of the one it replaced, one sentence each.
-std::u16string RemarksText(const ReplaceRemarks& remarks) {
-    std::u16string text;
-    if (remarks.ownerNotKept) text += u"原文件属于另一个用户或组，新文件现在属于你。";
-    if (remarks.extrasNotKept) text += u"原文件的访问控制列表、扩展属性或数据流没有全部保留下来。";
-    if (remarks.otherNames > 0)
-        text += u"原文件另有 " + DecimalText(remarks.otherNames) + u" 个名称（硬链接），" +
-                (remarks.otherNames == 1 ? u"这个" : u"这些") + u"名称下仍是原来的内容。";
-    return text;
-}
-}  // namespace
-
 void ZelvoraCommands::ShowFileRun(const FileRun& run, const std::u16string& input,
                                   const std::u16string& output) {
     // A cancelled run has nothing to tell: the user stopped it, and nothing changed.
@@ -412,11 +363,9 @@ void ZelvoraCommands::ShowFileRun(const FileRun& run, const std::u16string& inpu
                             MessageIcon::Exclamation);
     }
     if (run.cancelCameLate)
-        window_.ShowMessage(u"取消得太晚：“" + output + u"”已在写入的最后一步，现已写好。",
-                            MessageIcon::Information);
+        window_.ShowMessage(CancelCameLateText(output), MessageIcon::Information);
     if (run.remarks.Any())
-        window_.ShowMessage(u"已写入“" + output + u"”。" + RemarksText(run.remarks),
-                            MessageIcon::Information);
+        window_.ShowMessage(WrittenText(output, run.remarks), MessageIcon::Information);
 }
 
 // ---- Files handed over by a drop or the command line ----
@@ -432,14 +381,12 @@ void ZelvoraCommands::FilesArrived(const std::vector<std::u16string>& arrived, b
         window_.ShowMessage(FolderRefusedText(paths[0]), MessageIcon::Exclamation);
         return;
     }
-    if (window_.KeyText().empty()) {
-        // Files often come before the key: they wait for it in the key box.
-        window_.ShowMessage(kNoKeyText, MessageIcon::None);
-        waiting_ = paths;
-        ShowWaitingStatus();
-        window_.FocusKeyBox();
+    // Files often come before the key: they wait for it in the key box.
+    if (KeyMissingTold([&] {
+            waiting_ = paths;
+            ShowWaitingStatus();
+        }))
         return;
-    }
     if (paths.size() == 1) {
         if (JobFor(paths[0]).decrypt) {
             DecryptFileFrom(paths[0]);
@@ -453,11 +400,7 @@ void ZelvoraCommands::FilesArrived(const std::vector<std::u16string>& arrived, b
 
 bool ZelvoraCommands::RunWaitingFiles() {
     if (waiting_.empty()) return false;
-    if (window_.KeyText().empty()) {
-        window_.ShowMessage(kNoKeyText, MessageIcon::None);
-        window_.FocusKeyBox();
-        return true;
-    }
+    if (KeyMissingTold()) return true;
     const std::vector<std::u16string> paths = std::move(waiting_);
     waiting_.clear();
     Status(window_, u"");
@@ -467,9 +410,7 @@ bool ZelvoraCommands::RunWaitingFiles() {
 
 void ZelvoraCommands::ShowWaitingStatus() {
     if (waiting_.empty()) return;
-    const std::u16string what =
-        waiting_.size() == 1 ? FileNameOf(waiting_[0]) : DecimalText(waiting_.size()) + u" 个文件";
-    Status(window_, u"等待密钥：" + what + u"（输入密钥后按 Enter）");
+    Status(window_, WaitingForKeyStatus(FileNameOf(waiting_[0]), waiting_.size()));
 }
 
 void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
@@ -500,6 +441,9 @@ void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
 
     std::vector<std::u16string> written;
     std::vector<std::u16string> notWritten;
+    const auto notDone = [&notWritten](const std::u16string& input, const std::u16string& why) {
+        notWritten.push_back(input + u"：" + why);
+    };
     // Cancel stops the whole batch: the files after it are left alone.
     bool cancelled = false;
     for (size_t i = 0; i < paths.size(); ++i) {
@@ -507,28 +451,28 @@ void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
         // The window is going: no more files, and no more questions.
         if (window_.Closing()) break;
         if (cancelled) {
-            notWritten.push_back(input + u"：未处理（已取消）");
+            notDone(input, batch_line::NotBegun());
             continue;
         }
         if (IsFolder(input)) {
-            notWritten.push_back(input + u"：是文件夹，文件夹不会被处理");
+            notDone(input, batch_line::Folder());
             continue;
         }
         const FileJob job = JobFor(input);
         // No question about what no answer could let the work replace.
         if (const std::optional<std::u16string> never = NeverReplacedText(job.output)) {
-            notWritten.push_back(input + u"：未写入“" + job.output + u"”，" + *never);
+            notDone(input, batch_line::NeverWritten(job.output, *never));
             continue;
         }
         // Never replaced without the question the save dialog would have asked.
         if (SomethingAt(job.output) &&
             window_.AskYesNo(ReplaceQuestion(job.output), MessageIcon::Exclamation, Answer::No) !=
                 Answer::Yes) {
-            notWritten.push_back(input + u"：已有同名文件“" + job.output + u"”，未替换");
+            notDone(input, batch_line::NotReplaced(job.output));
             continue;
         }
 
-        Status(window_, job.decrypt ? kDecryptingFile : kEncryptingFile);
+        Status(window_, job.decrypt ? kDecryptingFileStatus : kEncryptingFileStatus);
         // A suspect result is written nowhere: one question per file would
         // stop the batch, and the list says which file to try again.
         FileRun run;
@@ -548,51 +492,38 @@ void ZelvoraCommands::RunBatch(const std::vector<std::u16string>& paths) {
         }
         const std::u16string said = OneLine(Lines(run.said));
         if (run.failure) {
-            notWritten.push_back(input + u"：" + OneLine(FileFailureText(*run.failure)));
+            notDone(input, OneLine(FileFailureText(*run.failure)));
             continue;
         }
         switch (run.outcome) {
         case cRijndael::FileOutcome::Written:
-            written.push_back(run.remarks.Any()
-                                  ? job.output + u"（" + RemarksText(run.remarks) + u"）"
-                                  : job.output);
+            written.push_back(batch_line::Written(job.output, run.remarks));
             break;
         case cRijndael::FileOutcome::Cancelled:
-            notWritten.push_back(input + u"：已取消，未写入");
+            notDone(input, batch_line::Cancelled());
             cancelled = true;
             break;
         case cRijndael::FileOutcome::WrongKeyNotWritten:
-            notWritten.push_back(input + u"：密钥或密钥长度不对，未写入（" + said + u"）");
+            notDone(input, batch_line::WrongKeyNotWritten(said));
             break;
         case cRijndael::FileOutcome::WrongKeyWritten:
             // Not asked for here (Drop), but said truly should it ever be.
-            notWritten.push_back(input + u"：已写入“" + job.output +
-                                 u"”，但密钥或密钥长度可能不对（" + said + u"）");
+            notDone(input, batch_line::WrongKeyWritten(job.output, said));
             break;
         case cRijndael::FileOutcome::SizeError:
         case cRijndael::FileOutcome::OutputIsInput:
-            notWritten.push_back(input + u"：" + said);
+            notDone(input, said);
             break;
         case cRijndael::FileOutcome::WrongKeyCertain:
         case cRijndael::FileOutcome::Damaged:
         case cRijndael::FileOutcome::HeaderRefused:
-            notWritten.push_back(input + u"：" + Format2RefusalLine(run.outcome, run.damage));
+            notDone(input, batch_line::Format2Refusal(run.outcome, run.damage));
             break;
         }
     }
     Status(window_, u"");
     if (window_.Closing()) return;
 
-    std::u16string summary;
-    if (!written.empty()) {
-        summary += u"已写入 " + DecimalText(written.size()) + u" 个文件：";
-        for (const std::u16string& line : written) summary += u"\r\n" + line;
-    }
-    if (!notWritten.empty()) {
-        if (!summary.empty()) summary += u"\r\n\r\n";
-        summary += u"未写入或有问题的 " + DecimalText(notWritten.size()) + u" 个文件：";
-        for (const std::u16string& line : notWritten) summary += u"\r\n" + line;
-    }
-    window_.ShowMessage(summary,
+    window_.ShowMessage(BatchSummary(written, notWritten),
                         notWritten.empty() ? MessageIcon::Information : MessageIcon::Exclamation);
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/StatusAndTextBox.h"
+#include "app/WindowTexts.h"
 #include "common/WideText_win32.h"
 
 namespace {
@@ -13,12 +14,6 @@ namespace {
 constexpr UINT_PTR kWorkTimer = 0x5A31;
 constexpr UINT kWorkTimerMs = 50;
 constexpr DWORD kProgressDelayMs = 333;
-
-const char16_t kStopQuestion[] = u"文件还在处理中。\r\n要停止处理并关闭 Zelvora 吗？";
-
-// The files that wait, as the questions about them speak of them: 它 for one,
-// 它们 for more (the count itself needs no plural).
-const char16_t* ThemOrIt(size_t count) { return count == 1 ? u"它" : u"它们"; }
 
 // Posted by the worker when the work has returned: wakes the loop that waits
 // for it, and takes down a question the end of the work has answered.
@@ -140,10 +135,7 @@ bool FileWorkRunner::AskClose() {
     // wait that would then not be handled.
     const bool worthAsking = !workName_.empty() || !arrivals_.empty();
     if (worthAsking && (!workFinished_ || !workFinished_->load())) {
-        std::u16string question = kStopQuestion;
-        if (!arrivals_.empty())
-            question += u"\r\n（" + WaitingFilesText(arrivals_.size()) + u"，" +
-                        ThemOrIt(arrivals_.size()) + u"不会被处理。）";
+        const std::u16string question = StopAndCloseQuestion(arrivals_.size());
         closeQuestionOpen_ = true;
         taskbar_.MessageBoxOpened();
         const int answer = MessageBoxW(window_, Wide(question), Wide(kAppTitle),
@@ -216,7 +208,6 @@ void FileWorkRunner::AskStop(FileWorkLink& link) {
 
 void FileWorkRunner::OnCancelAsked() {
     if (arrivals_.empty() || closing_) return;
-    const std::u16string question = u"已取消当前文件。\r\n" + WaitingFilesText(arrivals_.size()) +
-                                    u"，也放弃" + ThemOrIt(arrivals_.size()) + u"吗？";
+    const std::u16string question = DropWaitingQuestion(arrivals_.size());
     if (owner_.AskOwner(question) == Answer::Yes) arrivals_.clear();
 }

@@ -4,7 +4,7 @@
 
 #include "common/AnsiText.h"
 #include "common/LostCharacters.h"
-#include "common/TextForms.h"
+#include "app/WindowTexts.h"
 
 namespace {
 
@@ -13,23 +13,6 @@ bool Agreed(MainWindowPort& window, const std::u16string& question) {
 }
 
 }  // namespace
-
-std::u16string KeyLossQuestion(const std::u16string& firstLost, const std::u16string& becomes) {
-    return u"密钥中有字符不能用 GBK 编码表示（例如“" + firstLost + u"”会变成“" + becomes +
-           u"”），密钥因此变弱。\r\n是否继续？";
-}
-
-std::u16string DataLossQuestion(size_t lostCount, const std::u16string& firstLost,
-                                const std::u16string& becomes) {
-    return u"数据中有 " + DecimalText(lostCount) + u" 个字符不能用 GBK 编码保存（例如“" +
-           firstLost + u"”加密后会变成“" + becomes + u"”），无法还原。\r\n是否继续加密？";
-}
-
-std::u16string LongKeyQuestion(size_t keyBytes, int32_t keyBits, const std::u16string& counted) {
-    return u"密钥有 " + DecimalText(keyBytes) + u" 个字节（GBK 编码），" + DecimalText(keyBits) +
-           u" 位密钥只用前 " + DecimalText(keyBits / 8) + u" 个字节（“" + counted +
-           u"”），其后的字符不起作用：只在其后不同的密钥是同一个密钥。\r\n是否继续？";
-}
 
 bool ConfirmKeyText(MainWindowPort& window, const std::u16string& keyText) {
     const std::optional<LostCharacters> lost = FindLostCharacters(keyText);

@@ -17,11 +17,3 @@ bool ConfirmDataText(MainWindowPort& window, const std::u16string& dataText);
 // True when the key text's bytes all count for a key of keyBits, or the user
 // agreed that those beyond keyBits / 8 bytes play no part.
 bool ConfirmKeyLength(MainWindowPort& window, const std::u16string& keyText, int32_t keyBits);
-
-// The questions: the first character that would be lost, what the code page
-// really makes of it, and their count; a key's length in bytes and the part
-// that counts.
-std::u16string KeyLossQuestion(const std::u16string& firstLost, const std::u16string& becomes);
-std::u16string DataLossQuestion(size_t lostCount, const std::u16string& firstLost,
-                                const std::u16string& becomes);
-std::u16string LongKeyQuestion(size_t keyBytes, int32_t keyBits, const std::u16string& counted);

@@ -6,6 +6,7 @@
 
 #include "app/StatusAndTextBox.h"
 #include "app/WindowClasses_win32.h"
+#include "app/WindowTexts.h"
 #include "common/ScreenDpi_win32.h"
 #include "common/TextForms.h"
 #include "common/WideText_win32.h"
@@ -32,10 +33,6 @@ void Place(HWND control, const TwipsBox& box, int32_t dpi) {
 }
 
 }  // namespace
-
-std::u16string WaitingFilesText(size_t count) {
-    return u"另有 " + DecimalText(count) + u" 个文件在等待";
-}
 
 LRESULT CALLBACK ProgressWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<ProgressWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -177,7 +174,4 @@ void ProgressWindow::LayOut() {
     InvalidateRect(window_, nullptr, TRUE);
 }
 
-std::u16string ProgressWindow::Text() const {
-    if (waiting_ == 0) return fileName_;
-    return fileName_ + u"（" + WaitingFilesText(waiting_) + u"）";
-}
+std::u16string ProgressWindow::Text() const { return ProgressFileText(fileName_, waiting_); }

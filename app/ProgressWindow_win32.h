@@ -67,7 +67,3 @@ private:
     size_t waiting_ = 0;
     int position_ = 0;
 };
-
-// The files that wait, as the progress window and the questions about them
-// speak of them: 另有 N 个文件在等待.
-std::u16string WaitingFilesText(size_t count);

@@ -2,21 +2,10 @@
 
 #include <cstddef>
 
+#include "app/WindowTexts.h"
 #include "common/TextForms.h"
 
-const char16_t kAppTitle[] = u"Zelvora";
-const char16_t kEncryptedTooLongStatus[] = u"结果太长：请用 加密文件 或 zelvora-cli encrypt-text";
-const char16_t kDecryptedTooLongStatus[] = u"结果太长：请用 解密文件 或 zelvora-cli decrypt-text";
-
 namespace {
-
-// The text box's own refusal, word for word as users know it, the space at the
-// end of the first line included.
-const std::u16string kTooLargeForTextBox =
-    u"Can not assign a String larger than 64k \r\n"
-    u"to the Text property of a TextBox control.\r\n"
-    u"If you need to support Strings longer than 64k,\r\n"
-    u"you can use a RichTextBox control instead.";
 
 constexpr size_t kTextBoxLimit = 65536;
 

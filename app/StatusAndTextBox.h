@@ -6,8 +6,6 @@
 
 #include "app/MainWindowPort.h"
 
-extern const char16_t kAppTitle[];  // u"Zelvora"
-
 // Caption "Zelvora" for an empty status, else "Zelvora - " + status.
 void Status(MainWindowPort& window, const std::u16string& TheStatus);
 
@@ -19,14 +17,10 @@ bool SetTextBoxText(MainWindowPort& window, const std::u16string& text);
 // What a text command's result came from, for what to use when it is too long.
 enum class TextResult { Encrypted, Decrypted };
 
-// The status after a result too long for the data box: what takes a text of
-// that length (the file command, or zelvora-cli's text command). The limit
-// itself is in the message just before; without it the caption fits the
-// window's width (about 370 of its 540 pixels at 96 DPI) instead of being cut.
-extern const char16_t kEncryptedTooLongStatus[];
-extern const char16_t kDecryptedTooLongStatus[];
-
 // Ends a text command: the box gets its result by SetTextBoxText's rule, and
 // the status goes; for a result too long for the box, the status instead says
-// what to use for it, since the size message itself stays word for word.
+// what to use for it (the file command, or zelvora-cli's text command), since
+// the size message itself stays word for word. The limit is in that message;
+// without it the caption fits the window's width (about 370 of its 540 pixels
+// at 96 DPI) instead of being cut.
 void ShowTextResult(MainWindowPort& window, const std::u16string& text, TextResult what);

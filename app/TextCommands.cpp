@@ -8,23 +8,15 @@
 #include <optional>
 #include <utility>
 
-#include "app/Format2Texts.h"
 #include "app/LossQuestions.h"
 #include "app/StatusAndTextBox.h"
+#include "app/WindowTexts.h"
 #include "cipher/Format2.h"
 #include "common/AnsiText.h"
 #include "common/TextForms.h"
 #include "common/Utf8.h"
 
 namespace {
-
-const std::u16string kConvertingText = u"Converting Text";
-const std::u16string kEncryptingData = u"Encrypting Data";
-const std::u16string kDecryptingData = u"Decrypting Data";
-
-const std::u16string kNoDataToEncrypt = u"请输入要加密数据";
-const std::u16string kNoDataToDecrypt = u"请输入要解密数据";
-const std::u16string kNotHex = u"Text not Hex data";
 
 // The second format's hexadecimal form groups 16 bytes, whatever the block
 // size list says: that list belongs to the first format.
@@ -52,7 +44,7 @@ void ZelvoraCommands::OffTheWindowThread(const std::function<void()>& step) {
 }
 
 std::optional<ZelvoraCommands::TextRun> ZelvoraCommands::StartTextRun(
-    const std::u16string& noDataMessage, bool format1Key) const {
+    const std::u16string& noDataMessage, bool format1Key) {
     // Both emptiness tests come before anything else, and end the run without
     // touching the status.
     TextRun run;
@@ -63,11 +55,7 @@ std::optional<ZelvoraCommands::TextRun> ZelvoraCommands::StartTextRun(
         window_.FocusDataBox();
         return std::nullopt;
     }
-    if (window_.KeyText().empty()) {
-        window_.ShowMessage(kNoKeyText, MessageIcon::None);
-        window_.FocusKeyBox();
-        return std::nullopt;
-    }
+    if (KeyMissingTold()) return std::nullopt;
     run.keyBits = window_.KeyBits();
     run.groupBytes = window_.BlockBits() / 8;
     // The second format takes the key text as UTF-8, whole: neither the code
@@ -91,7 +79,7 @@ void ZelvoraCommands::cmdEncrypt_Click() {
     // characters.
     if (!window_.HexMode() && !ConfirmDataText(window_, data)) return;
 
-    Status(window_, kConvertingText);
+    Status(window_, kConvertingTextStatus);
     std::vector<uint8_t> plaintext;
     if (window_.HexMode()) {
         if (HexToBytes(data, plaintext) == 0) {
@@ -103,14 +91,14 @@ void ZelvoraCommands::cmdEncrypt_Click() {
         plaintext = TextToAnsi(data);
     }
 
-    Status(window_, kEncryptingData);
+    Status(window_, kEncryptingDataStatus);
     cRijndael& cipher = Cipher();
     // Set on every run: nothing of an earlier command's key may carry over.
     cipher.SetCipherKey(key, keyBits);
     std::vector<uint8_t> ciphertext;
     cipher.ArrayEncrypt(plaintext, ciphertext, 0);
 
-    Status(window_, kConvertingText);
+    Status(window_, kConvertingTextStatus);
     ShowTextResult(window_,
                    BytesToHex(ciphertext, static_cast<int32_t>(ciphertext.size()), groupBytes),
                    TextResult::Encrypted);
@@ -132,14 +120,14 @@ void ZelvoraCommands::cmdDecrypt_Click() {
     run->key = std::move(*agreed);
     const auto& [data, key, keyBits, groupBytes] = *run;
 
-    Status(window_, kConvertingText);
+    Status(window_, kConvertingTextStatus);
     if (count == 0) {
         window_.ShowMessage(kNotHex, MessageIcon::None);
         Status(window_, u"");
         return;
     }
 
-    Status(window_, kDecryptingData);
+    Status(window_, kDecryptingDataStatus);
     cRijndael& cipher = Cipher();
     cipher.SetCipherKey(key, keyBits);
     std::vector<uint8_t> plaintext;
@@ -151,7 +139,7 @@ void ZelvoraCommands::cmdDecrypt_Click() {
 
     // The zero bytes that filled the last block stay on: in hex mode they show as
     // "00" pairs, as text they become NULs, and the text ends before the first.
-    Status(window_, kConvertingText);
+    Status(window_, kConvertingTextStatus);
     const std::u16string text =
         window_.HexMode()
             ? BytesToHex(plaintext, static_cast<int32_t>(plaintext.size()), groupBytes)
@@ -163,7 +151,7 @@ void ZelvoraCommands::EncryptTextFormat2() {
     const std::optional<TextRun> run = StartTextRun(kNoDataToEncrypt, false);
     if (!run) return;
     // The text goes as UTF-8 and keeps every character: nothing to ask about.
-    Status(window_, kConvertingText);
+    Status(window_, kConvertingTextStatus);
     const bool text = !window_.HexMode();
     std::vector<uint8_t> plaintext;
     if (!text) {
@@ -186,7 +174,7 @@ void ZelvoraCommands::EncryptTextFormat2() {
     });
     if (window_.Closing()) return;
 
-    Status(window_, kConvertingText);
+    Status(window_, kConvertingTextStatus);
     ShowTextResult(window_,
                    BytesToHex(ciphertext, static_cast<int32_t>(ciphertext.size()), kFormat2Group),
                    TextResult::Encrypted);
@@ -206,7 +194,7 @@ void ZelvoraCommands::DecryptTextFormat2(const std::vector<uint8_t>& ciphertext)
         Status(window_, u"");
         return;
     }
-    Status(window_, kConvertingText);
+    Status(window_, kConvertingTextStatus);
     // A text comes back as it was typed, every character; bytes (or a text
     // hex mode asks to see as bytes) as digits.
     const std::vector<uint8_t> bytes(opened.plaintext.begin(), opened.plaintext.end());

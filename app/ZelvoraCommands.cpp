@@ -9,8 +9,6 @@
 #include "common/TextForms.h"
 #include "common/Utf8.h"
 
-const char16_t kNoKeyText[] = u"请输入密码";
-
 ZelvoraCommands::ZelvoraCommands(MainWindowPort& window) : window_(window) {}
 
 std::vector<uint8_t> ZelvoraCommands::GetKeyBytes() const {
@@ -30,6 +28,14 @@ std::optional<std::vector<uint8_t>> ZelvoraCommands::AgreedKeyBytes() const {
         }
     }
     return GetKeyBytes();
+}
+
+bool ZelvoraCommands::KeyMissingTold(const std::function<void()>& meanwhile) {
+    if (!window_.KeyText().empty()) return false;
+    window_.ShowMessage(kNoKeyText, MessageIcon::None);
+    if (meanwhile) meanwhile();
+    window_.FocusKeyBox();
+    return true;
 }
 
 cRijndael& ZelvoraCommands::Cipher() {

@@ -14,12 +14,10 @@
 #include <vector>
 
 #include "app/MainWindowPort.h"
+#include "app/WindowTexts.h"
 #include "cipher/Format2.h"
 #include "cipher/cRijndael.h"
 #include "common/FileError.h"
-
-// Every command that needs a key says the same when the key box is empty.
-extern const char16_t kNoKeyText[];  // u"请输入密码"
 
 // Owns the main window's one cipher object, made on first use, and runs the
 // commands against the window.
@@ -38,6 +36,10 @@ public:
     // and size); nothing when they have not. Digits taken as the key in hex mode
     // are asked nothing.
     std::optional<std::vector<uint8_t>> AgreedKeyBytes() const;
+    // Every command that needs a key says the same when the key box is empty
+    // (kNoKeyText) and gives that box the keyboard; true then. meanwhile runs
+    // between the two (dropped files begin to wait there).
+    bool KeyMissingTold(const std::function<void()>& meanwhile = {});
 
     // The text commands (TextCommands.cpp): the data box's text through the
     // engine, the result back into the data box.
@@ -86,7 +88,7 @@ private:
     // Shows the matching message and gives nothing when the data box or the key
     // box is empty. format1Key: the key bytes of the first format too, after
     // its questions (nothing when the user declines one).
-    std::optional<TextRun> StartTextRun(const std::u16string& noDataMessage, bool format1Key) const;
+    std::optional<TextRun> StartTextRun(const std::u16string& noDataMessage, bool format1Key);
     // The text commands in the second format.
     void EncryptTextFormat2();
     void DecryptTextFormat2(const std::vector<uint8_t>& ciphertext);

@@ -7,6 +7,7 @@
 
 #include "app/StatusAndTextBox.h"
 #include "app/Zelvora_win32.h"
+#include "app/WindowTexts.h"
 #include "common/WideText_win32.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {

@@ -9,6 +9,7 @@
 #include "app/WindowClasses_win32.h"
 #include "app/ZelvoraControls_win32.h"
 #include "app/mCommon_win32.h"
+#include "app/WindowTexts.h"
 #include "common/HighContrast_win32.h"
 #include "common/Rounding.h"
 #include "common/ScreenDpi_win32.h"

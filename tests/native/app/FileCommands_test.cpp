@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/ZelvoraCommands.h"
+#include "app/WindowTexts.h"
 #include "app/mCommon.h"
 #include "native/app/FakeDialogHost.h"
 #include "native/app/FileCommandEvents.h"
@@ -137,10 +138,10 @@ TEST_F(FileCommandsTest, InputChosenAsOutput) {
     // No ".dvp" at the end: nothing is proposed.
     EXPECT_EQ(
         Run(Command::Decrypt, {file, file}),
-        Then(DecryptDialogs(u""), {CaptionEvent(u"Zelvora - Decrypting File"),
+        Then(DecryptDialogs(u""), {StatusEvent(kDecryptingFileStatus),
                                    MessageEvent(u"解密后的文件不能保存为被解密的文件本身：\r\n" +
                                                 file + u"\r\n请另选一个文件名。"),
-                                   CaptionEvent(u"Zelvora")}));
+                                   CaptionEvent(kAppTitle)}));
     EXPECT_EQ(Read(At(u"same.txt")), encrypted);
     EXPECT_EQ(Listing(), (std::vector<std::string>{"same.txt"}));
 }
@@ -195,8 +196,8 @@ TEST_F(FileCommandsTest, WrongKeyAsksBeforeWritingAnything) {
         window.workRuns.clear();
         EXPECT_EQ(Run(Command::Decrypt, {input, Name(output)}),
                   Then(DecryptDialogs(Name(At(u"a.txt"))),
-                       {CaptionEvent(u"Zelvora - Decrypting File"), question(Name(output)),
-                        CaptionEvent(u"Zelvora")}));
+                       {StatusEvent(kDecryptingFileStatus), question(Name(output)),
+                        CaptionEvent(kAppTitle)}));
         EXPECT_EQ(window.workRuns.size(), c.written ? 2u : 1u);
         if (c.written) {
             EXPECT_EQ(Read(output).size(), encrypted.size());
@@ -351,7 +352,7 @@ TEST_F(FileCommandsTest, EmptyKeyStopsBeforeAnyDialog) {
     window.dataText = u"data in the box does not help";
     for (const Command command : {Command::Encrypt, Command::Decrypt}) {
         EXPECT_EQ(Run(command, {Name(At(u"in.txt")), Name(At(u"out"))}),
-                  (Events{MessageEvent(u"请输入密码"), FocusKeyBoxEvent()}));
+                  (Events{MessageEvent(kNoKeyText), FocusKeyBoxEvent()}));
     }
     EXPECT_EQ(Listing(), (std::vector<std::string>{"in.txt"}));
 }
@@ -374,8 +375,8 @@ TEST_P(RefusedDecryptTest, ExistingOutputKept) {
 
     EXPECT_EQ(Run(Command::Decrypt, {Name(At(u"bad.dvp")), Name(At(u"bad"))}),
               Then(DecryptDialogs(Name(At(u"bad"))),
-                   {CaptionEvent(u"Zelvora - Decrypting File"), MessageEvent(kBadLength),
-                    CaptionEvent(u"Zelvora")}));
+                   {StatusEvent(kDecryptingFileStatus), MessageEvent(kBadLength),
+                    CaptionEvent(kAppTitle)}));
     EXPECT_EQ(Read(At(u"bad.dvp")), Pattern(c.encryptedSize));
     if (c.outputExists) {
         EXPECT_EQ(Read(At(u"bad")), Pattern(5));
@@ -429,7 +430,7 @@ TEST_P(FileFailureTest, UserToldWhichFileAndWhy) {
         c.command == Command::Encrypt ? u"Encrypting File" : u"Decrypting File";
     EXPECT_EQ(events,
               Then(dialogs, {CaptionEvent(u"Zelvora - " + status),
-                             MessageEvent(u"", MessageIcon::Critical), CaptionEvent(u"Zelvora")}));
+                             MessageEvent(u"", MessageIcon::Critical), CaptionEvent(kAppTitle)}));
     // Nothing partial left anywhere.
     EXPECT_EQ(Listing(), before);
 
@@ -478,14 +479,14 @@ TEST_F(DroppedFilesTest, FilesWaitForTheKeyThenEnterRunsThem) {
     Write(At(u"a.txt"), Pattern(5));
     EXPECT_EQ(
         Drop({At(u"a.txt")}),
-        (Events{MessageEvent(u"请输入密码"),
+        (Events{MessageEvent(kNoKeyText),
                 CaptionEvent(u"Zelvora - 等待密钥：a.txt" + kWaitingSuffix), FocusKeyBoxEvent()}));
     EXPECT_EQ(commands.WaitingFiles(), std::vector<std::u16string>{Name(At(u"a.txt"))});
 
     // Enter with the key box still empty: told again, and the file still waits.
     window.events.clear();
     EXPECT_TRUE(commands.RunWaitingFiles());
-    EXPECT_EQ(window.events, (Events{MessageEvent(u"请输入密码"), FocusKeyBoxEvent()}));
+    EXPECT_EQ(window.events, (Events{MessageEvent(kNoKeyText), FocusKeyBoxEvent()}));
     EXPECT_EQ(commands.WaitingFiles().size(), 1u);
 
     window.keyText = u"abc";
@@ -493,7 +494,7 @@ TEST_F(DroppedFilesTest, FilesWaitForTheKeyThenEnterRunsThem) {
     window.dialogAnswers = {Name(At(u"a.txt.dvp"))};
     EXPECT_TRUE(commands.RunWaitingFiles());
     EXPECT_EQ(window.events,
-              Then({CaptionEvent(u"Zelvora"),
+              Then({CaptionEvent(kAppTitle),
                     SaveDialogEvent(kEncryptSaveTitle, kDvp, Name(At(u"a.txt.dvp")))},
                    kEncrypting));
     EXPECT_EQ(Read(At(u"a.txt.dvp")), Encrypted(Pattern(5), Key({0x61, 0x62, 0x63}), 128));
@@ -507,7 +508,7 @@ TEST_F(DroppedFilesTest, ANewDropReplacesWhatWaitsAndAFileButtonLeavesIt) {
     window.keyText = u"";
     Drop({At(u"one.txt")});
     EXPECT_EQ(Drop({At(u"two.txt"), At(u"three.txt")}),
-              (Events{MessageEvent(u"请输入密码"),
+              (Events{MessageEvent(kNoKeyText),
                       CaptionEvent(u"Zelvora - 等待密钥：2 个文件" + kWaitingSuffix),
                       FocusKeyBoxEvent()}));
     EXPECT_EQ(commands.WaitingFiles(),
@@ -528,7 +529,7 @@ TEST_F(DroppedFilesTest, JoiningFilesAreAddedToWhatWaits) {
     Drop({At(u"one.dvp")});
     window.events.clear();
     commands.FilesArrived({Name(At(u"two.dvp"))}, true);
-    EXPECT_EQ(window.events, (Events{MessageEvent(u"请输入密码"),
+    EXPECT_EQ(window.events, (Events{MessageEvent(kNoKeyText),
                                      CaptionEvent(u"Zelvora - 等待密钥：2 个文件" + kWaitingSuffix),
                                      FocusKeyBoxEvent()}));
     EXPECT_EQ(commands.WaitingFiles(),
@@ -569,12 +570,12 @@ TEST_F(DroppedFilesTest, SeveralFilesAreWrittenBesideThemselvesWithOneList) {
                              MessageIcon::Exclamation, Answer::No);
     };
     const Events expected = {
-        CaptionEvent(u"Zelvora - Encrypting File"),
-        CaptionEvent(u"Zelvora - Decrypting File"),
+        StatusEvent(kEncryptingFileStatus),
+        StatusEvent(kDecryptingFileStatus),
         question(u"kept.txt.dvp"),
         question(u"replaced.txt.dvp"),
-        CaptionEvent(u"Zelvora - Encrypting File"),
-        CaptionEvent(u"Zelvora"),
+        StatusEvent(kEncryptingFileStatus),
+        CaptionEvent(kAppTitle),
         MessageEvent(u"已写入 3 个文件：\r\n" + Name(At(u"new.txt.dvp")) + u"\r\n" +
                          Name(At(u"back.txt")) + u"\r\n" + Name(At(u"replaced.txt.dvp")) +
                          u"\r\n\r\n未写入或有问题的 2 个文件：\r\n" + Name(At(u"kept.txt")) +
@@ -606,12 +607,11 @@ TEST_F(DroppedFilesTest, FailuresAreListedWithTheirReasons) {
              {Answer::Yes});
     ASSERT_EQ(events.size(), 7u) << testing::PrintToString(events);
     EXPECT_EQ(Then({events.begin(), events.begin() + 6}, {}),
-              (Events{CaptionEvent(u"Zelvora - Encrypting File"),
-                      CaptionEvent(u"Zelvora - Encrypting File"),
-                      CaptionEvent(u"Zelvora - Decrypting File"),
+              (Events{StatusEvent(kEncryptingFileStatus), StatusEvent(kEncryptingFileStatus),
+                      StatusEvent(kDecryptingFileStatus),
                       QuestionEvent(u"“" + Name(At(u"other key")) + u"”已存在。\r\n要替换它吗？",
                                     MessageIcon::Exclamation, Answer::No),
-                      CaptionEvent(u"Zelvora - Decrypting File"), CaptionEvent(u"Zelvora")}));
+                      StatusEvent(kDecryptingFileStatus), CaptionEvent(kAppTitle)}));
     const WindowEvent& list = events[6];
     EXPECT_EQ(list.kind, EventKind::Message);
     EXPECT_EQ(list.icon, MessageIcon::Exclamation);
@@ -640,8 +640,8 @@ TEST_F(DroppedFilesTest, FailuresAreListedWithTheirReasons) {
     window.dialogAnswers = {Name(At(u"short"))};
     Drop({At(u"short.dvp")}, {Name(At(u"short"))});
     EXPECT_EQ(window.events, Then({SaveDialogEvent(kDecryptSaveTitle, kAll, Name(At(u"short")))},
-                                  {CaptionEvent(u"Zelvora - Decrypting File"),
-                                   MessageEvent(kBadLength), CaptionEvent(u"Zelvora")}));
+                                  {StatusEvent(kDecryptingFileStatus), MessageEvent(kBadLength),
+                                   CaptionEvent(kAppTitle)}));
 }
 
 // A folder under the output's name can never be replaced by a file, so it is
@@ -714,8 +714,8 @@ TEST_F(FileWorkTest, WorkRunsThroughTheWindowAndSpeaksAfterwards) {
     const Events events = Run(Command::Decrypt, {Name(At(u"bad.dvp")), Name(At(u"bad"))});
     EXPECT_EQ(window.touchedDuringWork, 0);
     EXPECT_EQ(events, Then(DecryptDialogs(Name(At(u"bad"))),
-                           {CaptionEvent(u"Zelvora - Decrypting File"), MessageEvent(kBadLength),
-                            CaptionEvent(u"Zelvora")}));
+                           {StatusEvent(kDecryptingFileStatus), MessageEvent(kBadLength),
+                            CaptionEvent(kAppTitle)}));
     EXPECT_EQ(window.workRuns.back().fileName, u"bad.dvp");
 }
 
@@ -770,11 +770,11 @@ TEST_F(FileWorkTest, CancelThatCameTooLateIsSaid) {
     window.afterWork = [](FileWorkLink& link) { link.stop = true; };
     EXPECT_EQ(Run(Command::Encrypt, {Name(At(u"in.txt")), Name(At(u"in.txt.dvp"))}),
               Then(EncryptDialogs(Name(At(u"in.txt"))),
-                   {CaptionEvent(u"Zelvora - Encrypting File"),
+                   {StatusEvent(kEncryptingFileStatus),
                     MessageEvent(u"取消得太晚：“" + Name(At(u"in.txt.dvp")) +
                                      u"”已在写入的最后一步，现已写好。",
                                  MessageIcon::Information),
-                    CaptionEvent(u"Zelvora")}));
+                    CaptionEvent(kAppTitle)}));
     EXPECT_EQ(Read(At(u"in.txt.dvp")), Encrypted(Pattern(100), Key({0x61, 0x62, 0x63}), 128));
 }
 
@@ -789,10 +789,10 @@ TEST_F(FileWorkTest, OtherNamesOfTheReplacedFileAreSaid) {
     fs::create_hard_link(At(u"a.txt.dvp"), At(u"backup"));
     EXPECT_EQ(Run(Command::Encrypt, {Name(At(u"a.txt")), Name(At(u"a.txt.dvp"))}),
               Then(EncryptDialogs(Name(At(u"a.txt"))),
-                   {CaptionEvent(u"Zelvora - Encrypting File"),
+                   {StatusEvent(kEncryptingFileStatus),
                     MessageEvent(u"已写入“" + Name(At(u"a.txt.dvp")) + u"”。" + remark,
                                  MessageIcon::Information),
-                    CaptionEvent(u"Zelvora")}));
+                    CaptionEvent(kAppTitle)}));
     EXPECT_EQ(Read(At(u"backup")), Pattern(3));
 
     Write(At(u"b.txt"), Pattern(20));
@@ -821,9 +821,9 @@ TEST_F(FileWorkTest, CancelStopsTheBatch) {
     };
     const Events events = Drop({At(u"one.txt"), At(u"two.txt"), At(u"three.txt")});
     const Events expected = {
-        CaptionEvent(u"Zelvora - Encrypting File"),
-        CaptionEvent(u"Zelvora - Encrypting File"),
-        CaptionEvent(u"Zelvora"),
+        StatusEvent(kEncryptingFileStatus),
+        StatusEvent(kEncryptingFileStatus),
+        CaptionEvent(kAppTitle),
         MessageEvent(u"已写入 1 个文件：\r\n" + Name(At(u"one.txt.dvp")) +
                          u"\r\n\r\n未写入或有问题的 2 个文件：\r\n" + Name(At(u"two.txt")) +
                          u"：已取消，未写入\r\n" + Name(At(u"three.txt")) + u"：未处理（已取消）",
@@ -845,7 +845,7 @@ TEST_F(FileWorkTest, ClosingTheWindowShowsNothingMore) {
         link.stop = true;
     };
     EXPECT_EQ(Drop({At(u"a.txt"), At(u"b.txt")}),
-              (Events{CaptionEvent(u"Zelvora - Encrypting File"), CaptionEvent(u"Zelvora")}));
+              (Events{StatusEvent(kEncryptingFileStatus), CaptionEvent(kAppTitle)}));
     window.closing = false;
     // A failure that came before the stop took effect is not shown either.
     window.beforeWork = [&](FileWorkLink&) { window.closing = true; };
@@ -865,7 +865,7 @@ TEST_F(FileWorkTest, ClosingDuringABatchLeavesTheRestAlone) {
     Write(At(u"b.txt.dvp"), Pattern(4));
     window.beforeWork = [&](FileWorkLink&) { window.closing = true; };
     EXPECT_EQ(Drop({At(u"a.txt"), At(u"b.txt")}),
-              (Events{CaptionEvent(u"Zelvora - Encrypting File"), CaptionEvent(u"Zelvora")}));
+              (Events{StatusEvent(kEncryptingFileStatus), CaptionEvent(kAppTitle)}));
     EXPECT_EQ(window.workRuns.size(), 1u);
     EXPECT_EQ(Read(At(u"b.txt.dvp")), Pattern(4));
 }

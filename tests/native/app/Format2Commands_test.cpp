@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Format2Texts.h"
+#include "app/WindowTexts.h"
 #include "app/ZelvoraCommands.h"
 #include "cipher/Format2.h"
 #include "common/TextForms.h"
@@ -100,10 +100,9 @@ TEST_F(Format2TextTest, TextRoundTripKeepsEveryCharacterAndAsksNothing) {
     const Events encrypted = Encrypt(kAwkwardText);
     ASSERT_EQ(encrypted.size(), 5u);
     const std::u16string hex = window.dataText;
-    EXPECT_EQ(encrypted,
-              (Events{CaptionEvent(u"Zelvora - Converting Text"), CaptionEvent(kDeriving),
-                      CaptionEvent(u"Zelvora - Converting Text"), DataTextEvent(hex),
-                      CaptionEvent(u"Zelvora")}));
+    EXPECT_EQ(encrypted, (Events{StatusEvent(kConvertingTextStatus), CaptionEvent(kDeriving),
+                                 StatusEvent(kConvertingTextStatus), DataTextEvent(hex),
+                                 CaptionEvent(kAppTitle)}));
     const Bytes bytes = BytesOfHex(hex);
     // The format 1 hexadecimal form of the bytes, with 16-byte groups.
     EXPECT_EQ(hex, BytesToHex(bytes, static_cast<int32_t>(bytes.size()), 16));
@@ -121,9 +120,8 @@ TEST_F(Format2TextTest, TextRoundTripKeepsEveryCharacterAndAsksNothing) {
 
     // Decryption needs no box: the bytes say which format they are.
     window.format2 = false;
-    EXPECT_EQ(Decrypt(hex),
-              (Events{CaptionEvent(kDeriving), CaptionEvent(u"Zelvora - Converting Text"),
-                      DataTextEvent(kAwkwardText), CaptionEvent(u"Zelvora")}));
+    EXPECT_EQ(Decrypt(hex), (Events{CaptionEvent(kDeriving), StatusEvent(kConvertingTextStatus),
+                                    DataTextEvent(kAwkwardText), CaptionEvent(kAppTitle)}));
 }
 
 struct HexCase {
@@ -162,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Format2TextTest, HexModeWithoutDigitsIsRefusedBeforeAnyDerivation) {
     window.hexMode = true;
     EXPECT_EQ(Encrypt(u"xyz, no digit"),
-              (Events{CaptionEvent(u"Zelvora - Converting Text"),
-                      MessageEvent(u"Text not Hex data"), CaptionEvent(u"Zelvora")}));
+              (Events{StatusEvent(kConvertingTextStatus), MessageEvent(u"Text not Hex data"),
+                      CaptionEvent(kAppTitle)}));
     EXPECT_TRUE(window.workRuns.empty());
 }
 
@@ -186,7 +184,7 @@ TEST_P(Format2RefusedTextTest, SaysWhyAndLeavesTheBox) {
     const std::u16string spoiled = BytesToHex(bytes, static_cast<int32_t>(bytes.size()), 16);
     EXPECT_EQ(Decrypt(spoiled),
               (Events{CaptionEvent(kDeriving), MessageEvent(c.message, MessageIcon::Exclamation),
-                      CaptionEvent(u"Zelvora")}));
+                      CaptionEvent(kAppTitle)}));
     EXPECT_EQ(window.dataText, spoiled);
 }
 
@@ -306,10 +304,10 @@ TEST_P(Format2RefusedFileTest, SaysWhyAndWritesNothing) {
     const Events events = Run(Command::Decrypt, {Name(At(u"a.txt.dvp")), Name(At(u"out.txt"))});
     EXPECT_EQ(events,
               Then(DecryptDialogs(Name(At(u"a.txt"))),
-                   {CaptionEvent(u"Zelvora - Decrypting File"),
+                   {StatusEvent(kDecryptingFileStatus),
                     MessageEvent(Format2RefusalText(c.outcome, c.damage, Name(At(u"a.txt.dvp"))),
                                  MessageIcon::Exclamation),
-                    CaptionEvent(u"Zelvora")}));
+                    CaptionEvent(kAppTitle)}));
     EXPECT_FALSE(HasQuestion(events)) << "a wrong key in this format is certain";
     EXPECT_EQ(Read(At(u"out.txt")), Pattern(7));
     EXPECT_EQ(Listing(), (std::vector<std::string>{"a.txt", "a.txt.dvp", "out.txt"}));
@@ -344,10 +342,10 @@ TEST_F(Format2FileTest, DecryptingOntoItselfIsRefusedAndTheFileKept) {
     const Bytes sealed = Read(At(u"a.txt.dvp"));
     EXPECT_EQ(Run(Command::Decrypt, {Name(At(u"a.txt.dvp")), Name(At(u"a.txt.dvp"))}),
               Then(DecryptDialogs(Name(At(u"a.txt"))),
-                   {CaptionEvent(u"Zelvora - Decrypting File"),
+                   {StatusEvent(kDecryptingFileStatus),
                     MessageEvent(u"解密后的文件不能保存为被解密的文件本身：\r\n" +
                                  Name(At(u"a.txt.dvp")) + u"\r\n请另选一个文件名。"),
-                    CaptionEvent(u"Zelvora")}));
+                    CaptionEvent(kAppTitle)}));
     EXPECT_EQ(Read(At(u"a.txt.dvp")), sealed);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ZelvoraCommands.h"
+#include "app/WindowTexts.h"
 #include "native/app/FileCommandsFixture.h"
 #include "native/app/RecordingWindow.h"
 
@@ -206,7 +207,7 @@ TEST_F(TextQuestionsTest, EmptyBoxesComeFirst) {
     EXPECT_EQ(RunOn(Command::Encrypt, u"", u"한"),
               (Events{MessageEvent(u"请输入要加密数据"), FocusDataBoxEvent()}));
     EXPECT_EQ(RunOn(Command::Encrypt, kMixed, u""),
-              (Events{MessageEvent(u"请输入密码"), FocusKeyBoxEvent()}));
+              (Events{MessageEvent(kNoKeyText), FocusKeyBoxEvent()}));
     EXPECT_EQ(RunOn(Command::Decrypt, u"", u"한"),
               (Events{MessageEvent(u"请输入要解密数据"), FocusDataBoxEvent()}));
 }
@@ -307,7 +308,7 @@ TEST_F(FileQuestionsTest, YesUsesTheKeyTheCodePageMakes) {
     const Events encrypted = Run(Command::Encrypt, u"k한", plain, folder / "a.dvp", {Answer::Yes});
     ASSERT_EQ(encrypted.size(), 5u);
     EXPECT_EQ(encrypted[2], Asked(kKeyQuestionHan));
-    EXPECT_EQ(encrypted[3], CaptionEvent(u"Zelvora - Encrypting File"));
+    EXPECT_EQ(encrypted[3], StatusEvent(kEncryptingFileStatus));
 
     EXPECT_EQ(Run(Command::Encrypt, u"k?", plain, folder / "b.dvp", {}).size(), 4u)
         << "no question for a key the code page holds";

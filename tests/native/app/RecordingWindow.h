@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/MainWindowPort.h"
+#include "app/WindowTexts.h"
 
 enum class EventKind { Caption, Message, Question, DataText, Dialog, FocusKeyBox, FocusDataBox };
 
@@ -33,6 +34,10 @@ struct WindowEvent {
 
 inline WindowEvent CaptionEvent(std::u16string text) {
     return {.kind = EventKind::Caption, .text = std::move(text)};
+}
+// The caption while a command works: "Zelvora - " and the status.
+inline WindowEvent StatusEvent(const std::u16string& status) {
+    return CaptionEvent(std::u16string(kAppTitle) + u" - " + status);
 }
 inline WindowEvent MessageEvent(std::u16string text, MessageIcon icon = MessageIcon::None) {
     return {.kind = EventKind::Message, .text = std::move(text), .icon = icon};

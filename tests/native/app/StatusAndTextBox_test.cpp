@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/StatusAndTextBox.h"
+#include "app/WindowTexts.h"
 #include "native/app/RecordingWindow.h"
 
 namespace {
@@ -20,9 +21,9 @@ TEST(Status, SetsTheCaption) {
     Status(window, u"Converting Text");
     Status(window, u"");
     const Events expected = {
-        CaptionEvent(u"Zelvora - Encrypting Data"),
-        CaptionEvent(u"Zelvora - Converting Text"),
-        CaptionEvent(u"Zelvora"),
+        StatusEvent(kEncryptingDataStatus),
+        StatusEvent(kConvertingTextStatus),
+        CaptionEvent(kAppTitle),
     };
     EXPECT_EQ(window.events, expected);
 }
@@ -81,23 +82,21 @@ TEST_P(ShowTextResultTest, EndsTheStatus) {
     EXPECT_EQ(window.events, GetParam().expected);
 }
 
-const Events kEncryptedTooLong = {
-    MessageEvent(kSizeMessage, MessageIcon::Information),
-    CaptionEvent(u"Zelvora - 结果太长：请用 加密文件 或 zelvora-cli encrypt-text")};
-const Events kDecryptedTooLong = {
-    MessageEvent(kSizeMessage, MessageIcon::Information),
-    CaptionEvent(u"Zelvora - 结果太长：请用 解密文件 或 zelvora-cli decrypt-text")};
+const Events kEncryptedTooLong = {MessageEvent(kSizeMessage, MessageIcon::Information),
+                                  StatusEvent(kEncryptedTooLongStatus)};
+const Events kDecryptedTooLong = {MessageEvent(kSizeMessage, MessageIcon::Information),
+                                  StatusEvent(kDecryptedTooLongStatus)};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShowTextResultTest,
     testing::Values(ResultCase{"EncryptedFits",
                                65535,
                                TextResult::Encrypted,
-                               {DataTextEvent(k65535), CaptionEvent(u"Zelvora")}},
+                               {DataTextEvent(k65535), CaptionEvent(kAppTitle)}},
                     ResultCase{"DecryptedFits",
                                65535,
                                TextResult::Decrypted,
-                               {DataTextEvent(k65535), CaptionEvent(u"Zelvora")}},
+                               {DataTextEvent(k65535), CaptionEvent(kAppTitle)}},
                     ResultCase{"EncryptedTooLong", 65536, TextResult::Encrypted, kEncryptedTooLong},
                     ResultCase{"DecryptedTooLong", 65536, TextResult::Decrypted,
                                kDecryptedTooLong}),

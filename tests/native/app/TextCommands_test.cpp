@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ZelvoraCommands.h"
+#include "app/WindowTexts.h"
 #include "native/app/RecordingWindow.h"
 
 namespace {
@@ -36,21 +37,21 @@ enum class Command { Encrypt, Decrypt };
 
 Events SuccessfulEncrypt(const std::u16string& shown) {
     return {
-        CaptionEvent(u"Zelvora - Converting Text"),
-        CaptionEvent(u"Zelvora - Encrypting Data"),
-        CaptionEvent(u"Zelvora - Converting Text"),
+        StatusEvent(kConvertingTextStatus),
+        StatusEvent(kEncryptingDataStatus),
+        StatusEvent(kConvertingTextStatus),
         DataTextEvent(shown),
-        CaptionEvent(u"Zelvora"),
+        CaptionEvent(kAppTitle),
     };
 }
 
 Events SuccessfulDecrypt(const std::u16string& shown) {
     return {
-        CaptionEvent(u"Zelvora - Converting Text"),
-        CaptionEvent(u"Zelvora - Decrypting Data"),
-        CaptionEvent(u"Zelvora - Converting Text"),
+        StatusEvent(kConvertingTextStatus),
+        StatusEvent(kDecryptingDataStatus),
+        StatusEvent(kConvertingTextStatus),
         DataTextEvent(shown),
-        CaptionEvent(u"Zelvora"),
+        CaptionEvent(kAppTitle),
     };
 }
 
@@ -219,15 +220,15 @@ TEST_P(StopTest, TellsTheUserAndLeavesTheBox) {
 }
 
 const Events kNotHexEvents = {
-    CaptionEvent(u"Zelvora - Converting Text"),
+    StatusEvent(kConvertingTextStatus),
     MessageEvent(u"Text not Hex data"),
-    CaptionEvent(u"Zelvora"),
+    CaptionEvent(kAppTitle),
 };
 const Events kEngineRefusesEvents = {
-    CaptionEvent(u"Zelvora - Converting Text"),
-    CaptionEvent(u"Zelvora - Decrypting Data"),
+    StatusEvent(kConvertingTextStatus),
+    StatusEvent(kDecryptingDataStatus),
     MessageEvent(kNotMultipleOfBlock),
-    CaptionEvent(u"Zelvora"),
+    CaptionEvent(kAppTitle),
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -251,13 +252,13 @@ INSTANTIATE_TEST_SUITE_P(
                  u"text",
                  u"",
                  false,
-                 {MessageEvent(u"请输入密码"), FocusKeyBoxEvent()}},
+                 {MessageEvent(kNoKeyText), FocusKeyBoxEvent()}},
         StopCase{"DecryptNoKey",
                  Command::Decrypt,
                  kCipher16,
                  u"",
                  false,
-                 {MessageEvent(u"请输入密码"), FocusKeyBoxEvent()}},
+                 {MessageEvent(kNoKeyText), FocusKeyBoxEvent()}},
         StopCase{"EncryptNeitherDataFirst",
                  Command::Encrypt,
                  u"",
@@ -310,11 +311,9 @@ TEST_P(SizeLimitTest, CountsAnsiBytes) {
 }
 
 const Events kTooLarge = {
-    CaptionEvent(u"Zelvora - Converting Text"),
-    CaptionEvent(u"Zelvora - Encrypting Data"),
-    CaptionEvent(u"Zelvora - Converting Text"),
-    MessageEvent(kSizeMessage, MessageIcon::Information),
-    CaptionEvent(u"Zelvora - 结果太长：请用 加密文件 或 zelvora-cli encrypt-text"),
+    StatusEvent(kConvertingTextStatus),   StatusEvent(kEncryptingDataStatus),
+    StatusEvent(kConvertingTextStatus),   MessageEvent(kSizeMessage, MessageIcon::Information),
+    StatusEvent(kEncryptedTooLongStatus),
 };
 
 // 30832 bytes are 1927 blocks, 65516 characters of hex; one byte more makes 1928
@@ -348,7 +347,7 @@ TEST_F(TextCommandsTest, WrongKeyShowsOtherText) {
     ASSERT_EQ(events.size(), 5u);
     EXPECT_EQ(events[3].kind, EventKind::DataText);
     EXPECT_NE(events[3].text, kText16);
-    EXPECT_EQ(events[4], CaptionEvent(u"Zelvora"));
+    EXPECT_EQ(events[4], CaptionEvent(kAppTitle));
 }
 
 }  // namespace

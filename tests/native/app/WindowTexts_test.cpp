@@ -1,12 +1,15 @@
-// Every reason the file layer can give, as the window says it: in Chinese to
-// the end (no English words of ours inside a Chinese message), naming the file,
-// and each problem in words of its own.
+// The window's texts. The wordings users and older versions know word for
+// word are pinned here, once; every other test compares with the declarations.
+// And every reason the file layer can give, as the window says it: in Chinese
+// to the end (no English words of ours inside a Chinese message), naming the
+// file, and each problem in words of its own.
 
-#include "app/FileTexts.h"
+#include "app/WindowTexts.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 #include <string>
 
 #include "common/TextForms.h"
@@ -73,6 +76,55 @@ TEST(WindowFileTexts, ASystemErrorOfNoKnownKindKeepsTheSystemsWords) {
     ASSERT_FALSE(system.empty());
     const std::u16string why = FileProblemText(FileProblem::System, {4, SystemErrorKind::Other});
     EXPECT_EQ(why, system + u"（系统错误 4）");
+}
+
+TEST(WindowTexts, TheWordsUsersKnowStayWordForWord) {
+    const std::pair<std::u16string, std::u16string> pinned[] = {
+        // clang-format off
+        {kAppTitle,             u"Zelvora"},
+        {kConvertingTextStatus, u"Converting Text"},
+        {kEncryptingDataStatus, u"Encrypting Data"},
+        {kDecryptingDataStatus, u"Decrypting Data"},
+        {kEncryptingFileStatus, u"Encrypting File"},
+        {kDecryptingFileStatus, u"Decrypting File"},
+        {kNoKeyText,            u"请输入密码"},
+        {kNoDataToEncrypt,      u"请输入要加密数据"},
+        {kNoDataToDecrypt,      u"请输入要解密数据"},
+        {kNotHex,               u"Text not Hex data"},
+        {kEncryptInputTitle,    u"File to Encrypt"},
+        {kEncryptOutputTitle,   u"Save Encrypted Data As ..."},
+        {kDecryptInputTitle,    u"File to Decrypt"},
+        {kDecryptOutputTitle,   u"Save Decrypted Data As ..."},
+        {kAllFilesFilter,       u"*.*|*.*"},
+        {kEncryptedFilesFilter, u"*.dvp|*.dvp|*.*|*.*"},
+        {kTooLargeForTextBox,   u"Can not assign a String larger than 64k \r\n"
+                                u"to the Text property of a TextBox control.\r\n"
+                                u"If you need to support Strings longer than 64k,\r\n"
+                                u"you can use a RichTextBox control instead."},
+        // clang-format on
+    };
+    for (const auto& [declared, words] : pinned) EXPECT_EQ(declared, words);
+}
+
+// Counted words: one file is 它, more are 它们.
+TEST(WindowTexts, WaitingFilesAreCountedInTheirWords) {
+    const struct {
+        size_t waiting;
+        std::u16string cancel;
+        std::u16string close;
+    } cases[] = {
+        // clang-format off
+        {1, u"已取消当前文件。\r\n另有 1 个文件在等待，也放弃它吗？",
+            u"文件还在处理中。\r\n要停止处理并关闭 Zelvora 吗？\r\n（另有 1 个文件在等待，它不会被处理。）"},
+        {2, u"已取消当前文件。\r\n另有 2 个文件在等待，也放弃它们吗？",
+            u"文件还在处理中。\r\n要停止处理并关闭 Zelvora 吗？\r\n（另有 2 个文件在等待，它们不会被处理。）"},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DropWaitingQuestion(c.waiting), c.cancel);
+        EXPECT_EQ(StopAndCloseQuestion(c.waiting), c.close);
+    }
+    EXPECT_EQ(StopAndCloseQuestion(0), u"文件还在处理中。\r\n要停止处理并关闭 Zelvora 吗？");
 }
 
 TEST(WindowFileTexts, DecryptingOntoItselfNamesTheFile) {

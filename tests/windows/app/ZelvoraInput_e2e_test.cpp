@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "app/WindowTexts.h"
+#include "common/WideText_win32.h"
 #include "app/Zelvora_win32.h"
 #include "cipher/cRijndael.h"
 #include "skin/mSkinner.h"
@@ -145,10 +147,10 @@ TEST_F(ZelvoraInputTest, EnterClicksTheFocusedPushButton) {
         const wchar_t* message;  // what the click says with both boxes empty
         ControlId emptyBox;      // the box it asks for, where the keyboard goes
     } cases[] = {
-        {ControlId::cmdEncrypt, L"请输入要加密数据", ControlId::Text1},
-        {ControlId::cmdDecrypt, L"请输入要解密数据", ControlId::Text1},
-        {ControlId::cmdFileEncrypt, L"请输入密码", ControlId::txtPassword},
-        {ControlId::cmdFileDecrypt, L"请输入密码", ControlId::txtPassword},
+        {ControlId::cmdEncrypt, Wide(kNoDataToEncrypt), ControlId::Text1},
+        {ControlId::cmdDecrypt, Wide(kNoDataToDecrypt), ControlId::Text1},
+        {ControlId::cmdFileEncrypt, Wide(kNoKeyText), ControlId::txtPassword},
+        {ControlId::cmdFileDecrypt, Wide(kNoKeyText), ControlId::txtPassword},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(FindControl(c.button).name);
@@ -185,7 +187,7 @@ TEST_F(ZelvoraInputTest, TheFocusComesBackAfterAMessageBox) {
         PressKey(VK_TAB);
         PressKey(VK_SPACE);
         ASSERT_TRUE(SeenBoxes(driver, 1));
-        EXPECT_EQ(driver.SeenWindows()[0].shown, L"Text not Hex data");
+        EXPECT_EQ(driver.SeenWindows()[0].shown, Wide(kNotHex));
         RunLoopUntil(window, [&] { return GetActiveWindow() == window->Handle(); });
     }
     SendMessageW(Control(ControlId::Check1), BM_SETCHECK, BST_UNCHECKED, 0);
@@ -333,7 +335,7 @@ TEST_F(ZelvoraDropTest, AFileDroppedBeforeTheKeyWaitsForEnterInTheKeyBox) {
         Driver driver({{Act::Ok}});
         Drop({plain});
         ASSERT_TRUE(SeenBoxes(driver, 1));
-        EXPECT_EQ(driver.SeenWindows()[0].shown, L"请输入密码");
+        EXPECT_EQ(driver.SeenWindows()[0].shown, Wide(kNoKeyText));
         RunLoopUntil(window, [&] { return GetFocus() == Control(ControlId::txtPassword); });
     }
     EXPECT_EQ(GetFocus(), Control(ControlId::txtPassword));
@@ -577,7 +579,7 @@ TEST_F(ZelvoraDropTest, FilesFromTheCommandLineAreHandledAsIfDropped) {
     ASSERT_TRUE(RunLoopUntil(started.get(), [&] { return driver.SeenWindows().size() == 1; }));
     RunLoopUntil(started.get(),
                  [&] { return GetFocus() == started->Control(ControlId::txtPassword); });
-    EXPECT_EQ(driver.SeenWindows()[0].shown, L"请输入密码");
+    EXPECT_EQ(driver.SeenWindows()[0].shown, Wide(kNoKeyText));
     EXPECT_EQ(Text(started->Handle()), L"Zelvora - 等待密钥：2 个文件（输入密钥后按 Enter）");
     EXPECT_EQ(GetFocus(), started->Control(ControlId::txtPassword));
 }

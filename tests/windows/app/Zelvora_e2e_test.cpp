@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/WindowTexts.h"
+#include "common/WideText_win32.h"
 #include "app/Zelvora_win32.h"
 #include "linkpanel/LinkUrls.h"
 #include "linkpanel/OpenUrl.h"
@@ -187,12 +189,12 @@ TEST_F(ZelvoraWindowTest, EmptyBoxesAreRefusedWithTheirMessages) {
         const wchar_t* message;
     };
     const Case cases[] = {
-        {L"", L"key", ControlId::cmdEncrypt, L"请输入要加密数据"},
-        {L"", L"key", ControlId::cmdDecrypt, L"请输入要解密数据"},
-        {L"text", L"", ControlId::cmdEncrypt, L"请输入密码"},
-        {L"00", L"", ControlId::cmdDecrypt, L"请输入密码"},
-        {L"", L"", ControlId::cmdFileEncrypt, L"请输入密码"},
-        {L"xyz, no digits", L"key", ControlId::cmdDecrypt, L"Text not Hex data"},
+        {L"", L"key", ControlId::cmdEncrypt, Wide(kNoDataToEncrypt)},
+        {L"", L"key", ControlId::cmdDecrypt, Wide(kNoDataToDecrypt)},
+        {L"text", L"", ControlId::cmdEncrypt, Wide(kNoKeyText)},
+        {L"00", L"", ControlId::cmdDecrypt, Wide(kNoKeyText)},
+        {L"", L"", ControlId::cmdFileEncrypt, Wide(kNoKeyText)},
+        {L"xyz, no digits", L"key", ControlId::cmdDecrypt, Wide(kNotHex)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -270,7 +272,7 @@ TEST_F(ZelvoraWindowTest, SpaceBarPressesTheFocusedButton) {
     if (!window->TranslateDialogMessage(up)) DispatchMessageW(&up);
     Pump();
     ASSERT_EQ(driver.SeenWindows().size(), 1u);
-    EXPECT_EQ(driver.SeenWindows()[0].shown, L"请输入要加密数据");
+    EXPECT_EQ(driver.SeenWindows()[0].shown, Wide(kNoDataToEncrypt));
 }
 
 TEST_F(ZelvoraWindowTest, EnterInTheDataBoxStartsANewLine) {

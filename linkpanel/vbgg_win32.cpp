@@ -13,6 +13,7 @@
 #include "linkpanel/PanelDate.h"
 #include "linkpanel/vbgg_items_win32.h"
 #include "common/AccessibleBase_win32.h"
+#include "common/DottedBox_win32.h"
 #include "common/DpiLayout_win32.h"
 #include "common/HighContrast_win32.h"
 #include "common/ScreenDpi_win32.h"
@@ -270,17 +271,6 @@ RECT MarkRect(const Panel& panel, HDC dc, int item) {
     return mark;
 }
 
-void DrawDottedRect(HDC dc, const RECT& r, COLORREF colour) {
-    for (int x = r.left; x < r.right; x += 2) {
-        SetPixelV(dc, x, r.top, colour);
-        SetPixelV(dc, x, r.bottom - 1, colour);
-    }
-    for (int y = r.top; y < r.bottom; y += 2) {
-        SetPixelV(dc, r.left, y, colour);
-        SetPixelV(dc, r.right - 1, y, colour);
-    }
-}
-
 // The part of the panel a mark change touches.
 void InvalidateMark(const Panel& panel, int item) {
     if (item == items::kNone) return;
@@ -329,7 +319,8 @@ void Paint(const Panel& panel, HDC dc) {
         const COLORREF ink = panel.focusItem == items::kSearchButton
                                  ? palette.ButtonText()
                                  : palette.Link(panel.red[SpotOfItem(panel.focusItem)]);
-        DrawDottedRect(dc, MarkRect(panel, dc, panel.focusItem), ink);
+        const RECT mark = MarkRect(panel, dc, panel.focusItem);
+        DrawDottedBox(dc, mark.left, mark.top, mark.right - mark.left, mark.bottom - mark.top, ink);
     }
     RestoreDC(dc, savedDc);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "common/DottedBox_win32.h"
 #include "skin/SkinContrast.h"
 #include "skin/SkinDraw.h"
 #include "skin/SkinHandlers.h"

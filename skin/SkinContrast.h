@@ -46,9 +46,4 @@ COLORREF InsideColour(bool contrast);
 void DrawGlyphShape(HDC target, int32_t x, int32_t y, SpriteSheetId sheet, const SpriteRect& glyph,
                     COLORREF ink);
 
-// A dotted rectangle in ink, every other pixel of the one-pixel ring, as the
-// system's focus rectangle looks. That one is drawn by inverting, which on some
-// system colours comes out faint; this one has the caption's colour.
-void DrawDottedBox(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, COLORREF ink);
-
 }  // namespace mSkinner

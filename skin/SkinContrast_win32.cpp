@@ -70,19 +70,6 @@ void DrawGlyphShape(HDC target, int32_t x, int32_t y, SpriteSheetId sheet, const
                 SetPixelV(target, x + dx, y + dy, ink);
 }
 
-void DrawDottedBox(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, COLORREF ink) {
-    if (w <= 0 || h <= 0) return;
-    // Walked round the ring, so the dots keep their rhythm at the corners.
-    int32_t step = 0;
-    const auto dot = [&](int32_t px, int32_t py) {
-        if (step++ % 2 == 0) SetPixelV(dc, px, py, ink);
-    };
-    for (int32_t i = 0; i < w; ++i) dot(x + i, y);
-    for (int32_t i = 1; i < h; ++i) dot(x + w - 1, y + i);
-    for (int32_t i = w - 2; i >= 0 && h > 1; --i) dot(x + i, y + h - 1);
-    for (int32_t i = h - 2; i >= 1 && w > 1; --i) dot(x, y + i);
-}
-
 bool NoteSystemColourChange(UINT message, WPARAM wParam) {
     const bool change = message == WM_SYSCOLORCHANGE ||
                         (message == WM_SETTINGCHANGE && wParam == SPI_SETHIGHCONTRAST);

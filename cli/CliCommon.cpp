@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-void TellEngineMessages(cRijndael& cipher, std::ostream& err, std::function<void()> before) {
+void TellEngineMessages(cRijndael& cipher, std::ostream& err, const std::function<void()>& before) {
     cipher.SetNotifier([&err, before](const std::string& message) {
         if (before) before();
         std::string text;

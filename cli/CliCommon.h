@@ -23,7 +23,7 @@ struct CliFailure {
 // program's "\r\n" line breaks become this terminal's. before runs first (it
 // ends a progress line, so the message starts a line of its own).
 void TellEngineMessages(cRijndael& cipher, std::ostream& err,
-                        std::function<void()> before = nullptr);
+                        const std::function<void()>& before = nullptr);
 
 // Unless --lossy: a key or text that the code page would change is refused (CliFailure).
 void RefuseLoss(const std::u16string& input, LossyInput what, const CliOptions& o);

@@ -25,15 +25,15 @@ constexpr int kStoppedBase = 128;  // plus the signal that stopped a file comman
 }  // namespace CliExit
 
 struct CliContext {
-    CliContext(std::istream& in, std::ostream& out, std::ostream& err,
-               std::function<TypedKey()> askKey = {}, bool progress = false,
-               bool stopOnSignal = false)
-        : in(in),
-          out(out),
-          err(err),
-          askKey(std::move(askKey)),
-          progress(progress),
-          stopOnSignal(stopOnSignal) {}
+    CliContext(std::istream& input, std::ostream& output, std::ostream& errors,
+               std::function<TypedKey()> keyAsker = {}, bool showProgress = false,
+               bool stopsOnSignal = false)
+        : in(input),
+          out(output),
+          err(errors),
+          askKey(std::move(keyAsker)),
+          progress(showProgress),
+          stopOnSignal(stopsOnSignal) {}
 
     std::istream& in;
     std::ostream& out;

@@ -12,7 +12,7 @@ void ProgressLine::Show(uint64_t done, uint64_t total) {
     lastShown_ = now;
     shown_ = true;
     const double seconds = std::chrono::duration<double>(now - start_).count();
-    const double rate = seconds > 0 ? done / 1e6 / seconds : 0;
+    const double rate = seconds > 0 ? static_cast<double>(done) / 1e6 / seconds : 0;
     std::ostringstream line;
     line << '\r' << kCliName << what_ << name_ << "  ";
     if (total != 0) {
@@ -24,7 +24,8 @@ void ProgressLine::Show(uint64_t done, uint64_t total) {
     line.precision(1);
     line << rate << " MB/s";
     if (total != 0 && rate > 0) {
-        const auto left = static_cast<uint64_t>((total - std::min(done, total)) / 1e6 / rate + 0.5);
+        const auto left = static_cast<uint64_t>(
+            static_cast<double>(total - std::min(done, total)) / 1e6 / rate + 0.5);
         line << "  " << left / 60 << ':' << (left % 60 < 10 ? "0" : "") << left % 60 << " left";
     }
     // Clears what a longer line before left behind.

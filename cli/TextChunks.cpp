@@ -314,7 +314,7 @@ bool AnsiChunks::ByTable(const std::vector<uint8_t>& bytes, std::string& utf8) {
     constexpr uint32_t kUnknown = 0;
     constexpr uint32_t kNul = 0xFFFFFFFE;
     constexpr uint32_t kNotAlone = 0xFFFFFFFF;
-    const auto ask = [](std::vector<uint8_t> sequence) {
+    const auto ask = [](const std::vector<uint8_t>& sequence) {
         const std::u16string text = AnsiToText(sequence);
         if (text.size() != 1 || text[0] == u'\0' || (text[0] >= 0xD800 && text[0] <= 0xDFFF))
             return kNotAlone;

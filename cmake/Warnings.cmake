@@ -11,9 +11,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         list(APPEND zelvora_warnings -Wno-sign-conversion)
     endif()
     if(ZELVORA_WERROR)
-        # A shadowed name and a conversion stay warnings while zelvora-cli has
-        # some (its context's constructor, its progress line's rates).
-        list(APPEND zelvora_warnings -Werror -Wno-error=shadow -Wno-error=conversion)
+        list(APPEND zelvora_warnings -Werror)
     endif()
     # C++ only: not for windres, which is given the compile options of the .rc files too.
     foreach(flag IN LISTS zelvora_warnings)

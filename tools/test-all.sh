@@ -27,6 +27,11 @@ run_family() {
 echo "==== format ===="
 tools/format.sh --check || failed_steps+=("format")
 
+# clang-tidy's bugprone and performance checks (.clang-tidy) over the
+# program's portable sources; about two minutes.
+echo "==== tidy ===="
+tools/tidy.sh || failed_steps+=("tidy")
+
 run_family native
 run_family sanitize
 run_family windows

@@ -13,7 +13,10 @@ root=$(pwd)
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
+# g++ compiles the native build: its -Wconversion leaves out signedness,
+# which clang counts in unless told.
 run-clang-tidy-14 -clang-tidy-binary clang-tidy-14 -p "$build" -j "$(nproc)" -quiet \
+    -extra-arg=-Wno-sign-conversion \
     "^$root/(app|cipher|cli|common|linkpanel|skin)/" >"$log" 2>&1 || status=$?
 # Only the findings, not the counts of warnings suppressed in system headers.
 sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E 'warning:|error:' | grep -v '^Error while processing' |

@@ -244,7 +244,7 @@ TEST_F(CliFormat2, DamagedDataIsNamedByChunkAndNothingIsWritten) {
     };
     std::string flipped3 = sealed, flippedLast = sealed, swapped = sealed;
     flipped3[chunkAt(2) + 5] ^= 0x01;
-    flippedLast[sealed.size() - 1] ^= 0x80;
+    flippedLast[sealed.size() - 1] = static_cast<char>(flippedLast[sealed.size() - 1] ^ 0x80);
     swapped.replace(chunkAt(0), kSealedChunk, sealed.substr(chunkAt(1), kSealedChunk));
     swapped.replace(chunkAt(1), kSealedChunk, sealed.substr(chunkAt(0), kSealedChunk));
     const Damage damages[] = {

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "app/HandedFiles.h"
 #include "app/PasswordBox_win32.h"
 #include "app/StatusAndTextBox.h"
 #include "app/WindowClasses_win32.h"
@@ -565,15 +566,8 @@ void Zelvora::RunArrivals() {
 
 void Zelvora::OnHandedFiles(const COPYDATASTRUCT& data) {
     // NUL-separated full paths from a second start of the program.
-    const auto* text = static_cast<const char16_t*>(data.lpData);
-    const size_t count = data.cbData / sizeof(char16_t);
-    std::vector<std::u16string> files;
-    for (size_t at = 0; at < count;) {
-        size_t end = at;
-        while (end < count && text[end] != u'\0') ++end;
-        if (end > at) files.emplace_back(text + at, text + end);
-        at = end + 1;
-    }
+    const std::vector<std::u16string> files =
+        SplitHandedFiles(static_cast<const char16_t*>(data.lpData), data.cbData / sizeof(char16_t));
     if (files.empty()) return;
     if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
     SetForegroundWindow(hwnd_);
@@ -732,8 +726,7 @@ bool HandFilesToRunningWindow(const std::vector<std::u16string>& files) {
     HWND running = nullptr;
     EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&running));
     if (!running || files.empty()) return false;
-    std::u16string joined;
-    for (const std::u16string& file : files) joined += file + u'\0';
+    std::u16string joined = JoinHandedFiles(files);
     COPYDATASTRUCT data{kHandedFilesData, static_cast<DWORD>(joined.size() * sizeof(char16_t)),
                         joined.data()};
     DWORD process = 0;

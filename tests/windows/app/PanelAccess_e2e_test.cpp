@@ -145,7 +145,8 @@ protected:
         RunLoopFor(20);
     }
     void TearDown() override {
-        for (WORD key : {VK_CONTROL, VK_SHIFT, VK_MENU}) SendKey(key, true);
+        for (WORD key : std::initializer_list<WORD>{VK_CONTROL, VK_SHIFT, VK_MENU})
+            SendKey(key, true);
         RunLoopFor(20);
         vbgg::SetUrlOpener(previousOpener_);
     }
@@ -324,7 +325,7 @@ TEST_F(PanelAccessTest, TheItemWithTheKeyboardShowsADottedMarkInItsOwnColour) {
 TEST_F(PanelAccessTest, EnterOrSpaceOpensTheItemWithTheKeyboardAsAClickDoes) {
     SetWindowTextW(box, L"a b&c");
     const Urls search = {vbgg::GuideSearchUrl(u"a b&c"), vbgg::ShopSearchUrl(u"a b&c")};
-    for (WORD key : {VK_RETURN, VK_SPACE}) {
+    for (WORD key : std::initializer_list<WORD>{VK_RETURN, VK_SPACE}) {
         for (int item = 0; item < 6; ++item) {
             SetFocus(box);
             RunLoopFor(20);

@@ -87,7 +87,8 @@ protected:
     }
     void TearDown() override {
         // Nothing held down carries over into the next test.
-        for (WORD key : {VK_CONTROL, VK_SHIFT, VK_MENU}) SendKey(key, true);
+        for (WORD key : std::initializer_list<WORD>{VK_CONTROL, VK_SHIFT, VK_MENU})
+            SendKey(key, true);
         RunLoopFor(window, 20);
     }
 

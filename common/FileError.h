@@ -5,7 +5,9 @@
 // number), never as a sentence: the window words it in Chinese, zelvora-cli in
 // English, each in its own texts file, so no message mixes two languages.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <filesystem>
 #include <string>
 
@@ -67,6 +69,8 @@ inline constexpr FileProblem kEveryFileProblem[] = {
     FileProblem::HiddenName,    FileProblem::NoPipeWriter, FileProblem::FileTooLarge,
     FileProblem::OutputIsInput, FileProblem::Stopped,
 };
+static_assert(std::size(kEveryFileProblem) == static_cast<size_t>(FileProblem::Stopped) + 1,
+              "a new problem joins the list, so that every face's test words it");
 
 // The system errors a person can act on, told apart so that each face can say
 // them in its own words; Other is said in the system's.
@@ -86,6 +90,9 @@ inline constexpr SystemErrorKind kEverySystemErrorKind[] = {
     SystemErrorKind::InUse,       SystemErrorKind::DiskFull,    SystemErrorKind::ReadOnly,
     SystemErrorKind::NameTooLong, SystemErrorKind::DeviceError,
 };
+static_assert(std::size(kEverySystemErrorKind) ==
+                  static_cast<size_t>(SystemErrorKind::DeviceError) + 1,
+              "a new kind joins the list, so that every face's test words it");
 
 // The system's error number (errno, or GetLastError on Windows), 0 where the
 // problem is the program's own.
